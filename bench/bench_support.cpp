@@ -1,0 +1,75 @@
+#include "bench_support.h"
+#include "json_io.h"
+
+#include <fstream>
+#include <sstream>
+#ifdef HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long peak_rss_kb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+namespace {
+std::string generate(int count, bool clients)
+{
+    json::Document doc;
+    auto& a = doc.GetAllocator();
+    doc.SetArray();
+    static const char* names[] = {"Čaj od nane", "Kaffee für Büro", "Café con leche", "绿茶 礼盒", "Plain bread"};
+    for (int i = 0; i < count; ++i) {
+        json::Value r(rapidjson::kObjectType);
+        const std::string n = std::string(names[i % 5]) + " " + std::to_string(i);
+        if (clients) {
+            for (const char* key : {"name", "company", "email", "phone", "address", "city", "country", "pib",
+                                    "maticni_broj", "bank_account", "swift", "notes"})
+                r.AddMember(json::string(key, a), json::string(n + " " + key, a), a);
+        } else {
+            r.AddMember("code", json::string("P" + std::to_string(i), a), a);
+            r.AddMember("name", json::string(n, a), a);
+            r.AddMember("description", json::string(n + " — opis, Beschreibung, descripción\nzweite Zeile", a), a);
+            r.AddMember("price", 0.5 + (i % 100000) * 1.25, a);
+            r.AddMember("unit", json::string(i % 2 ? "kg" : "komad", a), a);
+        }
+        r.AddMember("id", i + 1, a);
+        doc.PushBack(r, a);
+    }
+    return json::write(doc, 4);
+}
+} // namespace
+
+std::string generate_pricelist(int count) { return generate(count, false); }
+std::string generate_clients(int count) { return generate(count, true); }
+
+double simdjson_parse_seconds(const std::string& text, int rounds)
+{
+#ifdef HAVE_SIMDJSON
+    double best = 1e9;
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded(text);
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        simdjson::dom::element doc;
+        if (parser.parse(padded).get(doc))
+            return -1;
+        best = std::min(best, seconds_since(start));
+    }
+    return best;
+#else
+    (void)text;
+    (void)rounds;
+    return -1;
+#endif
+}

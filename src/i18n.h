@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <string>
+#include <unordered_map>
+
+// Interface texts by dotted key, from data/locales/<code>/app.json, falling back
+// to the default language and then to the key itself.
+class I18n {
+public:
+    using Bundle = std::unordered_map<std::string, std::string>;
+
+    explicit I18n(std::string default_lang = "en");
+
+    QString _base_dir() const;
+    QString _file(const std::string& lang) const;
+    void _ensure_default_files();
+    void load_lang(const std::string& lang);
+    Bundle _load_file(const std::string& lang) const;
+    std::string tr(const std::string& key) const;
+
+    const std::string& current_lang() const { return lang; }
+
+private:
+    std::string default_lang;
+    std::string lang;
+    std::unordered_map<std::string, Bundle> bundles;
+};
+
+// The process-wide locale bundles, created on first use.
+I18n& i18n();
+void reset_i18n();

@@ -1,0 +1,117 @@
+#include "invoice_app.h"
+
+#include "config.h"
+#include "logger.h"
+#include "message_box.h"
+#include "simple_translator.h"
+#include "tabs/clients_tab.h"
+#include "tabs/invoice_tab.h"
+#include "tabs/pricelist_tab.h"
+#include "tabs/settings_tab.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config())
+{
+    setWindowTitle("Tillory");
+    setGeometry(100, 100, 1200, 800);
+    log_info("Tillory started");
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* top = new QHBoxLayout;
+    refresh_all_btn = new QPushButton(tr("🔄 Refresh All"), central);
+    refresh_all_btn->setStyleSheet(
+        "QPushButton { background-color: #FF9800; color: white; border: none; padding: 10px 20px;"
+        " font-weight: bold; border-radius: 4px; font-size: 14px; }"
+        "QPushButton:hover { background-color: #F57C00; }");
+    connect(refresh_all_btn, &QPushButton::clicked, this, [this] { refresh_all_data(); });
+    top->addWidget(refresh_all_btn);
+    top->addStretch();
+    layout->addLayout(top);
+
+    tab_widget = new QTabWidget(central);
+    layout->addWidget(tab_widget);
+
+    settings_tab = new SettingsTab;
+    pricelist_tab = new PricelistTab;
+    clients_tab = new ClientsTab;
+    invoice_tab = new InvoiceTab;
+    tab_widget->addTab(settings_tab, "Settings");
+    tab_widget->addTab(pricelist_tab, "Pricelist");
+    tab_widget->addTab(clients_tab, "Clients");
+    tab_widget->addTab(invoice_tab, "Invoice");
+
+    connect(settings_tab, &SettingsTab::language_changed, this, &InvoiceApp::change_language);
+    connect(settings_tab, &SettingsTab::currency_changed, this, &InvoiceApp::update_currency);
+    connect(settings_tab, &SettingsTab::invoice_format_changed, this, &InvoiceApp::update_invoice_format);
+
+    load_settings();
+}
+
+QString InvoiceApp::tr(const QString& text) const { return translator().tr(text); }
+
+void InvoiceApp::load_settings()
+{
+    change_language(config.get_qstring("language", "en"));
+    invoice_tab->set_invoice_format(config.get_qstring("invoice_format", "Universal"));
+}
+
+void InvoiceApp::change_language(const QString& language)
+{
+    set_language(language);
+    log_info("Language changed to: " + language);
+    retranslate_ui();
+    settings_tab->retranslate_ui();
+    pricelist_tab->retranslate_ui();
+    clients_tab->retranslate_ui();
+    invoice_tab->retranslate_ui();
+    update_currency(config.get_qstring("currency", "USD"));
+}
+
+void InvoiceApp::update_currency(const QString& currency)
+{
+    settings_tab->set_currency(currency);
+    pricelist_tab->set_currency(currency);
+    clients_tab->set_currency(currency);
+    invoice_tab->set_currency(currency);
+}
+
+void InvoiceApp::update_invoice_format(const QString& format_type)
+{
+    invoice_tab->set_invoice_format(format_type);
+}
+
+void InvoiceApp::retranslate_ui()
+{
+    tab_widget->setTabText(0, tr("Settings"));
+    tab_widget->setTabText(1, tr("Pricelist"));
+    tab_widget->setTabText(2, tr("Clients"));
+    tab_widget->setTabText(3, tr("Invoice"));
+    refresh_all_btn->setText(tr("🔄 Refresh All"));
+}
+
+void InvoiceApp::refresh_all_data()
+{
+    log_info("Starting refresh all data");
+    try {
+        // Each tab shows its own warning; one failure does not stop the others.
+        const bool clients_ok = clients_tab->load_clients();
+        const bool pricelist_ok = pricelist_tab->load_pricelist();
+        invoice_tab->load_data();
+        if (clients_ok && pricelist_ok) {
+            log_info("All data refreshed successfully");
+            MessageBox::information(this, tr("Success"), tr("All data has been refreshed successfully!"));
+        }
+    } catch (const std::exception& e) {
+        log_error(std::string("Error refreshing data: ") + e.what());
+        MessageBox::warning(this, tr("Warning"), fill(tr("Error refreshing data: {}"), {QString::fromUtf8(e.what())}));
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QMainWindow>
+
+class Config;
+class QPushButton;
+class QTabWidget;
+class SettingsTab;
+class PricelistTab;
+class ClientsTab;
+class InvoiceTab;
+
+// The one main window: the Refresh All button over the four tabs.
+class InvoiceApp : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit InvoiceApp(QWidget* parent = nullptr);
+
+    void load_settings();
+    void change_language(const QString& language);
+    void update_currency(const QString& currency);
+    void update_invoice_format(const QString& format_type);
+    void refresh_all_data();
+    void retranslate_ui();
+    QString tr(const QString& text) const;
+
+    QPushButton* refresh_all_btn = nullptr;
+    QTabWidget* tab_widget = nullptr;
+    SettingsTab* settings_tab = nullptr;
+    PricelistTab* pricelist_tab = nullptr;
+    ClientsTab* clients_tab = nullptr;
+    InvoiceTab* invoice_tab = nullptr;
+
+private:
+    Config& config;
+};

@@ -1,0 +1,244 @@
+#include "json_io.h"
+
+#include <rapidjson/error/en.h>
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace json {
+
+bool parse(std::string_view text, Document& out, std::string* error)
+{
+    // The common parsers skip a byte-order mark silently; our files must not have one.
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
+        if (error)
+            *error = "the file starts with a byte-order mark";
+        out.SetNull();
+        return false;
+    }
+    constexpr unsigned flags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+    out.Parse<flags>(text.data(), text.size());
+    if (out.HasParseError()) {
+        if (error) {
+            *error = std::string(rapidjson::GetParseError_En(out.GetParseError())) + " (at byte "
+                + std::to_string(out.GetErrorOffset()) + ")";
+        }
+        out.SetNull();
+        return false;
+    }
+    return true;
+}
+
+bool read_file(const QString& path, Document& out, std::string* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString().toStdString();
+        out.SetNull();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString().toStdString();
+        out.SetNull();
+        return false;
+    }
+    return parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), out, error);
+}
+
+void append_double(std::string& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null"; // JSON has no NaN or infinity
+        return;
+    }
+    // Shortest round-trip digits in scientific form, then laid out as a fixed
+    // number for exponents -4..15 and in exponent form beyond that.
+    std::array<char, 32> buf{};
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
+    std::string_view sci(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
+    bool negative = false;
+    if (!sci.empty() && sci.front() == '-') {
+        negative = true;
+        sci.remove_prefix(1);
+    }
+    const auto epos = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, epos))
+        if (c != '.')
+            digits += c;
+    const int exp = std::atoi(std::string(sci.substr(epos + 1)).c_str());
+
+    if (negative)
+        out += '-';
+    if (exp >= -4 && exp < 16) {
+        const int point = exp + 1; // digits before the decimal point
+        if (point <= 0) {
+            out += "0.";
+            out.append(static_cast<size_t>(-point), '0');
+            out += digits;
+        } else if (point >= static_cast<int>(digits.size())) {
+            out += digits;
+            out.append(static_cast<size_t>(point) - digits.size(), '0');
+            out += ".0";
+        } else {
+            out.append(digits, 0, static_cast<size_t>(point));
+            out += '.';
+            out.append(digits, static_cast<size_t>(point), std::string::npos);
+        }
+    } else {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1, std::string::npos);
+        }
+        char e[16];
+        std::snprintf(e, sizeof e, "e%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
+        out += e;
+    }
+}
+
+namespace {
+
+void append_string(std::string& out, const char* s, size_t n)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const char* run = s;
+    for (const char* p = s; p != s + n; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, static_cast<size_t>(p - run));
+        run = p + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    out.append(run, static_cast<size_t>(s + n - run));
+    out += '"';
+}
+
+void newline(std::string& out, int indent, int depth)
+{
+    out += '\n';
+    out.append(static_cast<size_t>(indent * depth), ' ');
+}
+
+void append_value(std::string& out, const Value& v, int indent, int depth)
+{
+    switch (v.GetType()) {
+    case rapidjson::kNullType: out += "null"; break;
+    case rapidjson::kFalseType: out += "false"; break;
+    case rapidjson::kTrueType: out += "true"; break;
+    case rapidjson::kStringType: append_string(out, v.GetString(), v.GetStringLength()); break;
+    case rapidjson::kNumberType:
+        if (v.IsInt64())
+            out += std::to_string(v.GetInt64());
+        else if (v.IsUint64())
+            out += std::to_string(v.GetUint64());
+        else
+            append_double(out, v.GetDouble());
+        break;
+    case rapidjson::kArrayType: {
+        if (v.Empty()) {
+            out += "[]";
+            break;
+        }
+        out += '[';
+        bool first = true;
+        for (const auto& item : v.GetArray()) {
+            if (!first)
+                out += ',';
+            first = false;
+            newline(out, indent, depth + 1);
+            append_value(out, item, indent, depth + 1);
+        }
+        newline(out, indent, depth);
+        out += ']';
+        break;
+    }
+    case rapidjson::kObjectType: {
+        if (v.MemberCount() == 0) {
+            out += "{}";
+            break;
+        }
+        out += '{';
+        bool first = true;
+        for (const auto& m : v.GetObject()) {
+            if (!first)
+                out += ',';
+            first = false;
+            newline(out, indent, depth + 1);
+            append_string(out, m.name.GetString(), m.name.GetStringLength());
+            out += ": ";
+            append_value(out, m.value, indent, depth + 1);
+        }
+        newline(out, indent, depth);
+        out += '}';
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::string write(const Value& value, int indent)
+{
+    std::string out;
+    append_value(out, value, indent, 0);
+    return out;
+}
+
+bool write_file(const QString& path, std::string_view content, std::string* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString().toStdString();
+        return false;
+    }
+    const auto size = static_cast<qint64>(content.size());
+    if (file.write(content.data(), size) != size || !file.commit()) {
+        if (error)
+            *error = file.errorString().toStdString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+const Value* member(const Value& object, std::string_view key)
+{
+    if (!object.IsObject())
+        return nullptr;
+    const auto it = object.FindMember(Value(rapidjson::StringRef(key.data(), key.size())));
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+std::string string_member(const Value& object, std::string_view key, std::string_view fallback)
+{
+    const Value* v = member(object, key);
+    return std::string(v && v->IsString() ? view(*v) : fallback);
+}
+
+} // namespace json

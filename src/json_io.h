@@ -1,0 +1,53 @@
+#pragma once
+// One reader and writer for every JSON file of the program.
+// Reading is strict (no byte-order mark, valid UTF-8, valid JSON); writing keeps
+// member order and produces the indented, unescaped-UTF-8 form our files use.
+
+#include <rapidjson/document.h>
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace json {
+
+using Document = rapidjson::Document;
+using Value = rapidjson::Value;
+using Allocator = Document::AllocatorType;
+
+// Parses `text` into `out`. On failure returns false and puts a reason into `error`.
+bool parse(std::string_view text, Document& out, std::string* error = nullptr);
+
+// Reads a whole file and parses it. A missing or unreadable file is an error too.
+bool read_file(const QString& path, Document& out, std::string* error = nullptr);
+
+// Serialises `value` with `indent` spaces per level, one member a line, `": "`
+// after keys, non-ASCII as it is, no newline after the last bracket.
+std::string write(const Value& value, int indent);
+
+// Appends the JSON text of one double: shortest round-trip digits, always with
+// a fraction or an exponent (100.0, 12.5, 1e+16, 1e-05).
+void append_double(std::string& out, double value);
+
+// Replaces `path` with `content` atomically (temporary file in the same folder,
+// renamed over), so a crash or a full disk never leaves a truncated file.
+bool write_file(const QString& path, std::string_view content, std::string* error = nullptr);
+
+// Convenience: a string value copied into `alloc`.
+inline Value string(std::string_view s, Allocator& alloc)
+{
+    return Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), alloc);
+}
+
+inline std::string_view view(const Value& v)
+{
+    return v.IsString() ? std::string_view(v.GetString(), v.GetStringLength()) : std::string_view();
+}
+
+// The member `key` of an object, or nullptr when `object` is not an object or lacks it.
+const Value* member(const Value& object, std::string_view key);
+
+// Text of a string member, or `fallback` when it is absent or not a string.
+std::string string_member(const Value& object, std::string_view key, std::string_view fallback = {});
+
+} // namespace json

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+// Turns the English texts of the screens into keys and looks them up.
+class SimpleTranslator {
+public:
+    SimpleTranslator();
+    QString tr(const QString& text) const;
+    bool set_language(const QString& language);
+};
+
+// The process-wide translator, created on first use (after the locale bundles).
+SimpleTranslator& translator();
+void reset_translator();
+
+// Selects the interface language of the process-wide translator.
+bool set_language(const QString& language);
+
+// Replaces each "{}" in turn with the next argument.
+QString fill(QString text, std::initializer_list<QString> args);

@@ -1,0 +1,141 @@
+#include "test_env.h"
+
+#include "config.h"
+#include "i18n.h"
+#include "logger.h"
+#include "simple_translator.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <iostream>
+
+namespace {
+const char* kind_name(MessageBox::Kind kind)
+{
+    switch (kind) {
+    case MessageBox::Kind::Information: return "information";
+    case MessageBox::Kind::Warning: return "warning";
+    case MessageBox::Kind::Critical: return "critical";
+    case MessageBox::Kind::Question: return "question";
+    }
+    return "?";
+}
+
+void forget_services()
+{
+    reset_translator();
+    reset_i18n();
+    reset_config();
+    reset_logger();
+}
+} // namespace
+
+UiSpy& ui()
+{
+    static UiSpy spy;
+    return spy;
+}
+
+void UiSpy::install()
+{
+    MessageBox::set_hook([this](const MessageBox::Shown& box) {
+        shown << box;
+        if (box.kind != MessageBox::Kind::Question)
+            return QMessageBox::Ok;
+        if (answers.isEmpty()) {
+            unexpected << QString("question \"%1\" with no queued answer").arg(box.text);
+            return QMessageBox::No;
+        }
+        return answers.takeFirst();
+    });
+    FileDialog::set_hook([this](const QString& caption, const QString&, const QString&) {
+        if (file_names.isEmpty()) {
+            unexpected << QString("file dialog \"%1\" with no queued name").arg(caption);
+            return QString();
+        }
+        return file_names.takeFirst();
+    });
+}
+
+QList<MessageBox::Shown> UiSpy::take_boxes()
+{
+    QList<MessageBox::Shown> result;
+    result.swap(shown);
+    return result;
+}
+
+void UiSpy::verify()
+{
+    QStringList problems = unexpected;
+    for (const auto& box : shown)
+        problems << QString("unexpected %1 box \"%2\": \"%3\"").arg(kind_name(box.kind), box.title, box.text);
+    if (!answers.isEmpty())
+        problems << QString("%1 queued answer(s) left unused").arg(answers.size());
+    if (!file_names.isEmpty())
+        problems << QString("%1 queued file name(s) left unused").arg(file_names.size());
+    answers.clear();
+    file_names.clear();
+    shown.clear();
+    unexpected.clear();
+    if (!problems.isEmpty())
+        QTest::qFail(qPrintable(problems.join("; ")), __FILE__, __LINE__);
+}
+
+TestEnv::TestEnv()
+{
+    forget_services();
+    QDir().mkpath(home());
+    QDir().mkpath(work());
+    qputenv("HOME", home().toUtf8());
+    qunsetenv("APPDATA");
+    QDir::setCurrent(work());
+}
+
+TestEnv::~TestEnv()
+{
+    ui().verify();
+    forget_services();
+    QDir::setCurrent(QDir::tempPath());
+}
+
+QString TestEnv::log_text() const
+{
+    return QString::fromUtf8(read_bytes(appdata() + "/logs/app.log"));
+}
+
+StdoutCapture::StdoutCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
+StdoutCapture::~StdoutCapture() { std::cout.rdbuf(previous); }
+
+QStringList StdoutCapture::lines() const
+{
+    return QString::fromStdString(buffer.str()).split('\n', Qt::SkipEmptyParts);
+}
+
+QString fixture_path(const QString& name) { return QStringLiteral(TILLORY_FIXTURES) + '/' + name; }
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+}
+
+void prepare_test_process()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing a test does may reach the real user's files, even outside a TestEnv.
+    static QTemporaryDir process_dir;
+    QDir().mkpath(process_dir.path() + "/home");
+    qputenv("HOME", (process_dir.path() + "/home").toUtf8());
+    qunsetenv("APPDATA");
+    QDir::setCurrent(process_dir.path());
+    ui().install();
+}

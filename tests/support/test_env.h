@@ -1,0 +1,84 @@
+#pragma once
+// Shared test fixtures: a fresh HOME and working folder per test, answers for
+// modal boxes and file dialogs, and captured standard output.
+
+#include "message_box.h"
+
+#include <QApplication>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sstream>
+
+// Answers the program's message boxes and save dialogs from queues, and records
+// every box shown. A box left untaken or an answer left unused fails the test.
+class UiSpy {
+public:
+    void queue_answer(QMessageBox::StandardButton answer) { answers << answer; }
+    void queue_file_name(const QString& path) { file_names << path; }
+    // The boxes shown since the last call, oldest first.
+    QList<MessageBox::Shown> take_boxes();
+    // Records a failure in the running test for anything unexpected, then clears.
+    void verify();
+    void install();
+
+private:
+    QList<QMessageBox::StandardButton> answers;
+    QStringList file_names;
+    QList<MessageBox::Shown> shown;
+    QStringList unexpected;
+};
+
+UiSpy& ui();
+
+// A fresh HOME and working directory; the process-wide services are forgotten so
+// that the next use creates them there. The destructor checks the UiSpy.
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+    TestEnv(const TestEnv&) = delete;
+    TestEnv& operator=(const TestEnv&) = delete;
+
+    QString home() const { return dir.path() + "/home"; }
+    QString work() const { return dir.path() + "/work"; }
+    QString appdata() const { return home() + "/.norvale_invoice"; }
+    QString work_file(const QString& name) const { return work() + '/' + name; }
+    QString log_text() const;
+
+private:
+    QTemporaryDir dir;
+};
+
+// Redirects std::cout while alive.
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    std::string text() const { return buffer.str(); }
+    QStringList lines() const;
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* previous;
+};
+
+QString fixture_path(const QString& name);
+QByteArray read_bytes(const QString& path);
+void write_bytes(const QString& path, const QByteArray& bytes);
+
+// Process set-up common to every test executable: offscreen platform, a private
+// HOME and working folder, the UiSpy installed.
+void prepare_test_process();
+
+#define TILLORY_TEST_MAIN(TestClass)                \
+    int main(int argc, char** argv)                 \
+    {                                               \
+        prepare_test_process();                     \
+        QApplication app(argc, argv);               \
+        TestClass tc;                               \
+        return QTest::qExec(&tc, argc, argv);       \
+    }
