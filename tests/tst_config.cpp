@@ -1,0 +1,248 @@
+#include "config.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QString config_path(const TestEnv& env) { return env.appdata() + "/data/config.json"; }
+QString backup_path(const TestEnv& env) { return config_path(env) + ".backup"; }
+
+void write_config(const TestEnv& env, const QByteArray& text)
+{
+    QDir().mkpath(env.appdata() + "/data");
+    write_bytes(config_path(env), text);
+}
+
+json::Value text_value(const char* s) { return json::Value(rapidjson::StringRef(s)); }
+} // namespace
+
+class TestConfig : public QObject {
+    Q_OBJECT
+private slots:
+    void first_start();
+    void load_order_data();
+    void load_order();
+    void dotted_get_data();
+    void dotted_get();
+    void dotted_set_creates_objects();
+    void set_through_non_object_fails_unchanged();
+    void backup_holds_file_before_last_save();
+    void written_form();
+    void failed_save_is_reported();
+    void failed_backup_leaves_file_alone();
+    void company_info_accessors();
+};
+
+void TestConfig::first_start()
+{
+    TestEnv env;
+    StdoutCapture out;
+    Config c;
+    QCOMPARE(out.lines(), QStringList({"Config file not found: " + config_path(env), "Using default configuration"}));
+    QCOMPARE(c.get_string("language"), std::string("en"));
+    QCOMPARE(c.get_string("invoice_format"), std::string("Universal"));
+    QCOMPARE(c.get_company_info().MemberCount(), 9u);
+    QVERIFY(!QFileInfo::exists(config_path(env)));
+}
+
+void TestConfig::load_order_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("backup"); // empty: no backup file
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("lines"); // {} stands for the error text
+    const QString cfg = "CFG", bak = "BAK";
+    QTest::newRow("valid file") << QByteArray(R"({"language": "de"})") << QByteArray() << "de"
+                                << QStringList({"Config loaded successfully from CFG"});
+    QTest::newRow("broken file, valid backup")
+        << QByteArray("{\"language\": ") << QByteArray(R"({"language": "sr"})") << "sr"
+        << QStringList({"Error loading config: {}", "Attempting to restore from backup...",
+                        "Config restored from backup: BAK"});
+    QTest::newRow("both broken") << QByteArray("{") << QByteArray("nope") << "en"
+                                 << QStringList({"Error loading config: {}", "Attempting to restore from backup...",
+                                                 "Backup also corrupted: {}", "Using default configuration"});
+    QTest::newRow("broken, no backup") << QByteArray("\xEF\xBB\xBF{}") << QByteArray() << "en"
+                                       << QStringList({"Error loading config: {}",
+                                                       "Attempting to restore from backup...",
+                                                       "Using default configuration"});
+    QTest::newRow("not an object") << QByteArray(R"(["language", "de"])") << QByteArray(R"({"language": "es"})")
+                                   << "es"
+                                   << QStringList({"Error loading config: {}", "Attempting to restore from backup...",
+                                                   "Config restored from backup: BAK"});
+}
+
+void TestConfig::load_order()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, backup);
+    QFETCH(QString, language);
+    QFETCH(QStringList, lines);
+    TestEnv env;
+    write_config(env, file);
+    if (!backup.isEmpty())
+        write_bytes(backup_path(env), backup);
+    StdoutCapture out;
+    Config c;
+    QCOMPARE(c.get_qstring("language", "en"), language);
+    const QStringList got = out.lines();
+    QCOMPARE(got.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QString want = lines[i];
+        want.replace("CFG", config_path(env)).replace("BAK", backup_path(env));
+        if (want.endsWith("{}")) {
+            want.chop(2);
+            QVERIFY2(got[i].startsWith(want) && got[i].size() > want.size(), qPrintable(got[i]));
+        } else {
+            QCOMPARE(got[i], want);
+        }
+    }
+    QCOMPARE(read_bytes(config_path(env)), file); // loading never writes
+}
+
+void TestConfig::dotted_get_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // JSON text of the result; the fallback is "fallback"
+    QTest::newRow("top level") << "language"
+                               << "\"de\"";
+    QTest::newRow("nested") << "company_info.name"
+                            << "\"Đurić d.o.o.\"";
+    QTest::newRow("through a string") << "language.code"
+                                      << "\"fallback\"";
+    QTest::newRow("missing") << "currency"
+                             << "\"fallback\"";
+    QTest::newRow("missing nested") << "company_info.zip_code"
+                                    << "\"fallback\"";
+    QTest::newRow("stored null") << "extra"
+                                 << "null";
+    QTest::newRow("object") << "company_info"
+                            << "{\"name\":\"Đurić d.o.o.\"}";
+}
+
+void TestConfig::dotted_get()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    TestEnv env;
+    write_config(env, R"({"language": "de", "company_info": {"name": "Đurić d.o.o."}, "extra": null})");
+    StdoutCapture quiet;
+    Config c;
+    const json::Value fallback = text_value("fallback");
+    const json::Value& v = c.get(key.toStdString(), fallback);
+    json::Document expected_doc;
+    QVERIFY(json::parse(expected.toStdString(), expected_doc));
+    QVERIFY(v == expected_doc);
+}
+
+void TestConfig::dotted_set_creates_objects()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "de"})");
+    StdoutCapture out;
+    Config c;
+    QVERIFY(c.set("ui.theme", std::string_view("dark")).ok);
+    QCOMPARE(c.get_string("ui.theme"), std::string("dark"));
+    QCOMPARE(read_bytes(config_path(env)), QByteArray("{\n    \"language\": \"de\",\n    \"ui\": {\n"
+                                                      "        \"theme\": \"dark\"\n    }\n}"));
+    // A file without currency is not completed with defaults.
+    QVERIFY(!c.get("currency").IsString());
+}
+
+void TestConfig::set_through_non_object_fails_unchanged()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "de"})");
+    StdoutCapture out;
+    Config c;
+    const Status s = c.set("language.code", std::string_view("x"));
+    QVERIFY(!s.ok);
+    QVERIFY(!s.error.empty());
+    QCOMPARE(c.get_string("language"), std::string("de"));
+    QVERIFY(out.text().find("Config saved") == std::string::npos);
+    QVERIFY(!QFileInfo::exists(backup_path(env)));
+}
+
+void TestConfig::backup_holds_file_before_last_save()
+{
+    TestEnv env;
+    StdoutCapture out;
+    Config c;
+    QVERIFY(c.set("language", std::string_view("de")).ok);
+    QVERIFY(!QFileInfo::exists(backup_path(env))); // nothing to back up the first time
+    const QDateTime old_time = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(config_path(env));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old_time, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(c.set("currency", std::string_view("EUR")).ok);
+    // The backup keeps the times of the file it copies.
+    QCOMPARE(QFileInfo(backup_path(env)).lastModified().toSecsSinceEpoch(), old_time.toSecsSinceEpoch());
+    const QByteArray before_last = read_bytes(config_path(env));
+    QVERIFY(c.set("invoice_format", std::string_view("ProformaClassic")).ok);
+    QCOMPARE(read_bytes(backup_path(env)), before_last);
+    QVERIFY(read_bytes(config_path(env)).contains("ProformaClassic"));
+    QVERIFY(out.text().find(("Backup created: " + backup_path(env)).toStdString()) != std::string::npos);
+    QVERIFY(out.text().find(("Config saved successfully to " + config_path(env)).toStdString()) != std::string::npos);
+}
+
+void TestConfig::written_form()
+{
+    TestEnv env;
+    StdoutCapture out;
+    Config c;
+    QVERIFY(c.set("company_info.name", std::string_view("Млекара Đurić 乳业")).ok);
+    QVERIFY(c.set("company_info.address", std::string_view("Ulica 1\nSprat 2")).ok);
+    json::Document scale;
+    scale.SetDouble(1.0);
+    QVERIFY(c.set("ui.scale", scale).ok);
+    QCOMPARE(read_bytes(config_path(env)), read_bytes(fixture_path("config_written.json")));
+}
+
+void TestConfig::failed_save_is_reported()
+{
+    TestEnv env;
+    StdoutCapture out;
+    Config c;
+    // A file where the data folder should be: the write fails even for root.
+    QVERIFY(QDir(env.appdata() + "/data").removeRecursively());
+    write_bytes(env.appdata() + "/data", "not a folder");
+    const Status s = c.set("language", std::string_view("de"));
+    QVERIFY(!s.ok);
+    QVERIFY(!s.error.empty());
+    QVERIFY(out.text().find("Error saving config: ") != std::string::npos);
+    QCOMPARE(c.get_string("language"), std::string("de")); // kept in memory
+}
+
+void TestConfig::failed_backup_leaves_file_alone()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "sr"})");
+    QDir().mkpath(backup_path(env) + "/blocker"); // the backup cannot be replaced
+    StdoutCapture out;
+    Config c;
+    const Status s = c.set("language", std::string_view("de"));
+    QVERIFY(!s.ok);
+    QVERIFY(out.text().find("Error saving config: ") != std::string::npos);
+    QCOMPARE(read_bytes(config_path(env)), QByteArray(R"({"language": "sr"})"));
+}
+
+void TestConfig::company_info_accessors()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "en"})");
+    StdoutCapture out;
+    Config c;
+    QVERIFY(c.get_company_info().IsObject());
+    QCOMPARE(c.get_company_info().MemberCount(), 0u);
+    json::Document block;
+    QVERIFY(json::parse(R"({"name": "A", "registration_number": "42"})", block));
+    QVERIFY(c.set_company_info(block).ok);
+    QCOMPARE(json::string_member(c.get_company_info(), "registration_number"), std::string("42"));
+    QVERIFY(c.set_farmer_info(block).ok);
+    QCOMPARE(json::string_member(c.get_farmer_info(), "name"), std::string("A"));
+}
+
+TILLORY_TEST_MAIN(TestConfig)
+#include "tst_config.moc"
