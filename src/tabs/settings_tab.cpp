@@ -1,13 +1,200 @@
 #include "tabs/settings_tab.h"
+
 #include "config.h"
+#include "logger.h"
+#include "message_box.h"
 #include "simple_translator.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+struct Language {
+    const char* label;
+    const char* code;
+};
+constexpr std::array<Language, 5> kLanguages{{
+    {"English", "en"}, {"Srpski", "sr"}, {"Deutsch", "de"}, {"Español", "es"}, {"中文", "zh"}}};
+
+const QStringList kCurrencies{"USD", "EUR", "CNY", "GBP", "JPY", "CHF", "CAD", "AUD", "MXN", "BRL", "RSD"};
+const QStringList kFormats{"Universal", "ProformaClassic"};
+
+QString label_for_code(const QString& code)
+{
+    for (const auto& l : kLanguages)
+        if (code == QLatin1String(l.code))
+            return QString::fromUtf8(l.label);
+    return "English";
+}
+
+QString code_for_label(const QString& label)
+{
+    for (const auto& l : kLanguages)
+        if (label == QString::fromUtf8(l.label))
+            return l.code;
+    return "en";
+}
+
+} // namespace
 
 SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent), config(::config())
 {
+    auto* layout = new QVBoxLayout(this);
+    build_system_group();
+    layout->addWidget(system_group);
+    build_company_group();
+    layout->addWidget(company_group);
+
+    auto* save = new QPushButton(tr("Save Settings"), this);
+    save->setStyleSheet("QPushButton { background-color: #4CAF50; color: #FFFFFF; font-weight: bold;"
+                        " font-size: 14px; border: none; padding: 10px; border-radius: 5px; }"
+                        "QPushButton:hover { background-color: #45a049; }");
+    connect(save, &QPushButton::clicked, this, &SettingsTab::save_settings);
+    layout->addWidget(save);
+    layout->addStretch();
+
     load_settings();
 }
 
-void SettingsTab::load_settings() {}
-void SettingsTab::retranslate_ui() {}
-void SettingsTab::set_currency(const QString&) {}
+void SettingsTab::build_system_group()
+{
+    system_group = new QGroupBox(tr("System Settings"), this);
+    auto* form = new QFormLayout(system_group);
+
+    // Each combo is filled before it is connected, so filling it runs no slot.
+    language_combo = new QComboBox(system_group);
+    for (const auto& l : kLanguages)
+        language_combo->addItem(QString::fromUtf8(l.label));
+    connect(language_combo, &QComboBox::currentTextChanged, this, &SettingsTab::on_language_changed);
+
+    currency_combo = new QComboBox(system_group);
+    currency_combo->addItems(kCurrencies);
+    connect(currency_combo, &QComboBox::currentTextChanged, this, &SettingsTab::on_currency_changed);
+
+    format_combo = new QComboBox(system_group);
+    format_combo->addItems(kFormats);
+    connect(format_combo, &QComboBox::currentTextChanged, this, &SettingsTab::on_format_changed);
+
+    form->addRow(tr("Language:"), language_combo);
+    form->addRow(tr("Currency:"), currency_combo);
+    form->addRow(tr("Invoice Format:"), format_combo);
+}
+
+void SettingsTab::build_company_group()
+{
+    company_group = new QGroupBox(tr("Company Information"), this);
+    auto* form = new QFormLayout(company_group);
+    const auto line = [&](const char* label) {
+        auto* edit = new QLineEdit(company_group);
+        form->addRow(tr(label), edit);
+        return edit;
+    };
+    company_name = line("Company Name:");
+    company_address = new QTextEdit(company_group);
+    company_address->setAcceptRichText(false);
+    company_address->setMaximumHeight(80);
+    form->addRow(tr("Address:"), company_address);
+    company_city = line("City:");
+    company_zip = line("ZIP Code:");
+    company_country = line("Country:");
+    company_phone = line("Phone:");
+    company_email = line("Email:");
+    company_tax_id = line("Tax ID:");
+    company_registration = line("Registration:");
+    company_bank = line("Bank Account:");
+}
+
 QString SettingsTab::tr(const QString& text) const { return translator().tr(text); }
+
+void SettingsTab::load_settings()
+{
+    language_combo->setCurrentText(label_for_code(config.get_qstring("language", "en")));
+    currency_combo->setCurrentText(config.get_qstring("currency", "USD"));
+    format_combo->setCurrentText(config.get_qstring("invoice_format", "Universal"));
+
+    const json::Value& info = config.get_company_info();
+    const auto text = [&](const char* key) { return QString::fromStdString(json::string_member(info, key)); };
+    company_name->setText(text("name"));
+    company_address->setPlainText(text("address"));
+    company_city->setText(text("city"));
+    company_zip->setText(text("zip_code"));
+    company_country->setText(text("country"));
+    company_phone->setText(text("phone"));
+    company_email->setText(text("email"));
+    company_tax_id->setText(text("tax_id"));
+    company_registration->setText(text("registration_number"));
+    company_bank->setText(text("bank_account"));
+}
+
+void SettingsTab::save_settings()
+{
+    json::Document company(rapidjson::kObjectType);
+    auto& alloc = company.GetAllocator();
+    const std::pair<const char*, QString> fields[] = {
+        {"name", company_name->text()},
+        {"address", company_address->toPlainText()},
+        {"city", company_city->text()},
+        {"zip_code", company_zip->text()},
+        {"country", company_country->text()},
+        {"phone", company_phone->text()},
+        {"email", company_email->text()},
+        {"tax_id", company_tax_id->text()},
+        {"registration_number", company_registration->text()},
+        {"bank_account", company_bank->text()},
+    };
+    for (const auto& [key, value] : fields)
+        company.AddMember(rapidjson::StringRef(key), json::string(value.toStdString(), alloc), alloc);
+
+    // Each store writes the file; the first failure stops the save and is shown.
+    Status status = config.set("language", code_for_label(language_combo->currentText()).toStdString());
+    if (status)
+        status = config.set("currency", currency_combo->currentText().toStdString());
+    if (status)
+        status = config.set("invoice_format", format_combo->currentText().toStdString());
+    if (status)
+        status = config.set_company_info(company);
+
+    if (status)
+        MessageBox::information(this, tr("Success"), tr("Settings saved successfully!"));
+    else
+        MessageBox::critical(this, tr("Error"),
+                             fill(tr("Failed to save settings: {}"), {QString::fromStdString(status.error)}));
+}
+
+void SettingsTab::on_language_changed(const QString& label)
+{
+    emit language_changed(code_for_label(label));
+}
+
+void SettingsTab::on_currency_changed(const QString& code)
+{
+    emit currency_changed(code);
+}
+
+void SettingsTab::on_format_changed(const QString& name)
+{
+    const Status stored = config.set("invoice_format", name.toStdString());
+    if (!stored)
+        log_warning("Invoice format not stored: " + stored.error);
+    emit invoice_format_changed(name);
+}
+
+void SettingsTab::set_currency(const QString& code)
+{
+    currency_combo->setCurrentText(code);
+}
+
+void SettingsTab::retranslate_ui()
+{
+    system_group->setTitle(tr("System Settings"));
+    company_group->setTitle(tr("Company Information"));
+}

@@ -2,16 +2,41 @@
 #include <QWidget>
 
 class Config;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QTextEdit;
 
+// Language, currency and invoice format, and the company details that head every invoice.
 class SettingsTab : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsTab(QWidget* parent = nullptr);
 
     void load_settings();
-    void retranslate_ui();
+    void save_settings();
+    void on_language_changed(const QString& label);
+    void on_currency_changed(const QString& code);
+    void on_format_changed(const QString& name);
     void set_currency(const QString& code);
+    void retranslate_ui();
     QString tr(const QString& text) const;
+
+    QGroupBox* system_group = nullptr;
+    QComboBox* language_combo = nullptr;
+    QComboBox* currency_combo = nullptr;
+    QComboBox* format_combo = nullptr;
+    QGroupBox* company_group = nullptr;
+    QLineEdit* company_name = nullptr;
+    QTextEdit* company_address = nullptr;
+    QLineEdit* company_city = nullptr;
+    QLineEdit* company_zip = nullptr;
+    QLineEdit* company_country = nullptr;
+    QLineEdit* company_phone = nullptr;
+    QLineEdit* company_email = nullptr;
+    QLineEdit* company_tax_id = nullptr;
+    QLineEdit* company_registration = nullptr;
+    QLineEdit* company_bank = nullptr;
 
 signals:
     void language_changed(const QString& language);
@@ -19,5 +44,8 @@ signals:
     void invoice_format_changed(const QString& format_type);
 
 private:
+    void build_system_group();
+    void build_company_group();
+
     Config& config;
 };

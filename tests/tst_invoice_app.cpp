@@ -1,0 +1,96 @@
+#include "config.h"
+#include "invoice_app.h"
+#include "tabs/invoice_tab.h"
+#include "tabs/settings_tab.h"
+#include "test_env.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+void write_config(const TestEnv& env, const QByteArray& text)
+{
+    QDir().mkpath(env.appdata() + "/data");
+    write_bytes(env.appdata() + "/data/config.json", text);
+}
+} // namespace
+
+class TestInvoiceApp : public QObject {
+    Q_OBJECT
+private slots:
+    void first_start();
+    void stored_settings_applied_before_shown();
+    void language_change_pushes_stored_currency();
+    void refresh_all_success();
+};
+
+void TestInvoiceApp::first_start()
+{
+    TestEnv env;
+    StdoutCapture out;
+    InvoiceApp app;
+    QCOMPARE(app.windowTitle(), QString("Tillory"));
+    QCOMPARE(app.geometry(), QRect(100, 100, 1200, 800));
+    QCOMPARE(app.refresh_all_btn->text(), QString("🔄 Refresh All"));
+    QStringList tabs;
+    for (int i = 0; i < app.tab_widget->count(); ++i)
+        tabs << app.tab_widget->tabText(i);
+    QCOMPARE(tabs, QStringList({"Settings", "Pricelist", "Clients", "Invoice"}));
+    QCOMPARE(app.tab_widget->widget(0), static_cast<QWidget*>(app.settings_tab));
+    QCOMPARE(app.tab_widget->widget(3), static_cast<QWidget*>(app.invoice_tab));
+    QCOMPARE(app.invoice_tab->currency(), QString("USD"));
+    QCOMPARE(app.invoice_tab->invoice_format(), QString("Universal"));
+    const QStringList log = env.log_text().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(log.size(), 2);
+    QVERIFY(log[0].endsWith("INFO - Tillory started"));
+    QVERIFY(log[1].endsWith("INFO - Language changed to: en"));
+}
+
+void TestInvoiceApp::stored_settings_applied_before_shown()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "fr", "currency": "EUR", "invoice_format": "ProformaClassic"})");
+    StdoutCapture out;
+    InvoiceApp app;
+    QVERIFY(!app.isVisible());
+    QCOMPARE(app.invoice_tab->currency(), QString("EUR"));
+    QCOMPARE(app.invoice_tab->invoice_format(), QString("ProformaClassic"));
+    QCOMPARE(app.tab_widget->tabText(1), QString("Pricelist")); // no "fr" texts: English
+    QVERIFY(env.log_text().contains("INFO - Language changed to: fr"));
+}
+
+void TestInvoiceApp::language_change_pushes_stored_currency()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "en", "currency": "CHF"})");
+    StdoutCapture out;
+    InvoiceApp app;
+    app.update_currency("GBP");
+    QCOMPARE(app.invoice_tab->currency(), QString("GBP"));
+    QCOMPARE(app.settings_tab->currency_combo->currentText(), QString("GBP"));
+    app.change_language("es");
+    QCOMPARE(app.invoice_tab->currency(), QString("CHF"));
+    QCOMPARE(app.settings_tab->currency_combo->currentText(), QString("CHF"));
+    QVERIFY(env.log_text().contains("INFO - Language changed to: es"));
+}
+
+void TestInvoiceApp::refresh_all_success()
+{
+    TestEnv env;
+    StdoutCapture out;
+    InvoiceApp app;
+    app.refresh_all_btn->click();
+    const auto boxes = ui().take_boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].kind, MessageBox::Kind::Information);
+    QCOMPARE(boxes[0].title, QString("Success"));
+    QCOMPARE(boxes[0].text, QString("All data has been refreshed successfully!"));
+    const QString log = env.log_text();
+    QVERIFY(log.contains("INFO - Starting refresh all data"));
+    QVERIFY(log.contains("INFO - All data refreshed successfully"));
+}
+
+TILLORY_TEST_MAIN(TestInvoiceApp)
+#include "tst_invoice_app.moc"

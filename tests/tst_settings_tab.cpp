@@ -1,0 +1,179 @@
+#include "config.h"
+#include "invoice_app.h"
+#include "tabs/invoice_tab.h"
+#include "tabs/settings_tab.h"
+#include "test_env.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTextEdit>
+
+namespace {
+void write_config(const TestEnv& env, const QByteArray& text)
+{
+    QDir().mkpath(env.appdata() + "/data");
+    write_bytes(env.appdata() + "/data/config.json", text);
+}
+
+json::Document stored(const TestEnv& env)
+{
+    json::Document d;
+    json::read_file(env.appdata() + "/data/config.json", d);
+    return d;
+}
+
+void expect_success_box()
+{
+    const auto boxes = ui().take_boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].kind, MessageBox::Kind::Information);
+    QCOMPARE(boxes[0].title, QString("Success"));
+    QCOMPARE(boxes[0].text, QString("Settings saved successfully!"));
+}
+} // namespace
+
+class TestSettingsTab : public QObject {
+    Q_OBJECT
+private slots:
+    void stored_format_written_once_while_built();
+    void unknown_stored_language_saved_as_english();
+    void unknown_stored_currency_pushed_to_tabs();
+    void currency_then_language_without_saving();
+    void choosing_language_stores_nothing();
+    void saves_company_block_data();
+    void saves_company_block();
+    void failed_save_shows_error_not_success();
+};
+
+void TestSettingsTab::stored_format_written_once_while_built()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "en", "invoice_format": "ProformaClassic"})");
+    StdoutCapture out;
+    SettingsTab tab;
+    QSignalSpy spy(&tab, &SettingsTab::invoice_format_changed);
+    QCOMPARE(tab.format_combo->currentText(), QString("ProformaClassic"));
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 1);
+    QVERIFY(QFileInfo::exists(env.appdata() + "/data/config.json.backup"));
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestSettingsTab::unknown_stored_language_saved_as_english()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "fr"})");
+    StdoutCapture out;
+    SettingsTab tab;
+    QCOMPARE(tab.language_combo->currentText(), QString("English"));
+    tab.save_settings();
+    expect_success_box();
+    QCOMPARE(json::string_member(stored(env), "language"), std::string("en"));
+}
+
+void TestSettingsTab::unknown_stored_currency_pushed_to_tabs()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "en", "currency": "SEK"})");
+    StdoutCapture out;
+    InvoiceApp app;
+    QCOMPARE(app.settings_tab->currency_combo->currentText(), QString("USD"));
+    QCOMPARE(app.invoice_tab->currency(), QString("SEK"));
+    app.settings_tab->save_settings();
+    expect_success_box();
+    QCOMPARE(json::string_member(stored(env), "currency"), std::string("USD"));
+    QCOMPARE(app.invoice_tab->currency(), QString("SEK")); // saving tells no tab
+}
+
+void TestSettingsTab::currency_then_language_without_saving()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "en", "currency": "RSD"})");
+    StdoutCapture out;
+    InvoiceApp app;
+    app.settings_tab->currency_combo->setCurrentText("EUR");
+    QCOMPARE(app.invoice_tab->currency(), QString("EUR"));
+    app.settings_tab->language_combo->setCurrentText("Deutsch");
+    QCOMPARE(app.invoice_tab->currency(), QString("RSD"));
+    QCOMPARE(app.settings_tab->currency_combo->currentText(), QString("RSD"));
+}
+
+void TestSettingsTab::choosing_language_stores_nothing()
+{
+    TestEnv env;
+    StdoutCapture out;
+    SettingsTab tab;
+    QSignalSpy languages(&tab, &SettingsTab::language_changed);
+    QSignalSpy currencies(&tab, &SettingsTab::currency_changed);
+    QSignalSpy formats(&tab, &SettingsTab::invoice_format_changed);
+    tab.language_combo->setCurrentText("中文");
+    tab.currency_combo->setCurrentText("JPY");
+    QCOMPARE(languages.takeFirst().at(0).toString(), QString("zh"));
+    QCOMPARE(currencies.takeFirst().at(0).toString(), QString("JPY"));
+    QVERIFY(!QFileInfo::exists(env.appdata() + "/data/config.json"));
+    tab.format_combo->setCurrentText("ProformaClassic"); // a format is stored at once
+    QCOMPARE(formats.takeFirst().at(0).toString(), QString("ProformaClassic"));
+    QCOMPARE(json::string_member(stored(env), "invoice_format"), std::string("ProformaClassic"));
+    tab.set_currency("XYZ"); // not offered: nothing happens
+    tab.set_currency("JPY"); // already shown: nothing happens
+    QCOMPARE(currencies.count(), 0);
+}
+
+void TestSettingsTab::saves_company_block_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("three-line address")
+        << "Mlekara Đurić" << "Ulica 1\nSprat 2\n11000 Beograd"
+        << QByteArray(R"({"name":"Mlekara Đurić","address":"Ulica 1\nSprat 2\n11000 Beograd","city":"",)"
+                      R"("zip_code":"","country":"","phone":"","email":"","tax_id":"","registration_number":"",)"
+                      R"("bank_account":""})");
+    QTest::newRow("all empty") << "" << ""
+                               << QByteArray(R"({"name":"","address":"","city":"","zip_code":"","country":"",)"
+                                             R"("phone":"","email":"","tax_id":"","registration_number":"",)"
+                                             R"("bank_account":""})");
+}
+
+void TestSettingsTab::saves_company_block()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QByteArray, block);
+    TestEnv env;
+    StdoutCapture out;
+    SettingsTab tab;
+    tab.company_name->setText(name);
+    tab.company_address->setPlainText(address);
+    tab.save_settings();
+    expect_success_box();
+    json::Document expected;
+    QVERIFY(json::parse(block.toStdString(), expected));
+    const json::Document file = stored(env);
+    QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
+             QString::fromStdString(json::write(expected, 0)));
+    // One save stores four times, in order.
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 4);
+}
+
+void TestSettingsTab::failed_save_shows_error_not_success()
+{
+    TestEnv env;
+    StdoutCapture out;
+    SettingsTab tab;
+    QVERIFY(QDir(env.appdata() + "/data").removeRecursively());
+    write_bytes(env.appdata() + "/data", "a file where the folder should be");
+    tab.save_settings();
+    const auto boxes = ui().take_boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].kind, MessageBox::Kind::Critical);
+    QCOMPARE(boxes[0].title, QString("Error"));
+    QVERIFY2(boxes[0].text.startsWith("Failed to save settings: ") && boxes[0].text.size() > 26,
+             qPrintable(boxes[0].text));
+}
+
+TILLORY_TEST_MAIN(TestSettingsTab)
+#include "tst_settings_tab.moc"
