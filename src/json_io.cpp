@@ -1,6 +1,7 @@
 #include "json_io.h"
 
 #include <rapidjson/error/en.h>
+#include <simdjson.h>
 
 #include <QFile>
 #include <QSaveFile>
@@ -23,8 +24,14 @@ bool parse(std::string_view text, Document& out, std::string* error)
         out.SetNull();
         return false;
     }
-    constexpr unsigned flags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
-    out.Parse<flags>(text.data(), text.size());
+    // A vectorised check is several times faster than the parser's own one.
+    if (!simdjson::validate_utf8(text.data(), text.size())) {
+        if (error)
+            *error = "the file is not valid UTF-8 (invalid encoding)";
+        out.SetNull();
+        return false;
+    }
+    out.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
     if (out.HasParseError()) {
         if (error) {
             *error = std::string(rapidjson::GetParseError_En(out.GetParseError())) + " (at byte "
