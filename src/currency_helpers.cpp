@@ -269,7 +269,11 @@ int _minor_units(const QString& currency, bool formatter_available)
 
 int _minor_units(const QString& currency)
 {
-    return _minor_units(currency, _formatter_available());
+    // Asked once per code: ICU's lookup costs about as much as formatting an amount.
+    static QHash<QString, int> cache;
+    auto it = cache.constFind(currency);
+    if (it == cache.constEnd()) it = cache.insert(currency, _minor_units(currency, _formatter_available()));
+    return *it;
 }
 
 std::optional<std::string> _round_amount(double amount, const QString& currency)
