@@ -1,17 +1,318 @@
-// Placeholder: amount formatting is being written.
 #include "currency_helpers.h"
-QString locale_for_language(const QString& l)
+
+#include <unicode/decimfmt.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/ucurr.h>
+
+#include <QHash>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <set>
+
+using icu::number::LocalizedNumberFormatter;
+using icu::number::NumberFormatter;
+
+QString locale_for_language(const QString& language)
 {
-    if (l == "sr") return "sr_RS";
-    if (l == "de") return "de_DE";
-    if (l == "es") return "es_ES";
-    if (l == "zh") return "zh_CN";
+    if (language == "sr") return "sr_RS";
+    if (language == "de") return "de_DE";
+    if (language == "es") return "es_ES";
+    if (language == "zh") return "zh_CN";
     return "en_US";
 }
-int _minor_units(const QString&) { return 2; }
-std::string _round_amount(double a, const QString&) { return QString::number(a, 'f', 2).toStdString(); }
-std::string _round_amount(long long a, const QString& c) { return _round_amount(double(a), c); }
-QString format_amount(double a, const QString& c, const QString&, bool) { return QString::fromStdString(_round_amount(a, c)) + " " + c; }
-QString format_amount(long long a, const QString& c, const QString& l, bool s) { return format_amount(double(a), c, l, s); }
-QString format_number(double v, const QString&) { return QString::number(v); }
-QString format_number(long long v, const QString&) { return QString::number(v); }
+
+namespace {
+
+const char16_t* u16(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+// Copies out at once: a temporary string aliases its FormattedNumber's buffer.
+QString to_qstring(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// ---- exact decimal rounding -------------------------------------------------
+
+// Adds one to a string of decimal digits.
+void increment(std::string& digits)
+{
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+// The decimal (-1)^negative * digits * 10^exponent, rounded half away from zero
+// to `units` decimals and written plainly. A zero result carries no minus.
+std::string quantize(bool negative, std::string digits, int exponent, int units)
+{
+    if (exponent >= -units) {
+        digits.append(static_cast<size_t>(exponent + units), '0');
+    } else {
+        const size_t drop = static_cast<size_t>(-units - exponent);
+        bool up = false;
+        if (drop <= digits.size()) {
+            up = digits[digits.size() - drop] >= '5';
+            digits.resize(digits.size() - drop);
+        } else {
+            digits.clear();  // every kept digit is a leading zero, the first dropped one too
+        }
+        if (digits.empty()) digits = "0";
+        if (up) increment(digits);
+    }
+    // `digits` now counts steps of 10^-units.
+    const size_t width = static_cast<size_t>(units) + 1;
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size() - width);
+    digits.erase(0, first);
+
+    std::string text;
+    if (negative && digits.find_first_not_of('0') != std::string::npos) text = "-";
+    text.append(digits, 0, digits.size() - static_cast<size_t>(units));
+    if (units > 0) text.append(".").append(digits, digits.size() - static_cast<size_t>(units));
+    return text;
+}
+
+// The shortest text that reads back as `value` ("2.675", "0.30000000000000004").
+std::string shortest_text(double value)
+{
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::string round_double(double amount, int units)
+{
+    // Scientific form of the shortest round-trip text: [-]d[.ddd]e[+-]x.
+    char buffer[32];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::scientific).ptr;
+    const char* p = buffer;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::string digits;
+    int fraction_digits = 0;
+    bool after_point = false;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            after_point = true;
+        } else {
+            digits += *p;
+            fraction_digits += after_point;
+        }
+    }
+    int exponent = 0;
+    if (p != end) {
+        ++p;
+        if (*p == '+') ++p;
+        std::from_chars(p, end, exponent);
+    }
+    return quantize(negative, std::move(digits), exponent - fraction_digits, units);
+}
+
+std::string round_integer(long long amount, int units)
+{
+    const unsigned long long magnitude =
+        amount < 0 ? 0ULL - static_cast<unsigned long long>(amount) : static_cast<unsigned long long>(amount);
+    return quantize(amount < 0, std::to_string(magnitude), 0, units);
+}
+
+// ---- ICU --------------------------------------------------------------------
+
+// Locales that ICU has data for, as language_COUNTRY ("sr_RS" from sr_Cyrl_RS).
+// ICU answers for any identifier by falling back to its root data, so this list
+// is what tells a real locale from an invented one.
+const std::set<std::string>& available_locales()
+{
+    static const std::set<std::string> names = [] {
+        std::set<std::string> result;
+        int32_t count = 0;
+        const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
+        for (int32_t i = 0; i < count; ++i)
+            result.insert(std::string(locales[i].getLanguage()) + '_' + locales[i].getCountry());
+        return result;
+    }();
+    return names;
+}
+
+std::optional<icu::Locale> known_locale(const QString& name)
+{
+    if (name.isEmpty()) return std::nullopt;
+    icu::Locale locale(name.toUtf8().constData());
+    if (locale.isBogus()) return std::nullopt;
+    if (!available_locales().count(std::string(locale.getLanguage()) + '_' + locale.getCountry()))
+        return std::nullopt;
+    return locale;
+}
+
+// Checks once that ICU's currency precision, currency formatting and decimal
+// formatting all answer.
+bool probe_formatter()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ucurr_getDefaultFractionDigits(u"USD", &status);
+    const icu::Locale root = icu::Locale::getRoot();
+    const icu::CurrencyUnit usd(u"USD", status);
+    NumberFormatter::withLocale(root).unit(usd).formatDecimal("1.5", status).toTempString(status);
+    NumberFormatter::withLocale(root).formatDouble(1.5, status).toTempString(status);
+    return U_SUCCESS(status) && !available_locales().empty();
+}
+
+using Formatter = std::optional<LocalizedNumberFormatter>;  // empty: use the plain form
+
+Formatter build_currency_formatter(const QString& currency, const QString& locale_name)
+{
+    const auto locale = known_locale(locale_name);
+    if (!locale || currency.size() != 3) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::CurrencyUnit unit(u16(currency), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    // The amount comes rounded; showing exactly its decimals keeps ICU from rounding again.
+    return NumberFormatter::withLocale(*locale).unit(unit).precision(
+        icu::number::Precision::fixedFraction(_minor_units(currency)));
+}
+
+// Built once per (currency, locale): building costs far more than formatting.
+const Formatter& currency_formatter(const QString& currency, const QString& locale)
+{
+    static QHash<QString, QHash<QString, Formatter>> cache;
+    auto& by_locale = cache[currency];
+    auto it = by_locale.constFind(locale);
+    if (it == by_locale.constEnd()) it = by_locale.insert(locale, build_currency_formatter(currency, locale));
+    return *it;
+}
+
+Formatter build_decimal_formatter(const QString& locale_name)
+{
+    const auto locale = known_locale(locale_name);
+    if (!locale) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> legacy(icu::NumberFormat::createInstance(*locale, UNUM_DECIMAL, status));
+    const auto* decimal = dynamic_cast<const icu::DecimalFormat*>(legacy.get());
+    if (U_FAILURE(status) || !decimal) return std::nullopt;
+    const LocalizedNumberFormatter* formatter = decimal->toNumberFormatter(status);
+    if (U_FAILURE(status) || !formatter) return std::nullopt;
+    return *formatter;
+}
+
+const Formatter& decimal_formatter(const QString& locale)
+{
+    static QHash<QString, Formatter> cache;
+    auto it = cache.constFind(locale);
+    if (it == cache.constEnd()) it = cache.insert(locale, build_decimal_formatter(locale));
+    return *it;
+}
+
+QString plain_form(const std::string& rounded, const QString& currency)
+{
+    return QString::fromLatin1(rounded.data(), static_cast<int>(rounded.size())) + ' ' + currency;
+}
+
+QString format_rounded(const std::string& rounded, const QString& currency, const QString& locale, bool as_symbol)
+{
+    if (!as_symbol || !_formatter_available()) return plain_form(rounded, currency);
+    const Formatter& formatter = currency_formatter(currency, locale);
+    if (!formatter) return plain_form(rounded, currency);
+    UErrorCode status = U_ZERO_ERROR;
+    const auto formatted = formatter->formatDecimal({rounded.data(), static_cast<int32_t>(rounded.size())}, status);
+    const QString text = to_qstring(formatted.toTempString(status));
+    return U_SUCCESS(status) ? text : plain_form(rounded, currency);
+}
+
+template <typename Number>
+QString format_with_decimal_formatter(Number value, const QString& locale, const QString& plain)
+{
+    if (locale.isEmpty() || !_formatter_available()) return plain;
+    const Formatter& formatter = decimal_formatter(locale);
+    if (!formatter) return plain;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto formatted = [&] {
+        if constexpr (std::is_same_v<Number, double>)
+            return formatter->formatDouble(value, status);
+        else
+            return formatter->formatInt(value, status);
+    }();
+    const QString text = to_qstring(formatted.toTempString(status));
+    return U_SUCCESS(status) ? text : plain;
+}
+
+}  // namespace
+
+bool _formatter_available()
+{
+    static const bool available = probe_formatter();
+    return available;
+}
+
+int _minor_units(const QString& currency, bool formatter_available)
+{
+    if (formatter_available && currency.size() == 3) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t digits = ucurr_getDefaultFractionDigits(u16(currency), &status);
+        if (U_SUCCESS(status) && digits >= 0) return digits;
+    }
+    static const QStringList zero_decimal = {"CLP", "HUF", "ISK", "JPY", "KRW"};
+    static const QStringList three_decimal = {"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
+    if (zero_decimal.contains(currency)) return 0;
+    if (three_decimal.contains(currency)) return 3;
+    return 2;
+}
+
+int _minor_units(const QString& currency)
+{
+    // Asked once per code: ICU's lookup costs about as much as formatting an amount.
+    static QHash<QString, int> cache;
+    auto it = cache.constFind(currency);
+    if (it == cache.constEnd()) it = cache.insert(currency, _minor_units(currency, _formatter_available()));
+    return *it;
+}
+
+std::optional<std::string> _round_amount(double amount, const QString& currency)
+{
+    if (!std::isfinite(amount)) return std::nullopt;
+    return round_double(amount, _minor_units(currency));
+}
+
+std::optional<std::string> _round_amount(long long amount, const QString& currency)
+{
+    return round_integer(amount, _minor_units(currency));
+}
+
+QString format_amount(double amount, const QString& currency, const QString& locale, bool as_symbol)
+{
+    const auto rounded = _round_amount(amount, currency);
+    if (!rounded) {
+        // No money value to show; say plainly what the amount is rather than fail.
+        const QString what = std::isnan(amount) ? QStringLiteral("NaN")
+                             : amount < 0       ? QStringLiteral("-\u221E")
+                                                : QStringLiteral("\u221E");
+        return what + ' ' + currency;
+    }
+    return format_rounded(*rounded, currency, locale, as_symbol);
+}
+
+QString format_amount(long long amount, const QString& currency, const QString& locale, bool as_symbol)
+{
+    return format_rounded(*_round_amount(amount, currency), currency, locale, as_symbol);
+}
+
+QString format_number(double value, const QString& locale)
+{
+    std::string plain = shortest_text(value);
+    if (std::isfinite(value) && plain.find_first_of(".e") == std::string::npos) plain += ".0";
+    return format_with_decimal_formatter(value, locale, QString::fromStdString(plain));
+}
+
+QString format_number(long long value, const QString& locale)
+{
+    return format_with_decimal_formatter(value, locale, QString::number(value));
+}

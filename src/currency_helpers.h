@@ -1,23 +1,63 @@
 #pragma once
+// Money amounts as the screens show them: rounded here, half away from zero, to
+// the currency's minor units in exact decimal arithmetic, then written by ICU for
+// the locale. Without ICU, or for a locale ICU does not know, the plain form
+// "1234.50 USD" is used. GUI thread only.
 #include <QString>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 // The formatting locale of amounts for an interface language code
 // (en -> en_US, sr -> sr_RS, de -> de_DE, es -> es_ES, zh -> zh_CN, else en_US).
 QString locale_for_language(const QString& language);
 
-// Decimals the currency shows (CLDR data, or the fallback sets).
+// Whether ICU answered when first asked; settled once for the process.
+bool _formatter_available();
+
+// Decimals the currency shows: ICU's CLDR answer, or the fallback sets
+// (CLP HUF ISK JPY KRW: 0; BHD IQD JOD KWD LYD OMR TND: 3; else 2).
 int _minor_units(const QString& currency);
+// The same with availability given, so the fallback sets can be reached.
+int _minor_units(const QString& currency, bool formatter_available);
 
 // The amount rounded half away from zero to the currency's minor units, as exact
-// decimal text ("2.68", "-2.68", "1235", "0.500"). Empty for a non-finite amount.
-std::string _round_amount(double amount, const QString& currency);
-std::string _round_amount(long long amount, const QString& currency);
+// decimal text ("2.68", "-2.68", "1235", "0.500"; a rounded zero has no minus).
+// Rounding starts from the shortest text that reads back as the same double, so
+// 2.675 gives 2.68. Nothing for an infinite or NaN amount.
+std::optional<std::string> _round_amount(double amount, const QString& currency);
+std::optional<std::string> _round_amount(long long amount, const QString& currency);
 
 // An amount as the locale writes money ("$1,234.50", "1.234,50 €"), or the plain
-// form ("1234.50 USD") when `as_symbol` is false or the locale is unknown.
+// form ("1234.50 USD") when `as_symbol` is false, ICU is missing or fails, or the
+// locale is unknown to it. An amount that cannot be rounded (NaN, infinite)
+// gives "NaN USD", "∞ USD" or "-∞ USD" instead of failing.
 QString format_amount(double amount, const QString& currency, const QString& locale, bool as_symbol = true);
 QString format_amount(long long amount, const QString& currency, const QString& locale, bool as_symbol = true);
 
+// A number that is not money, as the locale writes decimals ("1,234.5"), or its
+// plain text ("1234.5", "1234.0", "7") without a locale or ICU.
 QString format_number(double value, const QString& locale = {});
 QString format_number(long long value, const QString& locale = {});
+
+// Any other integer type (int, qint64, ...) goes through the long long forms, so
+// that a call is never ambiguous between the double and integer overloads.
+template <typename Int>
+using if_other_integer =
+    std::enable_if_t<std::is_integral_v<Int> && !std::is_same_v<Int, bool> && !std::is_same_v<Int, long long>, int>;
+
+template <typename Int, if_other_integer<Int> = 0>
+std::optional<std::string> _round_amount(Int amount, const QString& currency)
+{
+    return _round_amount(static_cast<long long>(amount), currency);
+}
+template <typename Int, if_other_integer<Int> = 0>
+QString format_amount(Int amount, const QString& currency, const QString& locale, bool as_symbol = true)
+{
+    return format_amount(static_cast<long long>(amount), currency, locale, as_symbol);
+}
+template <typename Int, if_other_integer<Int> = 0>
+QString format_number(Int value, const QString& locale = {})
+{
+    return format_number(static_cast<long long>(value), locale);
+}
