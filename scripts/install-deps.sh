@@ -7,7 +7,7 @@ PACKAGES=(
   qtbase5-dev qt5-qmake
   libspdlog-dev rapidjson-dev libicu-dev
   libsimdjson-dev
-  fonts-dejavu-core fonts-noto-cjk
+  fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
 )
 
 missing=()
