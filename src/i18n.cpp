@@ -1,14 +1,165 @@
-// Placeholder: the locale bundles are being written.
 #include "i18n.h"
+
+#include "default_locales.h"
+#include "json_io.h"
+#include "logger.h"
 #include "paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <memory>
-I18n::I18n(std::string d) : default_lang(d), lang(d) {}
+
+namespace {
+
+// What an existing locale file holds, as far as the merge is concerned.
+struct Existing {
+    bool present = false;  // the file exists
+    bool readable = false; // its bytes could be read
+    bool usable = false;   // it parsed as a JSON object
+    QByteArray bytes;      // its raw content, kept aside when it is unusable
+    json::Document doc;
+};
+
+Existing read_existing(const QString& path)
+{
+    Existing e;
+    e.present = QFileInfo::exists(path);
+    QFile file(path);
+    if (e.present && file.open(QIODevice::ReadOnly)) {
+        e.bytes = file.readAll();
+        e.readable = file.error() == QFileDevice::NoError;
+        e.usable = e.readable && json::parse(std::string_view(e.bytes.constData(), size_t(e.bytes.size())), e.doc)
+            && e.doc.IsObject();
+    }
+    if (!e.usable)
+        e.doc.SetObject();
+    return e;
+}
+
+// The default table in its order, with every existing member laid over it:
+// existing values win in place, keys only the file has follow in its order.
+json::Document merge(const json::Value& defaults, const json::Value& existing)
+{
+    json::Document merged(rapidjson::kObjectType);
+    auto& alloc = merged.GetAllocator();
+    merged.CopyFrom(defaults, alloc);
+    for (const auto& m : existing.GetObject()) {
+        const auto it = merged.FindMember(m.name);
+        if (it != merged.MemberEnd())
+            it->value.CopyFrom(m.value, alloc);
+        else
+            merged.AddMember(json::Value(m.name, alloc), json::Value(m.value, alloc), alloc);
+    }
+    return merged;
+}
+
+bool lacks_a_default_key(const json::Value& defaults, const json::Value& existing)
+{
+    for (const auto& m : defaults.GetObject())
+        if (!existing.HasMember(m.name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+I18n::I18n(std::string default_lang_) : default_lang(default_lang_), lang(default_lang_)
+{
+    ensure_app_dirs();
+    _ensure_default_files();
+    load_lang(default_lang);
+}
+
 QString I18n::_base_dir() const { return appdata_dir() + "/data/locales"; }
-QString I18n::_file(const std::string& l) const { return _base_dir() + "/" + QString::fromStdString(l) + "/app.json"; }
-void I18n::_ensure_default_files() {}
-void I18n::load_lang(const std::string& l) { lang = l; }
-I18n::Bundle I18n::_load_file(const std::string&) const { return {}; }
-std::string I18n::tr(const std::string& key) const { return key; }
-namespace { std::unique_ptr<I18n>& inst() { static std::unique_ptr<I18n> i; return i; } }
-I18n& i18n() { if (!inst()) inst() = std::make_unique<I18n>(); return *inst(); }
-void reset_i18n() { inst().reset(); }
+
+QString I18n::_file(const std::string& l) const
+{
+    return _base_dir() + '/' + QString::fromStdString(l) + "/app.json";
+}
+
+void I18n::_ensure_default_files()
+{
+    const QString base = _base_dir();
+    for (std::string_view l : default_locales::languages)
+        QDir().mkpath(base + '/' + QString::fromUtf8(l.data(), int(l.size())));
+
+    for (std::string_view l : default_locales::languages) {
+        const QString path = _file(std::string(l));
+        const json::Value& defaults = default_locales::table(l);
+        Existing existing = read_existing(path);
+
+        const bool empty = existing.doc.MemberCount() == 0;
+        if (existing.present && !empty && !lacks_a_default_key(defaults, existing.doc))
+            continue;
+
+        if (existing.present && !existing.usable) {
+            // A broken file may still hold the user's own texts: keep it aside
+            // before replacing it, and leave it alone when that is impossible.
+            if (!existing.readable)
+                continue;
+            const std::string_view old(existing.bytes.constData(), size_t(existing.bytes.size()));
+            if (!old.empty() && !json::write_file(path + ".bak", old))
+                continue;
+        }
+        json::write_file(path, json::write(merge(defaults, existing.doc), 2));
+    }
+}
+
+void I18n::load_lang(const std::string& l)
+{
+    lang = l;
+    bundles[l] = _load_file(l);
+    if (bundles.find(default_lang) == bundles.end())
+        bundles[default_lang] = _load_file(default_lang);
+}
+
+I18n::Bundle I18n::_load_file(const std::string& l) const
+{
+    Bundle bundle;
+    json::Document doc;
+    if (!json::read_file(_file(l), doc) || !doc.IsObject())
+        return bundle;
+    // Only texts are translations; null and any other kind count as missing.
+    for (const auto& m : doc.GetObject())
+        if (m.value.IsString())
+            bundle[std::string(m.name.GetString(), m.name.GetStringLength())] = std::string(json::view(m.value));
+    return bundle;
+}
+
+const std::string* I18n::find(const std::string& l, const std::string& key) const
+{
+    const auto b = bundles.find(l);
+    if (b == bundles.end())
+        return nullptr;
+    const auto it = b->second.find(key);
+    return it == b->second.end() ? nullptr : &it->second;
+}
+
+std::string I18n::tr(const std::string& key) const
+{
+    if (const std::string* text = find(lang, key))
+        return *text;
+    if (const std::string* text = find(default_lang, key))
+        return *text;
+    log_warning("Missing i18n key: " + key + " (lang=" + lang + ")");
+    return key;
+}
+
+namespace {
+std::unique_ptr<I18n>& instance()
+{
+    static std::unique_ptr<I18n> i;
+    return i;
+}
+} // namespace
+
+I18n& i18n()
+{
+    if (!instance())
+        instance() = std::make_unique<I18n>();
+    return *instance();
+}
+
+void reset_i18n() { instance().reset(); }

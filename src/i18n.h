@@ -13,6 +13,7 @@ public:
 
     QString _base_dir() const;
     QString _file(const std::string& lang) const;
+    // Brings the five locale files up to date with the built-in tables.
     void _ensure_default_files();
     void load_lang(const std::string& lang);
     Bundle _load_file(const std::string& lang) const;
@@ -21,6 +22,8 @@ public:
     const std::string& current_lang() const { return lang; }
 
 private:
+    const std::string* find(const std::string& lang, const std::string& key) const;
+
     std::string default_lang;
     std::string lang;
     std::unordered_map<std::string, Bundle> bundles;

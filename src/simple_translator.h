@@ -1,12 +1,20 @@
 #pragma once
 #include <QString>
 
+#include <string>
+#include <unordered_map>
+
 // Turns the English texts of the screens into keys and looks them up.
 class SimpleTranslator {
 public:
+    using LiteralMap = std::unordered_map<std::string, std::string>;
+
     SimpleTranslator();
     QString tr(const QString& text) const;
     bool set_language(const QString& language);
+
+    // English text -> key, matched on the whole text exactly.
+    static const LiteralMap& literal_to_key();
 };
 
 // The process-wide translator, created on first use (after the locale bundles).

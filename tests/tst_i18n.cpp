@@ -1,0 +1,213 @@
+// Locale files brought up to date at start, and the look-up chain.
+#include "default_locales.h"
+#include "i18n.h"
+#include "json_io.h"
+#include "test_env.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QDateTime old_time(QDate(2001, 1, 1), QTime(12, 0), Qt::UTC);
+
+QString locale_file(const TestEnv& env, const QString& lang)
+{
+    return env.appdata() + "/data/locales/" + lang + "/app.json";
+}
+
+void put_file(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    write_bytes(path, bytes);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(old_time, QFileDevice::FileModificationTime));
+}
+
+QStringList keys_of(const QByteArray& bytes)
+{
+    json::Document doc;
+    QStringList keys;
+    if (json::parse(bytes.toStdString(), doc) && doc.IsObject())
+        for (const auto& m : doc.GetObject())
+            keys << QString::fromUtf8(m.name.GetString());
+    return keys;
+}
+
+// The German default table with edits: `set` lays members over it (a JSON
+// object text), `drop` removes keys, `reverse` turns the member order round.
+QByteArray german(const char* set = "{}", QStringList drop = {}, bool reverse = false)
+{
+    json::Document doc;
+    doc.CopyFrom(default_locales::table("de"), doc.GetAllocator());
+    for (const QString& k : drop)
+        doc.RemoveMember(k.toStdString());
+    json::Document over;
+    json::parse(set, over);
+    for (auto& m : over.GetObject()) {
+        if (doc.HasMember(m.name))
+            doc[m.name].CopyFrom(m.value, doc.GetAllocator());
+        else
+            doc.AddMember(json::Value(m.name, doc.GetAllocator()), json::Value(m.value, doc.GetAllocator()), doc.GetAllocator());
+    }
+    if (reverse) {
+        json::Document rev(rapidjson::kObjectType);
+        for (auto m = doc.MemberEnd(); m != doc.MemberBegin();) {
+            --m;
+            rev.AddMember(json::Value(m->name, rev.GetAllocator()), json::Value(m->value, rev.GetAllocator()), rev.GetAllocator());
+        }
+        return QByteArray::fromStdString(json::write(rev, 2));
+    }
+    return QByteArray::fromStdString(json::write(doc, 2));
+}
+
+} // namespace
+
+class TestI18n : public QObject {
+    Q_OBJECT
+private slots:
+    void first_start_writes_every_table();
+    void second_start_writes_nothing();
+    void start_merges_existing_file_data();
+    void start_merges_existing_file();
+    void lookup_data();
+    void lookup();
+    void reselection_rereads_only_the_selected_file();
+};
+
+void TestI18n::first_start_writes_every_table()
+{
+    TestEnv env;
+    StdoutCapture out;
+    i18n();
+    QCOMPARE(QString::fromStdString(out.text()), QString());
+
+    const QStringList english_keys = keys_of(read_bytes(fixture_path("locale_en_app.json")));
+    QCOMPARE(english_keys.size(), 141);
+    for (const QString lang : {"en", "sr", "de", "es", "zh"})
+        QCOMPARE(keys_of(read_bytes(locale_file(env, lang))), english_keys);
+    QCOMPARE(read_bytes(locale_file(env, "en")), read_bytes(fixture_path("locale_en_app.json")));
+    QCOMPARE(QString::fromStdString(i18n().tr("tabs.settings")), QString("Settings"));
+}
+
+void TestI18n::second_start_writes_nothing()
+{
+    TestEnv env;
+    i18n();
+    for (const QString lang : {"en", "sr", "de", "es", "zh"}) {
+        QFile f(locale_file(env, lang));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old_time, QFileDevice::FileModificationTime));
+    }
+    reset_i18n();
+    i18n();
+    for (const QString lang : {"en", "sr", "de", "es", "zh"})
+        QCOMPARE(QFileInfo(locale_file(env, lang)).lastModified().toUTC(), old_time);
+}
+
+void TestI18n::start_merges_existing_file_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");  // empty: the file is left as it was
+    QTest::addColumn<QByteArray>("backup"); // empty: no app.json.bak
+
+    QTest::newRow("changed text survives") << german(R"({"tabs.invoice": "Faktura"})") << QByteArray() << QByteArray();
+    QTest::newRow("other order, every text changed")
+        << german(R"({"tabs.invoice": "X", "msg.error": "Y"})", {}, true) << QByteArray() << QByteArray();
+    QTest::newRow("added key alone") << german(R"({"my.key": "mine"})") << QByteArray() << QByteArray();
+    QTest::newRow("deleted key back at its place")
+        << german(R"({"tabs.invoice": "Faktura"})", {"paging.prev", "tabs.settings"})
+        << german(R"({"tabs.invoice": "Faktura"})") << QByteArray();
+    QTest::newRow("added key stays after the defaults")
+        << QByteArray(R"({"my.key": "mine", "tabs.invoice": "Faktura", "my.other": null})")
+        << german(R"({"tabs.invoice": "Faktura", "my.key": "mine", "my.other": null})") << QByteArray();
+    QTest::newRow("empty object") << QByteArray("{}") << german() << QByteArray();
+    QTest::newRow("empty file") << QByteArray() << german() << QByteArray();
+    const QByteArray stray_comma = R"({"tabs.invoice": "Meine Rechnung",})";
+    QTest::newRow("broken JSON kept aside") << stray_comma << german() << stray_comma;
+    QTest::newRow("array kept aside") << QByteArray(R"(["x"])") << german() << QByteArray(R"(["x"])");
+}
+
+void TestI18n::start_merges_existing_file()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, backup);
+    TestEnv env;
+    const QString path = locale_file(env, "de");
+    put_file(path, before);
+
+    i18n();
+
+    if (after.isEmpty()) {
+        QCOMPARE(read_bytes(path), before);
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), old_time);
+    } else {
+        QCOMPARE(QString::fromUtf8(read_bytes(path)), QString::fromUtf8(after));
+    }
+    QCOMPARE(QFileInfo::exists(path + ".bak"), !backup.isEmpty());
+    if (!backup.isEmpty())
+        QCOMPARE(read_bytes(path + ".bak"), backup);
+}
+
+void TestI18n::lookup_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("warns");
+
+    QTest::newRow("own text") << "de" << "tabs.invoice" << "Rechnung" << false;
+    QTest::newRow("empty text as is") << "de" << "tabs.clients" << "" << false;
+    QTest::newRow("null falls back") << "de" << "tabs.settings" << "Settings" << false;
+    QTest::newRow("number falls back") << "de" << "tabs.pricelist" << "Pricelist" << false;
+    QTest::newRow("missing key from English") << "de" << "paging.prev" << "Previous" << false;
+    QTest::newRow("placeholders left in") << "de" << "paging.page_of" << "Seite: {} von {}" << false;
+    QTest::newRow("missing everywhere") << "de" << "no.such_key" << "no.such_key" << true;
+    QTest::newRow("unknown language") << "fr" << "tabs.invoice" << "Invoice" << false;
+    QTest::newRow("unknown language, missing") << "fr" << "no.such_key" << "no.such_key" << true;
+    QTest::newRow("broken file") << "es" << "tabs.invoice" << "Invoice" << false;
+}
+
+void TestI18n::lookup()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QFETCH(bool, warns);
+    TestEnv env;
+    i18n();
+    put_file(locale_file(env, "de"),
+             german(R"({"tabs.clients": "", "tabs.settings": null, "tabs.pricelist": 5})", {"paging.prev"}));
+    put_file(locale_file(env, "es"), "{\"tabs.invoice\": \"Factura\"");
+
+    i18n().load_lang(lang.toStdString());
+    QCOMPARE(QString::fromStdString(i18n().tr(key.toStdString())), expected);
+
+    const QString warning = "Missing i18n key: " + key + " (lang=" + lang + ")";
+    QCOMPARE(env.log_text().contains(" - WARNING - " + warning), warns);
+    QCOMPARE(env.log_text().contains("Missing i18n key"), warns);
+}
+
+void TestI18n::reselection_rereads_only_the_selected_file()
+{
+    TestEnv env;
+    i18n().load_lang("de");
+    put_file(locale_file(env, "en"), R"({"paging.prev": "Back"})");
+    put_file(locale_file(env, "de"), R"({"tabs.invoice": "Neu"})");
+
+    QCOMPARE(QString::fromStdString(i18n().tr("tabs.invoice")), QString("Rechnung"));
+    QCOMPARE(QString::fromStdString(i18n().tr("paging.prev")), QString("Zurück"));
+    i18n().load_lang("de");
+    QCOMPARE(QString::fromStdString(i18n().tr("tabs.invoice")), QString("Neu"));
+    QCOMPARE(QString::fromStdString(i18n().tr("paging.prev")), QString("Previous")); // English read at start
+    i18n().load_lang("en");
+    i18n().load_lang("de");
+    QCOMPARE(QString::fromStdString(i18n().tr("paging.prev")), QString("Back"));
+}
+
+TILLORY_TEST_MAIN(TestI18n)
+#include "tst_i18n.moc"

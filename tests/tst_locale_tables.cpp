@@ -1,0 +1,126 @@
+// The built-in tables of the five languages agree with each other.
+#include "default_locales.h"
+#include "test_env.h"
+
+#include <QSet>
+
+namespace {
+
+QString text_of(const json::Value& table, const QString& key)
+{
+    return QString::fromStdString(json::string_member(table, key.toStdString()));
+}
+
+QStringList keys_of(const json::Value& table)
+{
+    QStringList keys;
+    for (const auto& m : table.GetObject())
+        keys << QString::fromUtf8(m.name.GetString());
+    return keys;
+}
+
+const QString refresh_prefix = QString::fromUtf8("🔄 ");
+
+} // namespace
+
+class TestLocaleTables : public QObject {
+    Q_OBJECT
+private slots:
+    void english_shape();
+    void each_language_data();
+    void each_language();
+    void fixed_rows_data();
+    void fixed_rows();
+};
+
+void TestLocaleTables::english_shape()
+{
+    TestEnv env;
+    const json::Value& en = default_locales::table("en");
+    QCOMPARE(int(en.MemberCount()), 141);
+    int labels = 0;
+    for (const QString& key : keys_of(en))
+        labels += text_of(en, key).endsWith(':');
+    QCOMPARE(labels, 46);
+}
+
+void TestLocaleTables::each_language_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QStringList>("same_as_english");
+
+    QTest::newRow("sr") << "sr" << QStringList{"client.id", "client.swift", "company.email", "company.email_colon"};
+    QTest::newRow("de") << "de" << QStringList{"client.id", "client.swift", "client.name"};
+    QTest::newRow("es") << "es" << QStringList{"client.id", "client.swift", "msg.error", "common.total", "common.total_colon",
+                                               "invoice.subtotal", "pdf.discount_percent", "pdf.base"};
+    QTest::newRow("zh") << "zh" << QStringList{};
+}
+
+void TestLocaleTables::each_language()
+{
+    QFETCH(QString, lang);
+    QFETCH(QStringList, same_as_english);
+    TestEnv env;
+    const json::Value& en = default_locales::table("en");
+    const json::Value& table = default_locales::table(lang.toStdString());
+
+    QCOMPARE(keys_of(table), keys_of(en));
+    QSet<QString> same;
+    for (const QString& key : keys_of(en)) {
+        const QString english = text_of(en, key);
+        const QString text = text_of(table, key);
+        QVERIFY2(!text.isEmpty(), qPrintable(key));
+        QVERIFY2(text.count("{}") == english.count("{}"), qPrintable(key));
+        QVERIFY2(english.startsWith(refresh_prefix) == text.startsWith(refresh_prefix), qPrintable(key));
+        QVERIFY2(english.contains('\n') == text.contains('\n'), qPrintable(key));
+        if (text == english)
+            same << key;
+        if (lang == "zh") {
+            QVERIFY2(english.endsWith(':') == text.endsWith(QChar(0xFF1A)), qPrintable(key));
+            for (const QChar c : QStringLiteral(",:;!?"))
+                QVERIFY2(!text.contains(c), qPrintable(key + ": " + text));
+        } else {
+            QVERIFY2(english.endsWith(':') == text.endsWith(':'), qPrintable(key));
+        }
+        if (lang == "sr") {
+            const QString plain = text.startsWith(refresh_prefix) ? text.mid(refresh_prefix.size()) : text;
+            for (const QChar c : plain)
+                QVERIFY2(c.unicode() < 128, qPrintable(key + ": " + text));
+        }
+    }
+    QCOMPARE(same, QSet<QString>(same_as_english.begin(), same_as_english.end()));
+}
+
+void TestLocaleTables::fixed_rows_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("texts"); // sr, de, es, zh
+
+    auto row = [](const char* key, const char* sr, const char* de, const char* es, const char* zh) {
+        QTest::newRow(key) << key << QStringList{QString::fromUtf8(sr), QString::fromUtf8(de), QString::fromUtf8(es), QString::fromUtf8(zh)};
+    };
+    row("tabs.settings", "Podesavanja", "Einstellungen", "Configuración", "设置");
+    row("tabs.pricelist", "Cenovnik", "Preisliste", "Lista de precios", "价格表");
+    row("tabs.clients", "Klijenti", "Kunden", "Clientes", "客户");
+    row("tabs.invoice", "Faktura", "Rechnung", "Factura", "发票");
+    row("actions.refresh_all", "🔄 Osvezi sve", "🔄 Alles aktualisieren", "🔄 Actualizar todo", "🔄 全部刷新");
+    row("paging.page_of", "Strana: {} od {}", "Seite: {} von {}", "Página: {} de {}", "页：{} / {}");
+    row("invoice.tax8", "PDV (8%):", "Steuer (8%):", "Impuesto (8%):", "税 (8%)：");
+    row("pdf.invoice_title", "FAKTURA", "RECHNUNG", "FACTURA", "发票");
+    row("pdf.output_vat_sales", "{}% Izlazni PDV - Prodaja bez avansa (Roba,Usluga)",
+        "{}% Ausgangssteuer - Verkauf ohne Anzahlung (Ware,Service)",
+        "{}% IVA de salida - Ventas sin pago inicial (Bien,Servicio)", "{}% 销项增值税 - 无预付款销售（商品，服务）");
+}
+
+void TestLocaleTables::fixed_rows()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, texts);
+    TestEnv env;
+    const QStringList langs{"sr", "de", "es", "zh"};
+    for (int i = 0; i < langs.size(); ++i)
+        QCOMPARE(text_of(default_locales::table(langs[i].toStdString()), key), texts[i]);
+}
+
+TILLORY_TEST_MAIN(TestLocaleTables)
+#include "tst_locale_tables.moc"
