@@ -22,6 +22,7 @@ class TestInvoiceApp : public QObject {
 private slots:
     void first_start();
     void stored_settings_applied_before_shown();
+    void stored_german_labels_before_shown();
     void language_change_pushes_stored_currency();
     void refresh_all_success();
 };
@@ -46,6 +47,22 @@ void TestInvoiceApp::first_start()
     QCOMPARE(log.size(), 2);
     QVERIFY(log[0].endsWith("INFO - Tillory started"));
     QVERIFY(log[1].endsWith("INFO - Language changed to: en"));
+    QVERIFY(out.lines().contains("Language set to: en"));
+}
+
+void TestInvoiceApp::stored_german_labels_before_shown()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "de"})");
+    StdoutCapture out;
+    InvoiceApp app;
+    QVERIFY(!app.isVisible());
+    QStringList tabs;
+    for (int i = 0; i < app.tab_widget->count(); ++i)
+        tabs << app.tab_widget->tabText(i);
+    QCOMPARE(tabs, QStringList({"Einstellungen", "Preisliste", "Kunden", "Rechnung"}));
+    QCOMPARE(app.refresh_all_btn->text(), QString("🔄 Alles aktualisieren"));
+    QVERIFY(env.log_text().contains("INFO - Language changed to: de"));
 }
 
 void TestInvoiceApp::stored_settings_applied_before_shown()

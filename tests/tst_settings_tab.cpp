@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -47,6 +49,7 @@ private slots:
     void saves_company_block_data();
     void saves_company_block();
     void failed_save_shows_error_not_success();
+    void german_relabels_group_titles_only();
 };
 
 void TestSettingsTab::stored_format_written_once_while_built()
@@ -173,6 +176,27 @@ void TestSettingsTab::failed_save_shows_error_not_success()
     QCOMPARE(boxes[0].title, QString("Error"));
     QVERIFY2(boxes[0].text.startsWith("Failed to save settings: ") && boxes[0].text.size() > 26,
              qPrintable(boxes[0].text));
+}
+
+void TestSettingsTab::german_relabels_group_titles_only()
+{
+    TestEnv env;
+    StdoutCapture out;
+    InvoiceApp app;
+    app.settings_tab->language_combo->setCurrentText("Deutsch");
+    QCOMPARE(app.settings_tab->system_group->title(), QString("Systemeinstellungen"));
+    QCOMPARE(app.settings_tab->company_group->title(), QString("Firmeninformationen"));
+    QStringList labels;
+    for (auto* label : app.settings_tab->findChildren<QLabel*>())
+        labels << label->text();
+    QVERIFY(labels.contains("Language:"));
+    QVERIFY(labels.contains("Currency:"));
+    QVERIFY(labels.contains("Company Name:"));
+    QStringList buttons;
+    for (auto* button : app.settings_tab->findChildren<QPushButton*>())
+        buttons << button->text();
+    QCOMPARE(buttons, QStringList({"Save Settings"}));
+    QVERIFY(!QFileInfo::exists(env.appdata() + "/data/config.json")); // not stored until saved
 }
 
 TILLORY_TEST_MAIN(TestSettingsTab)
