@@ -202,9 +202,10 @@ void append_value(std::string& out, const Value& v, int indent, int depth)
 
 } // namespace
 
-std::string write(const Value& value, int indent)
+std::string write(const Value& value, int indent, size_t size_hint)
 {
     std::string out;
+    out.reserve(size_hint);
     append_value(out, value, indent, 0);
     return out;
 }

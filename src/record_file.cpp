@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -38,16 +39,24 @@ RecordFile::Loaded RecordFile::load(json::Document& records, std::string* error)
 {
     aside.clear();
     unreadable = false;
-    if (!QFile::exists(file)) {
-        records.SetArray();
-        return Loaded::Absent;
+    // Every outcome replaces the list, so the old one is freed first (parsing
+    // into the old document would keep its memory in the pool).
+    {
+        json::Document empty;
+        empty.SetArray();
+        records.Swap(empty); // the old list goes with `empty`
     }
+    if (!QFile::exists(file))
+        return Loaded::Absent;
     std::string reason;
-    if (json::read_file(file, records, &reason))
-        reason = shape_error(records);
-    if (reason.empty())
+    json::Document read;
+    if (json::read_file(file, read, &reason))
+        reason = shape_error(read);
+    if (reason.empty()) {
+        last_size = static_cast<size_t>(QFileInfo(file).size());
+        records.Swap(read);
         return Loaded::Read;
-    records.SetArray();
+    }
     unreadable = true;
     if (error)
         *error = reason;
@@ -75,8 +84,10 @@ Status RecordFile::save(const json::Value& records, QString* kept_as)
     if (Status kept = keep_unreadable_aside(); !kept)
         return kept;
     std::string error;
-    if (!json::write_file(file, json::write(records, 4), &error))
+    const std::string text = json::write(records, 4, last_size + last_size / 8 + 4096);
+    if (!json::write_file(file, text, &error))
         return Status::failure(error);
+    last_size = text.size();
     if (unreadable && kept_as)
         *kept_as = aside;
     unreadable = false;

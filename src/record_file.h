@@ -29,4 +29,5 @@ private:
     QString file;
     bool unreadable = false; // the file on disk failed its last load
     QString aside;           // where its content was copied, once done
+    size_t last_size = 0;    // of the text last read or written
 };
