@@ -207,7 +207,7 @@ void RecordTableTab::next_page()
 
 void RecordTableTab::change_items_per_page(int value)
 {
-    page_size = value;
+    page_size = std::clamp(value, 10, 1000); // the spin box's range; 0 would divide by zero
     page = 0;
     update_table();
     update_pagination();
