@@ -209,9 +209,10 @@ void append_value(std::string& out, const Value& v, int indent, int depth)
 
 } // namespace
 
-std::string write(const Value& value, int indent)
+std::string write(const Value& value, int indent, size_t size_hint)
 {
     std::string out;
+    out.reserve(size_hint);
     append_value(out, value, indent, 0);
     return out;
 }
@@ -225,7 +226,9 @@ bool write_file(const QString& path, std::string_view content, std::string* erro
         return false;
     }
     const auto size = static_cast<qint64>(content.size());
-    if (file.write(content.data(), size) != size || !file.commit()) {
+    // Flushed here because Qt 5's commit() does not check the flush it does on
+    // close: a write that fails there (full disk) would still be renamed over.
+    if (file.write(content.data(), size) != size || !file.flush() || !file.commit()) {
         if (error)
             *error = file.errorString().toStdString();
         file.cancelWriting();

@@ -23,7 +23,9 @@ bool read_file(const QString& path, Document& out, std::string* error = nullptr)
 
 // Serialises `value` with `indent` spaces per level, one member a line, `": "`
 // after keys, non-ASCII as it is, no newline after the last bracket.
-std::string write(const Value& value, int indent);
+// `size_hint`, when known (say, the size the file had when read), saves the
+// text's repeated regrowth on large files.
+std::string write(const Value& value, int indent, size_t size_hint = 0);
 
 // Appends the JSON text of one double: shortest round-trip digits, always with
 // a fraction or an exponent (100.0, 12.5, 1e+16, 1e-05).

@@ -1,8 +1,64 @@
 #include "tabs/clients_tab.h"
-#include "simple_translator.h"
 
-ClientsTab::ClientsTab(QWidget* parent) : QWidget(parent) { load_clients(); }
-bool ClientsTab::load_clients() { return true; }
-void ClientsTab::retranslate_ui() {}
-void ClientsTab::set_currency(const QString&) {}
-QString ClientsTab::tr(const QString& text) const { return translator().tr(text); }
+#include <QLabel>
+
+namespace {
+RecordTableTab::Texts clients_texts()
+{
+    RecordTableTab::Texts t;
+    t.add = "Add Client";
+    t.edit = "Edit Client";
+    t.remove = "Delete Client";
+    t.load_error = "Error loading clients: {}";
+    t.save_error = "Error saving clients: {}";
+    t.refresh_error = "Error refreshing clients: {}";
+    t.select_edit = "Please select a client to edit.";
+    t.select_delete = "Please select a client to delete.";
+    t.delete_question = "Are you sure you want to delete this client?";
+    t.refreshed = "Clients data refreshed successfully!";
+    return t;
+}
+} // namespace
+
+ClientDialog::ClientDialog(QWidget* parent, const json::Value* record)
+    : RecordDialog(parent, "Client Information", 500, 400,
+                   {{"Name:", "name", Field::Line},
+                    {"Company:", "company", Field::Line},
+                    {"Email:", "email", Field::Line},
+                    {"Phone:", "phone", Field::Line},
+                    {"Address:", "address", Field::Text},
+                    {"City:", "city", Field::Line},
+                    {"Country:", "country", Field::Line},
+                    {"Tax ID:", "pib", Field::Line},
+                    {"Registration No:", "maticni_broj", Field::Line},
+                    {"Bank Account:", "bank_account", Field::Line},
+                    {"SWIFT:", "swift", Field::Line},
+                    {"Notes:", "notes", Field::Text}},
+                   record)
+{
+}
+
+// Nothing here depends on the currency; set_currency is the base's no-op.
+ClientsTab::ClientsTab(QWidget* parent)
+    : RecordTableTab("clients.json", clients_texts(),
+                     {{"ID", "id"},
+                      {"Name", "name"},
+                      {"Company", "company"},
+                      {"Email", "email"},
+                      {"Phone", "phone"},
+                      {"Address", "address"},
+                      {"City", "city"},
+                      {"Country", "country"},
+                      {"Bank Account", "bank_account"}},
+                     parent)
+{
+    title_label = new QLabel(tr("Client Management"), this);
+    title_label->setStyleSheet("font-weight: bold; font-size: 16px;");
+    build_ui(title_label);
+    load_clients();
+}
+
+std::unique_ptr<RecordDialog> ClientsTab::make_dialog(const json::Value* record)
+{
+    return std::make_unique<ClientDialog>(this, record);
+}

@@ -1,13 +1,32 @@
 #pragma once
-#include <QWidget>
+// The client register: a paged table of clients kept in clients.json.
 
-class ClientsTab : public QWidget {
+#include "tabs/record_table_tab.h"
+
+class ClientDialog : public RecordDialog {
+    Q_OBJECT
+public:
+    explicit ClientDialog(QWidget* parent, const json::Value* record = nullptr);
+};
+
+class ClientsTab : public RecordTableTab {
     Q_OBJECT
 public:
     explicit ClientsTab(QWidget* parent = nullptr);
 
-    bool load_clients();
-    void retranslate_ui();
-    void set_currency(const QString& currency);
-    QString tr(const QString& text) const;
+    bool load_clients() { return load_records(); }
+    bool save_clients() { return save_records(); }
+    void add_client() { add_record(); }
+    void edit_client() { edit_record(); }
+    void delete_client() { delete_record(); }
+    void refresh_clients() { refresh_records(); }
+
+    json::Value& get_clients_data() { return records(); }
+    json::Value& clients_data() { return records(); }
+    const QString& clients_file() const { return file_name(); }
+
+    QLabel* title_label = nullptr;
+
+protected:
+    std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) override;
 };

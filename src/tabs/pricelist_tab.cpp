@@ -1,8 +1,83 @@
 #include "tabs/pricelist_tab.h"
-#include "simple_translator.h"
 
-PricelistTab::PricelistTab(QWidget* parent) : QWidget(parent) { load_pricelist(); }
-bool PricelistTab::load_pricelist() { return true; }
-void PricelistTab::retranslate_ui() {}
-void PricelistTab::set_currency(const QString&) {}
-QString PricelistTab::tr(const QString& text) const { return translator().tr(text); }
+#include "config.h"
+#include "currency_helpers.h"
+#include "simple_translator.h"
+#include "tabs/record_values.h"
+
+#include <QLabel>
+
+namespace {
+constexpr int price_column = 4;
+
+RecordTableTab::Texts pricelist_texts()
+{
+    RecordTableTab::Texts t;
+    t.add = "Add Item";
+    t.edit = "Edit Item";
+    t.remove = "Delete Item";
+    t.load_error = "Error loading pricelist: {}";
+    t.save_error = "Error saving pricelist: {}";
+    t.refresh_error = "Error refreshing pricelist: {}";
+    t.select_edit = "Please select an item to edit.";
+    t.select_delete = "Please select an item to delete.";
+    t.delete_question = "Are you sure you want to delete this item?";
+    t.refreshed = "Pricelist data refreshed successfully!";
+    return t;
+}
+} // namespace
+
+PricelistItemDialog::PricelistItemDialog(QWidget* parent, const json::Value* record)
+    : RecordDialog(parent, "Pricelist Item", 400, 300,
+                   {{"Product Code:", "code", Field::Line},
+                    {"Product Name:", "name", Field::Line},
+                    {"Description:", "description", Field::Text},
+                    {"Price:", "price", Field::Price},
+                    {"Unit:", "unit", Field::Line}},
+                   record)
+{
+}
+
+PricelistTab::PricelistTab(QWidget* parent)
+    : RecordTableTab("pricelist.json", pricelist_texts(),
+                     {{"ID", "id"},
+                      {"Product Code", "code"},
+                      {"Product Name", "name"},
+                      {"Description", "description"},
+                      {"Price", "price"},
+                      {"Unit", "unit"}},
+                     parent),
+      currency_code(config().get_qstring("currency", "USD"))
+{
+    currency_label = new QLabel(fill(tr("Currency: {}"), {currency_code}), this);
+    currency_label->setStyleSheet("font-weight: bold; font-size: 14px;");
+    build_ui(currency_label);
+    load_pricelist();
+}
+
+std::unique_ptr<RecordDialog> PricelistTab::make_dialog(const json::Value* record)
+{
+    return std::make_unique<PricelistItemDialog>(this, record);
+}
+
+void PricelistTab::begin_drawing() { locale = locale_for_language(config().get_qstring("language", "en")); }
+
+QString PricelistTab::cell_text(const json::Value& record, int column) const
+{
+    if (column == price_column)
+        return format_amount(record_number(json::member(record, "price")), currency_code, locale);
+    return RecordTableTab::cell_text(record, column);
+}
+
+void PricelistTab::set_currency(const QString& currency)
+{
+    currency_code = currency;
+    currency_label->setText(fill(tr("Currency: {}"), {currency_code}));
+    load_pricelist();
+}
+
+void PricelistTab::retranslate_ui()
+{
+    RecordTableTab::retranslate_ui();
+    currency_label->setText(fill(tr("Currency: {}"), {currency_code}));
+}

@@ -1,13 +1,42 @@
 #pragma once
-#include <QWidget>
+// The price list: a paged table of products kept in pricelist.json.
 
-class PricelistTab : public QWidget {
+#include "tabs/record_table_tab.h"
+
+class PricelistItemDialog : public RecordDialog {
+    Q_OBJECT
+public:
+    explicit PricelistItemDialog(QWidget* parent, const json::Value* record = nullptr);
+};
+
+class PricelistTab : public RecordTableTab {
     Q_OBJECT
 public:
     explicit PricelistTab(QWidget* parent = nullptr);
 
-    bool load_pricelist();
-    void retranslate_ui();
-    void set_currency(const QString& currency);
-    QString tr(const QString& text) const;
+    bool load_pricelist() { return load_records(); }
+    bool save_pricelist() { return save_records(); }
+    void add_item() { add_record(); }
+    void edit_item() { edit_record(); }
+    void delete_item() { delete_record(); }
+    void refresh_pricelist() { refresh_records(); }
+
+    void set_currency(const QString& currency) override;
+    void retranslate_ui() override;
+
+    json::Value& get_pricelist_data() { return records(); }
+    json::Value& pricelist_data() { return records(); }
+    const QString& pricelist_file() const { return file_name(); }
+    const QString& currency() const { return currency_code; }
+
+    QLabel* currency_label = nullptr;
+
+protected:
+    std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) override;
+    void begin_drawing() override;
+    QString cell_text(const json::Value& record, int column) const override;
+
+private:
+    QString currency_code;
+    QString locale; // of the stored language, read before each drawing pass
 };

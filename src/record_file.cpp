@@ -1,0 +1,96 @@
+#include "record_file.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+const char* type_name(const json::Value& v)
+{
+    switch (v.GetType()) {
+    case rapidjson::kNullType: return "null";
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType: return "a true/false value";
+    case rapidjson::kObjectType: return "an object";
+    case rapidjson::kArrayType: return "a list";
+    case rapidjson::kStringType: return "a text";
+    case rapidjson::kNumberType: return "a number";
+    }
+    return "?";
+}
+
+// The shape every record file must have: a list of objects.
+std::string shape_error(const json::Value& doc)
+{
+    if (!doc.IsArray())
+        return std::string("the file does not hold a list of records (it holds ") + type_name(doc) + ")";
+    for (rapidjson::SizeType i = 0; i < doc.Size(); ++i)
+        if (!doc[i].IsObject())
+            return "record " + std::to_string(i + 1) + " is not an object (it is " + type_name(doc[i]) + ")";
+    return {};
+}
+} // namespace
+
+RecordFile::RecordFile(QString path) : file(std::move(path)) {}
+
+RecordFile::Loaded RecordFile::load(json::Document& records, std::string* error)
+{
+    aside.clear();
+    unreadable = false;
+    // Every outcome replaces the list, so the old one is freed first (parsing
+    // into the old document would keep its memory in the pool).
+    {
+        json::Document empty;
+        empty.SetArray();
+        records.Swap(empty); // the old list goes with `empty`
+    }
+    if (!QFile::exists(file))
+        return Loaded::Absent;
+    std::string reason;
+    json::Document read;
+    if (json::read_file(file, read, &reason))
+        reason = shape_error(read);
+    if (reason.empty()) {
+        last_size = static_cast<size_t>(QFileInfo(file).size());
+        records.Swap(read);
+        return Loaded::Read;
+    }
+    unreadable = true;
+    if (error)
+        *error = reason;
+    return Loaded::Failed;
+}
+
+Status RecordFile::keep_unreadable_aside()
+{
+    if (!unreadable || !aside.isEmpty() || !QFile::exists(file))
+        return Status::success();
+    const QString base = file + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    QString target = base;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = base + '-' + QString::number(n);
+    QFile source(file);
+    if (!source.copy(target))
+        return Status::failure("could not keep the unreadable file aside as " + target.toStdString() + ": "
+                               + source.errorString().toStdString());
+    aside = target;
+    return Status::success();
+}
+
+Status RecordFile::save(const json::Value& records, QString* kept_as)
+{
+    if (Status kept = keep_unreadable_aside(); !kept)
+        return kept;
+    std::string error;
+    const std::string text = json::write(records, 4, last_size + last_size / 8 + 4096);
+    if (!json::write_file(file, text, &error))
+        return Status::failure(error);
+    last_size = text.size();
+    if (unreadable && kept_as)
+        *kept_as = aside;
+    unreadable = false;
+    aside.clear();
+    return Status::success();
+}

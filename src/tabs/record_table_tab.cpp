@@ -1,0 +1,290 @@
+#include "tabs/record_table_tab.h"
+
+#include "message_box.h"
+#include "simple_translator.h"
+#include "tabs/record_values.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace {
+RecordTableTab::DialogHook& dialog_hook()
+{
+    static RecordTableTab::DialogHook hook;
+    return hook;
+}
+
+QPushButton* header_button(QWidget* parent, const char* colour, const char* hover)
+{
+    auto* button = new QPushButton(parent);
+    button->setStyleSheet(QString("QPushButton { background-color: %1; color: white; border: none;"
+                                  " padding: 8px 16px; font-weight: bold; border-radius: 4px; }"
+                                  "QPushButton:hover { background-color: %2; }")
+                              .arg(colour, hover));
+    return button;
+}
+} // namespace
+
+void RecordTableTab::set_dialog_hook(DialogHook hook) { dialog_hook() = std::move(hook); }
+
+RecordTableTab::RecordTableTab(const QString& file_name, Texts texts_, std::vector<Column> columns_,
+                               QWidget* parent)
+    : QWidget(parent), columns(std::move(columns_)), file(file_name), texts(std::move(texts_))
+{
+    data.SetArray();
+}
+
+QString RecordTableTab::tr(const QString& text) const { return translator().tr(text); }
+
+void RecordTableTab::build_ui(QLabel* lead)
+{
+    auto* layout = new QVBoxLayout(this);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(lead);
+    header->addStretch();
+    add_btn = header_button(this, "#4CAF50", "#45a049");
+    edit_btn = header_button(this, "#2196F3", "#1976D2");
+    delete_btn = header_button(this, "#f44336", "#d32f2f");
+    refresh_btn = header_button(this, "#FF9800", "#F57C00");
+    for (QPushButton* button : {add_btn, edit_btn, delete_btn, refresh_btn})
+        header->addWidget(button);
+    connect(add_btn, &QPushButton::clicked, this, [this] { add_record(); });
+    connect(edit_btn, &QPushButton::clicked, this, [this] { edit_record(); });
+    connect(delete_btn, &QPushButton::clicked, this, [this] { delete_record(); });
+    connect(refresh_btn, &QPushButton::clicked, this, [this] { refresh_records(); });
+    layout->addLayout(header);
+
+    table = new QTableWidget(this);
+    table->setColumnCount(static_cast<int>(columns.size()));
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setStyleSheet("QTableWidget { gridline-color: #d0d0d0; background-color: white;"
+                         " alternate-background-color: #f5f5f5; }"
+                         "QHeaderView::section { background-color: #e0e0e0; padding: 8px;"
+                         " border: 1px solid #d0d0d0; font-weight: bold; }");
+    layout->addWidget(table);
+
+    auto* paging = new QHBoxLayout;
+    items_per_page_label = new QLabel(tr("Items per page:"), this);
+    items_per_page_spin = new QSpinBox(this);
+    items_per_page_spin->setRange(10, 1000);
+    items_per_page_spin->setSingleStep(1);
+    items_per_page_spin->setValue(page_size);
+    // Connected only after the start value is set, so setting it draws nothing.
+    connect(items_per_page_spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this](int value) { change_items_per_page(value); });
+    prev_btn = new QPushButton(this);
+    page_label = new QLabel(tr("Page: 1 of 1"), this);
+    next_btn = new QPushButton(this);
+    connect(prev_btn, &QPushButton::clicked, this, [this] { prev_page(); });
+    connect(next_btn, &QPushButton::clicked, this, [this] { next_page(); });
+    paging->addWidget(items_per_page_label);
+    paging->addWidget(items_per_page_spin);
+    paging->addStretch();
+    paging->addWidget(prev_btn);
+    paging->addWidget(page_label);
+    paging->addWidget(next_btn);
+    layout->addLayout(paging);
+
+    set_header_texts();
+}
+
+void RecordTableTab::set_header_texts()
+{
+    add_btn->setText(tr(texts.add));
+    edit_btn->setText(tr(texts.edit));
+    delete_btn->setText(tr(texts.remove));
+    refresh_btn->setText(tr("🔄 Refresh"));
+    QStringList headers;
+    for (const Column& column : columns)
+        headers << tr(column.header);
+    table->setHorizontalHeaderLabels(headers);
+    prev_btn->setText(tr("Previous"));
+    next_btn->setText(tr("Next"));
+}
+
+void RecordTableTab::retranslate_ui()
+{
+    set_header_texts();
+    update_pagination();
+}
+
+void RecordTableTab::set_currency(const QString&) {}
+
+bool RecordTableTab::load_records()
+{
+    std::string error;
+    const bool failed = file.load(data, &error) == RecordFile::Loaded::Failed;
+    if (failed)
+        MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {QString::fromStdString(error)}));
+    update_table();
+    update_pagination();
+    return !failed;
+}
+
+bool RecordTableTab::save_records()
+{
+    QString kept_as;
+    const Status saved = file.save(data, &kept_as);
+    if (!saved) {
+        MessageBox::critical(this, tr("Error"), fill(tr(texts.save_error), {QString::fromStdString(saved.error)}));
+        return false;
+    }
+    if (!kept_as.isEmpty())
+        MessageBox::warning(this, tr("Warning"),
+                            fill(tr("The unreadable content of {} was kept in {}."), {file.path(), kept_as}));
+    return true;
+}
+
+int RecordTableTab::page_count() const
+{
+    const int count = static_cast<int>(data.Size());
+    return std::max(1, (count + page_size - 1) / page_size);
+}
+
+void RecordTableTab::update_table()
+{
+    page = std::clamp(page, 0, page_count() - 1);
+    const int first = page * page_size;
+    const int rows = std::min(first + page_size, static_cast<int>(data.Size())) - first;
+    begin_drawing();
+    table->setUpdatesEnabled(false);
+    table->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        const json::Value& record = data[static_cast<rapidjson::SizeType>(first + r)];
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            const QString text = cell_text(record, c);
+            if (QTableWidgetItem* item = table->item(r, c))
+                item->setText(text);
+            else
+                table->setItem(r, c, new QTableWidgetItem(text));
+        }
+    }
+    table->setUpdatesEnabled(true);
+}
+
+void RecordTableTab::update_pagination()
+{
+    const int pages = page_count();
+    page_label->setText(fill(tr("Page: {} of {}"), {QString::number(page + 1), QString::number(pages)}));
+    prev_btn->setEnabled(page > 0);
+    next_btn->setEnabled(page < pages - 1);
+}
+
+QString RecordTableTab::cell_text(const json::Value& record, int column) const
+{
+    return record_text(json::member(record, columns[static_cast<size_t>(column)].key));
+}
+
+void RecordTableTab::prev_page()
+{
+    if (page > 0) {
+        --page;
+        update_table();
+        update_pagination();
+    }
+}
+
+void RecordTableTab::next_page()
+{
+    if (page < page_count() - 1) {
+        ++page;
+        update_table();
+        update_pagination();
+    }
+}
+
+void RecordTableTab::change_items_per_page(int value)
+{
+    page_size = std::clamp(value, 10, 1000); // the spin box's range; 0 would divide by zero
+    page = 0;
+    update_table();
+    update_pagination();
+}
+
+int RecordTableTab::current_position() const
+{
+    const int row = table->currentRow();
+    if (row < 0)
+        return -1;
+    const int position = page * page_size + row;
+    return position < static_cast<int>(data.Size()) ? position : -1;
+}
+
+bool RecordTableTab::run_dialog(RecordDialog& dialog)
+{
+    const int result = dialog_hook() ? dialog_hook()(dialog) : dialog.exec();
+    return result == QDialog::Accepted;
+}
+
+void RecordTableTab::add_record()
+{
+    const auto dialog = make_dialog(nullptr);
+    if (!run_dialog(*dialog))
+        return;
+    auto& alloc = data.GetAllocator();
+    json::Value record(dialog->get_data(), alloc); // its keys are static texts
+    record.AddMember("id", json::Value(static_cast<int64_t>(next_record_id(data))), alloc);
+    data.PushBack(record, alloc);
+    save_records();
+    update_table();
+    update_pagination();
+}
+
+void RecordTableTab::edit_record()
+{
+    const int position = current_position();
+    if (position < 0) {
+        MessageBox::warning(this, tr("Warning"), tr(texts.select_edit));
+        return;
+    }
+    json::Value& old = data[static_cast<rapidjson::SizeType>(position)];
+    const auto dialog = make_dialog(&old);
+    if (!run_dialog(*dialog))
+        return;
+    auto& alloc = data.GetAllocator();
+    json::Value record(dialog->get_data(), alloc); // its keys are static texts
+    // The id stays as it was; a record without one stays without.
+    if (const json::Value* id = json::member(old, "id"))
+        record.AddMember("id", json::Value(*id, alloc), alloc);
+    old = record; // moves; keys the dialog does not hold are dropped
+    save_records();
+    update_table();
+    update_pagination();
+}
+
+void RecordTableTab::delete_record()
+{
+    const int position = current_position();
+    if (position < 0) {
+        MessageBox::warning(this, tr("Warning"), tr(texts.select_delete));
+        return;
+    }
+    if (MessageBox::question(this, tr("Confirm Delete"), tr(texts.delete_question)) != QMessageBox::Yes)
+        return;
+    data.Erase(data.Begin() + position);
+    save_records();
+    update_table();
+    update_pagination();
+}
+
+void RecordTableTab::refresh_records()
+{
+    try {
+        if (load_records())
+            MessageBox::information(this, tr("Success"), tr(texts.refreshed));
+    } catch (const std::exception& e) {
+        MessageBox::warning(this, tr("Warning"), fill(tr(texts.refresh_error), {QString::fromUtf8(e.what())}));
+    }
+}

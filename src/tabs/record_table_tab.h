@@ -1,0 +1,103 @@
+#pragma once
+// The paged table of records behind the Pricelist and Clients tabs: the file,
+// paging, redraw and the add, edit, delete and refresh flows, written once.
+// Each tab supplies its file, columns, dialog and texts.
+
+#include "json_io.h"
+#include "record_file.h"
+#include "tabs/record_dialog.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+class RecordTableTab : public QWidget {
+    Q_OBJECT
+public:
+    // English texts of one tab; each passes through tr when shown.
+    struct Texts {
+        QString add, edit, remove;
+        QString load_error, save_error, refresh_error; // each with one {}
+        QString select_edit, select_delete, delete_question, refreshed;
+    };
+    struct Column {
+        QString header; // English
+        const char* key;
+    };
+
+    // Answers the record dialog instead of exec() when set (tests): fills the
+    // dialog as a user would and returns QDialog::Accepted or Rejected.
+    using DialogHook = std::function<int(RecordDialog&)>;
+    static void set_dialog_hook(DialogHook hook);
+
+    QString tr(const QString& text) const;
+
+    // Reads the file; false when the load warning was shown.
+    bool load_records();
+    // Writes the whole list; false when the save failed (and was reported).
+    bool save_records();
+    void add_record();
+    void edit_record();
+    void delete_record();
+    void refresh_records();
+
+    void update_table();
+    void update_pagination();
+    void prev_page();
+    void next_page();
+    void change_items_per_page(int value);
+
+    virtual void retranslate_ui();
+    virtual void set_currency(const QString& currency);
+
+    // The full list, shared, not copied.
+    json::Value& records() { return data; }
+    const QString& file_name() const { return file.path(); }
+    int current_page() const { return page; }
+    int items_per_page() const { return page_size; }
+    int page_count() const;
+
+    QPushButton* add_btn = nullptr;
+    QPushButton* edit_btn = nullptr;
+    QPushButton* delete_btn = nullptr;
+    QPushButton* refresh_btn = nullptr;
+    QTableWidget* table = nullptr;
+    QLabel* items_per_page_label = nullptr;
+    QSpinBox* items_per_page_spin = nullptr;
+    QPushButton* prev_btn = nullptr;
+    QLabel* page_label = nullptr;
+    QPushButton* next_btn = nullptr;
+
+protected:
+    RecordTableTab(const QString& file_name, Texts texts, std::vector<Column> columns, QWidget* parent);
+    // Builds the layout with `lead` at the left of the header row. Called by
+    // the tab's constructor, before its first load.
+    void build_ui(QLabel* lead);
+
+    virtual std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) = 0;
+    // Called once before the rows of a page are drawn.
+    virtual void begin_drawing() {}
+    virtual QString cell_text(const json::Value& record, int column) const;
+
+    const std::vector<Column> columns;
+
+private:
+    int current_position() const; // list position of the current row, or -1
+    bool run_dialog(RecordDialog& dialog);
+    void set_header_texts();
+
+    RecordFile file;
+    const Texts texts;
+    json::Document data;
+    int page = 0;
+    int page_size = 100;
+};

@@ -1,0 +1,43 @@
+#include "tabs/record_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+QString record_text(const json::Value* value)
+{
+    if (!value || value->IsNull())
+        return {};
+    if (value->IsString())
+        return QString::fromUtf8(value->GetString(), static_cast<int>(value->GetStringLength()));
+    return QString::fromStdString(json::write(*value, 0));
+}
+
+double record_number(const json::Value* value)
+{
+    if (!value)
+        return 0;
+    if (value->IsNumber())
+        return value->GetDouble();
+    if (value->IsString()) {
+        bool ok = false;
+        const double number = record_text(value).toDouble(&ok);
+        return ok && std::isfinite(number) ? number : 0;
+    }
+    return 0;
+}
+
+std::int64_t record_id(const json::Value& record)
+{
+    const json::Value* id = json::member(record, "id");
+    return id && id->IsInt64() ? id->GetInt64() : 0;
+}
+
+std::int64_t next_record_id(const json::Value& records)
+{
+    if (!records.IsArray() || records.Empty())
+        return 1;
+    std::int64_t greatest = record_id(records[0]);
+    for (const auto& record : records.GetArray())
+        greatest = std::max(greatest, record_id(record));
+    return greatest + 1;
+}
