@@ -43,7 +43,8 @@ void TestInvoiceApp::first_start()
     QCOMPARE(app.tab_widget->widget(3), static_cast<QWidget*>(app.invoice_tab));
     QCOMPARE(app.invoice_tab->currency(), QString("USD"));
     QCOMPARE(app.invoice_tab->invoice_format(), QString("Universal"));
-    const QStringList log = env.log_text().split('\n', Qt::SkipEmptyParts);
+    // Texts the translator has no key for add warnings; the INFO lines are these two.
+    const QStringList log = env.log_text().split('\n', Qt::SkipEmptyParts).filter(" - INFO - ");
     QCOMPARE(log.size(), 2);
     QVERIFY(log[0].endsWith("INFO - Tillory started"));
     QVERIFY(log[1].endsWith("INFO - Language changed to: en"));

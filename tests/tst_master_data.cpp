@@ -409,7 +409,7 @@ void TestMasterData::load_errors_data()
         const char* name = kind == Pricelist ? "pricelist" : "clients";
         QTest::addRow("%s, invalid JSON", name) << kind << QByteArray("[{\"id\": 1},") << "(at byte";
         QTest::addRow("%s, byte-order mark", name) << kind << QByteArray("\xEF\xBB\xBF[]") << "byte-order mark";
-        QTest::addRow("%s, invalid UTF-8", name) << kind << QByteArray("[{\"name\": \"\xC3\x28\"}]") << "(at byte";
+        QTest::addRow("%s, invalid UTF-8", name) << kind << QByteArray("[{\"name\": \"\xC3\x28\"}]") << "not valid UTF-8";
         QTest::addRow("%s, not a list", name)
             << kind << QByteArray("{\"id\": 1}") << "does not hold a list of records (it holds an object)";
         QTest::addRow("%s, element not an object", name)
