@@ -27,7 +27,6 @@ namespace {
 
 int child(int argc, char** argv, bool full)
 {
-    std::unique_ptr<QMainWindow> window;
     if (full) {
         app_logger();
         i18n();
@@ -35,6 +34,7 @@ int child(int argc, char** argv, bool full)
         config();
     }
     QApplication app(argc, argv);
+    std::unique_ptr<QMainWindow> window; // goes before the application object does
     if (full) {
         window = std::make_unique<InvoiceApp>();
     } else {

@@ -103,7 +103,12 @@ void I18n::_ensure_default_files()
             if (!old.empty() && !json::write_file(path + ".bak", old))
                 continue;
         }
-        json::write_file(path, json::write(merge(defaults, existing.doc), 2));
+        // A new file holds only the defaults: nothing is lost if it is cut short.
+        const std::string text = json::write(merge(defaults, existing.doc), 2);
+        if (existing.present)
+            json::write_file(path, text);
+        else
+            json::create_file(path, text);
     }
 }
 

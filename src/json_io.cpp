@@ -237,6 +237,19 @@ bool write_file(const QString& path, std::string_view content, std::string* erro
     return true;
 }
 
+bool create_file(const QString& path, std::string_view content, std::string* error)
+{
+    QFile file(path);
+    const auto size = static_cast<qint64>(content.size());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(content.data(), size) != size
+        || !file.flush()) {
+        if (error)
+            *error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
 const Value* member(const Value& object, std::string_view key)
 {
     if (!object.IsObject())

@@ -35,6 +35,11 @@ void append_double(std::string& out, double value);
 // renamed over), so a crash or a full disk never leaves a truncated file.
 bool write_file(const QString& path, std::string_view content, std::string* error = nullptr);
 
+// Writes a file that does not exist yet, without forcing it to disk: for
+// content that can be made again (a default table), where a start-up should
+// not wait on the disk. Fails when the file exists.
+bool create_file(const QString& path, std::string_view content, std::string* error = nullptr);
+
 // Convenience: a string value copied into `alloc`.
 inline Value string(std::string_view s, Allocator& alloc)
 {
