@@ -1,6 +1,7 @@
 #include "config.h"
 #include "invoice_app.h"
 #include "tabs/invoice_tab.h"
+#include "tabs/pricelist_tab.h"
 #include "tabs/settings_tab.h"
 #include "test_env.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 void write_config(const TestEnv& env, const QByteArray& text)
@@ -25,6 +27,7 @@ private slots:
     void stored_german_labels_before_shown();
     void language_change_pushes_stored_currency();
     void refresh_all_success();
+    void refresh_all_with_damaged_clients();
 };
 
 void TestInvoiceApp::first_start()
@@ -108,6 +111,22 @@ void TestInvoiceApp::refresh_all_success()
     const QString log = env.log_text();
     QVERIFY(log.contains("INFO - Starting refresh all data"));
     QVERIFY(log.contains("INFO - All data refreshed successfully"));
+}
+
+void TestInvoiceApp::refresh_all_with_damaged_clients()
+{
+    TestEnv env;
+    StdoutCapture out;
+    InvoiceApp app;
+    write_bytes(env.work_file("clients.json"), "[{\"name\": ");
+    write_bytes(env.work_file("pricelist.json"), R"([{"code": "A", "price": 2.5, "id": 1}])");
+    app.refresh_all_data();
+    const auto boxes = ui().take_boxes();
+    QCOMPARE(boxes.size(), 1); // the tab's own warning, and no success box
+    QCOMPARE(boxes[0].kind, MessageBox::Kind::Warning);
+    QVERIFY(boxes[0].text.startsWith("Error loading clients: "));
+    QCOMPARE(app.pricelist_tab->table->rowCount(), 1); // the price list still reloaded
+    QVERIFY(!env.log_text().contains("All data refreshed successfully"));
 }
 
 TILLORY_TEST_MAIN(TestInvoiceApp)
