@@ -23,17 +23,6 @@ std::vector<double> amounts()
     return result;
 }
 
-template <typename Body>
-double best_seconds(Body body)
-{
-    double best = 1e9;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        best = std::min(best, seconds_since(start));
-    }
-    return best;
-}
 }  // namespace
 
 int main()
@@ -44,14 +33,14 @@ int main()
     long long sink = 0;
 
     // Each (currency, locale) formatter is built once, in the first round; best of three rounds counts.
-    const double ours = best_seconds([&] {
+    const double ours = best_of(rounds, [&] {
         for (int i = 0; i < calls; ++i)
             sink += format_amount(values[i], currencies[i % currencies.size()], locales[i % locales.size()]).size();
     });
 
     UErrorCode status = U_ZERO_ERROR;
     const auto prepared = icu::number::NumberFormatter::withLocale("de_DE").unit(icu::CurrencyUnit(u"EUR", status));
-    const double bare = best_seconds([&] {
+    const double bare = best_of(rounds, [&] {
         for (int i = 0; i < calls; ++i) {
             const auto formatted = prepared.formatDouble(values[i], status);
             const icu::UnicodeString text = formatted.toTempString(status);

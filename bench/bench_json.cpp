@@ -14,18 +14,6 @@
 #include <nlohmann/json.hpp>
 #endif
 
-namespace {
-double best_of(int rounds, const std::function<void()>& work)
-{
-    double best = 1e9;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, seconds_since(start));
-    }
-    return best;
-}
-} // namespace
 
 int main()
 {

@@ -24,28 +24,10 @@
 
 namespace {
 
-long rss_kb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-// Lets VmHWM measure from here on.
-void reset_peak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 template <typename F>
 double timed(F&& f)
 {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return seconds_since(start);
+    return best_of(1, f);
 }
 
 int measure(bool pricelist, int count, int argc, char** argv)

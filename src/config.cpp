@@ -1,4 +1,5 @@
 #include "config.h"
+#include "process_wide.h"
 #include "logger.h"
 #include "paths.h"
 
@@ -235,20 +236,5 @@ Status Config::set_company_info(const json::Value& v) { return set_block("compan
 const json::Value& Config::get_farmer_info() const { return block("farmer_info"); }
 Status Config::set_farmer_info(const json::Value& v) { return set_block("farmer_info", v); }
 
-namespace {
-std::unique_ptr<Config>& config_instance()
-{
-    static std::unique_ptr<Config> instance;
-    return instance;
-}
-} // namespace
-
-Config& config()
-{
-    auto& instance = config_instance();
-    if (!instance)
-        instance = std::make_unique<Config>();
-    return *instance;
-}
-
-void reset_config() { config_instance().reset(); }
+Config& config() { return ProcessWide<Config>::get(); }
+void reset_config() { ProcessWide<Config>::reset(); }

@@ -1,4 +1,5 @@
 #include "i18n.h"
+#include "process_wide.h"
 
 #include "default_locales.h"
 #include "json_io.h"
@@ -152,19 +153,5 @@ std::string I18n::tr(const std::string& key) const
     return key;
 }
 
-namespace {
-std::unique_ptr<I18n>& instance()
-{
-    static std::unique_ptr<I18n> i;
-    return i;
-}
-} // namespace
-
-I18n& i18n()
-{
-    if (!instance())
-        instance() = std::make_unique<I18n>();
-    return *instance();
-}
-
-void reset_i18n() { instance().reset(); }
+I18n& i18n() { return ProcessWide<I18n>::get(); }
+void reset_i18n() { ProcessWide<I18n>::reset(); }

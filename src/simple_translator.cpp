@@ -1,4 +1,5 @@
 #include "simple_translator.h"
+#include "process_wide.h"
 
 #include "default_locales.h"
 #include "i18n.h"
@@ -64,22 +65,8 @@ bool SimpleTranslator::set_language(const QString& language)
     return true;
 }
 
-namespace {
-std::unique_ptr<SimpleTranslator>& instance()
-{
-    static std::unique_ptr<SimpleTranslator> i;
-    return i;
-}
-} // namespace
-
-SimpleTranslator& translator()
-{
-    if (!instance())
-        instance() = std::make_unique<SimpleTranslator>();
-    return *instance();
-}
-
-void reset_translator() { instance().reset(); }
+SimpleTranslator& translator() { return ProcessWide<SimpleTranslator>::get(); }
+void reset_translator() { ProcessWide<SimpleTranslator>::reset(); }
 
 bool set_language(const QString& language) { return translator().set_language(language); }
 
