@@ -26,6 +26,7 @@ private slots:
     void stored_settings_applied_before_shown();
     void stored_german_labels_before_shown();
     void language_change_pushes_stored_currency();
+    void currency_reaches_tabs_in_order();
     void refresh_all_success();
     void refresh_all_with_damaged_clients();
 };
@@ -95,6 +96,30 @@ void TestInvoiceApp::language_change_pushes_stored_currency()
     QCOMPARE(app.invoice_tab->currency(), QString("CHF"));
     QCOMPARE(app.settings_tab->currency_combo->currentText(), QString("CHF"));
     QVERIFY(env.log_text().contains("INFO - Language changed to: es"));
+}
+
+void TestInvoiceApp::currency_reaches_tabs_in_order()
+{
+    TestEnv env;
+    write_config(env, R"({"language": "en", "currency": "CHF"})");
+    write_bytes(env.work_file("pricelist.json"), "not json"); // every reload shows a warning
+    StdoutCapture out;
+    InvoiceApp app;
+    app.update_currency("GBP");
+    ui().take_boxes();
+
+    // When the price list reloads, the Settings tab has the new currency and the
+    // Invoice tab does not have it yet.
+    QStringList seen;
+    MessageBox::set_hook([&](const MessageBox::Shown&) {
+        seen << app.settings_tab->currency_combo->currentText() + '/' + app.invoice_tab->currency();
+        return QMessageBox::Ok;
+    });
+    app.change_language("en");
+    ui().install();
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.first(), QString("CHF/GBP"));
+    QCOMPARE(app.invoice_tab->currency(), QString("CHF"));
 }
 
 void TestInvoiceApp::refresh_all_success()
