@@ -5,15 +5,8 @@
 #include <QFileInfo>
 
 namespace {
-QString config_path(const TestEnv& env) { return env.appdata() + "/data/config.json"; }
+QString config_path(const TestEnv& env) { return env.config_file(); }
 QString backup_path(const TestEnv& env) { return config_path(env) + ".backup"; }
-
-void write_config(const TestEnv& env, const QByteArray& text)
-{
-    QDir().mkpath(env.appdata() + "/data");
-    write_bytes(config_path(env), text);
-}
-
 json::Value text_value(const char* s) { return json::Value(rapidjson::StringRef(s)); }
 } // namespace
 
@@ -79,7 +72,7 @@ void TestConfig::load_order()
     QFETCH(QString, language);
     QFETCH(QStringList, lines);
     TestEnv env;
-    write_config(env, file);
+    env.write_config(file);
     if (!backup.isEmpty())
         write_bytes(backup_path(env), backup);
     StdoutCapture out;
@@ -125,7 +118,7 @@ void TestConfig::dotted_get()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     TestEnv env;
-    write_config(env, R"({"language": "de", "company_info": {"name": "Đurić d.o.o."}, "extra": null})");
+    env.write_config(R"({"language": "de", "company_info": {"name": "Đurić d.o.o."}, "extra": null})");
     StdoutCapture quiet;
     Config c;
     const json::Value fallback = text_value("fallback");
@@ -138,7 +131,7 @@ void TestConfig::dotted_get()
 void TestConfig::dotted_set_creates_objects()
 {
     TestEnv env;
-    write_config(env, R"({"language": "de"})");
+    env.write_config(R"({"language": "de"})");
     StdoutCapture out;
     Config c;
     QVERIFY(c.set("ui.theme", std::string_view("dark")).ok);
@@ -152,7 +145,7 @@ void TestConfig::dotted_set_creates_objects()
 void TestConfig::set_through_non_object_fails_unchanged()
 {
     TestEnv env;
-    write_config(env, R"({"language": "de"})");
+    env.write_config(R"({"language": "de"})");
     StdoutCapture out;
     Config c;
     const Status s = c.set("language.code", std::string_view("x"));
@@ -205,9 +198,7 @@ void TestConfig::failed_save_is_reported()
     TestEnv env;
     StdoutCapture out;
     Config c;
-    // A file where the data folder should be: the write fails even for root.
-    QVERIFY(QDir(env.appdata() + "/data").removeRecursively());
-    write_bytes(env.appdata() + "/data", "not a folder");
+    env.block_config_folder();
     const Status s = c.set("language", std::string_view("de"));
     QVERIFY(!s.ok);
     QVERIFY(!s.error.empty());
@@ -218,7 +209,7 @@ void TestConfig::failed_save_is_reported()
 void TestConfig::failed_backup_leaves_file_alone()
 {
     TestEnv env;
-    write_config(env, R"({"language": "sr"})");
+    env.write_config(R"({"language": "sr"})");
     QDir().mkpath(backup_path(env) + "/blocker"); // the backup cannot be replaced
     StdoutCapture out;
     Config c;
@@ -231,7 +222,7 @@ void TestConfig::failed_backup_leaves_file_alone()
 void TestConfig::company_info_accessors()
 {
     TestEnv env;
-    write_config(env, R"({"language": "en"})");
+    env.write_config(R"({"language": "en"})");
     StdoutCapture out;
     Config c;
     QVERIFY(c.get_company_info().IsObject());

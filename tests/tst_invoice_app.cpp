@@ -11,14 +11,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-namespace {
-void write_config(const TestEnv& env, const QByteArray& text)
-{
-    QDir().mkpath(env.appdata() + "/data");
-    write_bytes(env.appdata() + "/data/config.json", text);
-}
-} // namespace
-
 class TestInvoiceApp : public QObject {
     Q_OBJECT
 private slots:
@@ -58,7 +50,7 @@ void TestInvoiceApp::first_start()
 void TestInvoiceApp::stored_german_labels_before_shown()
 {
     TestEnv env;
-    write_config(env, R"({"language": "de"})");
+    env.write_config(R"({"language": "de"})");
     StdoutCapture out;
     InvoiceApp app;
     QVERIFY(!app.isVisible());
@@ -73,7 +65,7 @@ void TestInvoiceApp::stored_german_labels_before_shown()
 void TestInvoiceApp::stored_settings_applied_before_shown()
 {
     TestEnv env;
-    write_config(env, R"({"language": "fr", "currency": "EUR", "invoice_format": "ProformaClassic"})");
+    env.write_config(R"({"language": "fr", "currency": "EUR", "invoice_format": "ProformaClassic"})");
     StdoutCapture out;
     InvoiceApp app;
     QVERIFY(!app.isVisible());
@@ -86,7 +78,7 @@ void TestInvoiceApp::stored_settings_applied_before_shown()
 void TestInvoiceApp::language_change_pushes_stored_currency()
 {
     TestEnv env;
-    write_config(env, R"({"language": "en", "currency": "CHF"})");
+    env.write_config(R"({"language": "en", "currency": "CHF"})");
     StdoutCapture out;
     InvoiceApp app;
     app.update_currency("GBP");
@@ -101,7 +93,7 @@ void TestInvoiceApp::language_change_pushes_stored_currency()
 void TestInvoiceApp::currency_reaches_tabs_in_order()
 {
     TestEnv env;
-    write_config(env, R"({"language": "en", "currency": "CHF"})");
+    env.write_config(R"({"language": "en", "currency": "CHF"})");
     write_bytes(env.work_file("pricelist.json"), "not json"); // every reload shows a warning
     StdoutCapture out;
     InvoiceApp app;

@@ -15,16 +15,11 @@
 #include <QTextEdit>
 
 namespace {
-void write_config(const TestEnv& env, const QByteArray& text)
-{
-    QDir().mkpath(env.appdata() + "/data");
-    write_bytes(env.appdata() + "/data/config.json", text);
-}
 
 json::Document stored(const TestEnv& env)
 {
     json::Document d;
-    json::read_file(env.appdata() + "/data/config.json", d);
+    json::read_file(env.config_file(), d);
     return d;
 }
 
@@ -55,7 +50,7 @@ private slots:
 void TestSettingsTab::stored_format_written_once_while_built()
 {
     TestEnv env;
-    write_config(env, R"({"language": "en", "invoice_format": "ProformaClassic"})");
+    env.write_config(R"({"language": "en", "invoice_format": "ProformaClassic"})");
     StdoutCapture out;
     SettingsTab tab;
     QSignalSpy spy(&tab, &SettingsTab::invoice_format_changed);
@@ -68,7 +63,7 @@ void TestSettingsTab::stored_format_written_once_while_built()
 void TestSettingsTab::unknown_stored_language_saved_as_english()
 {
     TestEnv env;
-    write_config(env, R"({"language": "fr"})");
+    env.write_config(R"({"language": "fr"})");
     StdoutCapture out;
     SettingsTab tab;
     QCOMPARE(tab.language_combo->currentText(), QString("English"));
@@ -80,7 +75,7 @@ void TestSettingsTab::unknown_stored_language_saved_as_english()
 void TestSettingsTab::unknown_stored_currency_pushed_to_tabs()
 {
     TestEnv env;
-    write_config(env, R"({"language": "en", "currency": "SEK"})");
+    env.write_config(R"({"language": "en", "currency": "SEK"})");
     StdoutCapture out;
     InvoiceApp app;
     QCOMPARE(app.settings_tab->currency_combo->currentText(), QString("USD"));
@@ -94,7 +89,7 @@ void TestSettingsTab::unknown_stored_currency_pushed_to_tabs()
 void TestSettingsTab::currency_then_language_without_saving()
 {
     TestEnv env;
-    write_config(env, R"({"language": "en", "currency": "RSD"})");
+    env.write_config(R"({"language": "en", "currency": "RSD"})");
     StdoutCapture out;
     InvoiceApp app;
     app.settings_tab->currency_combo->setCurrentText("EUR");
@@ -116,7 +111,7 @@ void TestSettingsTab::choosing_language_stores_nothing()
     tab.currency_combo->setCurrentText("JPY");
     QCOMPARE(languages.takeFirst().at(0).toString(), QString("zh"));
     QCOMPARE(currencies.takeFirst().at(0).toString(), QString("JPY"));
-    QVERIFY(!QFileInfo::exists(env.appdata() + "/data/config.json"));
+    QVERIFY(!QFileInfo::exists(env.config_file()));
     tab.format_combo->setCurrentText("ProformaClassic"); // a format is stored at once
     QCOMPARE(formats.takeFirst().at(0).toString(), QString("ProformaClassic"));
     QCOMPARE(json::string_member(stored(env), "invoice_format"), std::string("ProformaClassic"));
@@ -167,8 +162,7 @@ void TestSettingsTab::failed_save_shows_error_not_success()
     TestEnv env;
     StdoutCapture out;
     SettingsTab tab;
-    QVERIFY(QDir(env.appdata() + "/data").removeRecursively());
-    write_bytes(env.appdata() + "/data", "a file where the folder should be");
+    env.block_config_folder();
     tab.save_settings();
     const auto boxes = ui().take_boxes();
     QCOMPARE(boxes.size(), 1);
@@ -196,7 +190,7 @@ void TestSettingsTab::german_relabels_group_titles_only()
     for (auto* button : app.settings_tab->findChildren<QPushButton*>())
         buttons << button->text();
     QCOMPARE(buttons, QStringList({"Save Settings"}));
-    QVERIFY(!QFileInfo::exists(env.appdata() + "/data/config.json")); // not stored until saved
+    QVERIFY(!QFileInfo::exists(env.config_file())); // not stored until saved
 }
 
 TILLORY_TEST_MAIN(TestSettingsTab)

@@ -104,6 +104,18 @@ QString TestEnv::log_text() const
     return QString::fromUtf8(read_bytes(appdata() + "/logs/app.log"));
 }
 
+void TestEnv::write_config(const QByteArray& text) const
+{
+    QDir().mkpath(appdata() + "/data");
+    write_bytes(config_file(), text);
+}
+
+void TestEnv::block_config_folder() const
+{
+    QDir(appdata() + "/data").removeRecursively();
+    write_bytes(appdata() + "/data", "a file where the data folder should be");
+}
+
 StdoutCapture::StdoutCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
 StdoutCapture::~StdoutCapture() { std::cout.rdbuf(previous); }
 

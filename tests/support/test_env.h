@@ -48,6 +48,11 @@ public:
     QString appdata() const { return home() + "/.norvale_invoice"; }
     QString work_file(const QString& name) const { return work() + '/' + name; }
     QString log_text() const;
+    QString config_file() const { return appdata() + "/data/config.json"; }
+    // Writes config.json as a previous run would have left it.
+    void write_config(const QByteArray& text) const;
+    // Puts a file where the data folder should be, so that every save fails, even for root.
+    void block_config_folder() const;
 
 private:
     QTemporaryDir dir;
