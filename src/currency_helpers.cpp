@@ -1,4 +1,5 @@
 #include "currency_helpers.h"
+#include "decimal.h"
 
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
@@ -37,93 +38,12 @@ QString to_qstring(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// ---- exact decimal rounding -------------------------------------------------
-
-// Adds one to a string of decimal digits.
-void increment(std::string& digits)
-{
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
-            return;
-        }
-        *it = '0';
-    }
-    digits.insert(digits.begin(), '1');
-}
-
-// The decimal (-1)^negative * digits * 10^exponent, rounded half away from zero
-// to `units` decimals and written plainly. A zero result carries no minus.
-std::string quantize(bool negative, std::string digits, int exponent, int units)
-{
-    if (exponent >= -units) {
-        digits.append(static_cast<size_t>(exponent + units), '0');
-    } else {
-        const size_t drop = static_cast<size_t>(-units - exponent);
-        bool up = false;
-        if (drop <= digits.size()) {
-            up = digits[digits.size() - drop] >= '5';
-            digits.resize(digits.size() - drop);
-        } else {
-            digits.clear();  // every kept digit is a leading zero, the first dropped one too
-        }
-        if (digits.empty()) digits = "0";
-        if (up) increment(digits);
-    }
-    // `digits` now counts steps of 10^-units.
-    const size_t width = static_cast<size_t>(units) + 1;
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    const size_t first = std::min(digits.find_first_not_of('0'), digits.size() - width);
-    digits.erase(0, first);
-
-    std::string text;
-    if (negative && digits.find_first_not_of('0') != std::string::npos) text = "-";
-    text.append(digits, 0, digits.size() - static_cast<size_t>(units));
-    if (units > 0) text.append(".").append(digits, digits.size() - static_cast<size_t>(units));
-    return text;
-}
-
 // The shortest text that reads back as `value` ("2.675", "0.30000000000000004").
 std::string shortest_text(double value)
 {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
-}
-
-std::string round_double(double amount, int units)
-{
-    // Scientific form of the shortest round-trip text: [-]d[.ddd]e[+-]x.
-    char buffer[32];
-    const char* end = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::scientific).ptr;
-    const char* p = buffer;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    std::string digits;
-    int fraction_digits = 0;
-    bool after_point = false;
-    for (; p != end && *p != 'e'; ++p) {
-        if (*p == '.') {
-            after_point = true;
-        } else {
-            digits += *p;
-            fraction_digits += after_point;
-        }
-    }
-    int exponent = 0;
-    if (p != end) {
-        ++p;
-        if (*p == '+') ++p;
-        std::from_chars(p, end, exponent);
-    }
-    return quantize(negative, std::move(digits), exponent - fraction_digits, units);
-}
-
-std::string round_integer(long long amount, int units)
-{
-    const unsigned long long magnitude =
-        amount < 0 ? 0ULL - static_cast<unsigned long long>(amount) : static_cast<unsigned long long>(amount);
-    return quantize(amount < 0, std::to_string(magnitude), 0, units);
 }
 
 // ---- ICU --------------------------------------------------------------------
@@ -279,12 +199,12 @@ int _minor_units(const QString& currency)
 std::optional<std::string> _round_amount(double amount, const QString& currency)
 {
     if (!std::isfinite(amount)) return std::nullopt;
-    return round_double(amount, _minor_units(currency));
+    return decimal::round_half_away_text(amount, _minor_units(currency));
 }
 
 std::optional<std::string> _round_amount(long long amount, const QString& currency)
 {
-    return round_integer(amount, _minor_units(currency));
+    return decimal::round_half_away_text(amount, _minor_units(currency));
 }
 
 QString format_amount(double amount, const QString& currency, const QString& locale, bool as_symbol)

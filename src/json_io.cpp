@@ -1,4 +1,5 @@
 #include "json_io.h"
+#include "decimal.h"
 
 #include <rapidjson/error/en.h>
 #include <simdjson.h>
@@ -68,22 +69,12 @@ void append_double(std::string& out, double value)
         out += "null"; // JSON has no NaN or infinity
         return;
     }
-    // Shortest round-trip digits in scientific form, then laid out as a fixed
-    // number for exponents -4..15 and in exponent form beyond that.
-    std::array<char, 32> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
-    std::string_view sci(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
-    bool negative = false;
-    if (!sci.empty() && sci.front() == '-') {
-        negative = true;
-        sci.remove_prefix(1);
-    }
-    const auto epos = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, epos))
-        if (c != '.')
-            digits += c;
-    const int exp = std::atoi(std::string(sci.substr(epos + 1)).c_str());
+    // Shortest round-trip digits, laid out as a fixed number for exponents
+    // -4..15 and in exponent form beyond that.
+    const decimal::Shortest s = decimal::shortest(value);
+    const bool negative = s.negative;
+    const std::string& digits = s.digits;
+    const int exp = s.exponent + static_cast<int>(digits.size()) - 1;
 
     if (negative)
         out += '-';

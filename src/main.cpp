@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tillory");
-    QApplication::setApplicationVersion("1.0");
+    QApplication::setApplicationVersion(TILLORY_VERSION);
     QApplication::setOrganizationName("Norvale");
 
     InvoiceApp window;

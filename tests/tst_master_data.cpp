@@ -8,7 +8,7 @@
 #include "simple_translator.h"
 #include "tabs/clients_tab.h"
 #include "tabs/pricelist_tab.h"
-#include "tabs/record_values.h"
+#include "record_values.h"
 
 #include <QDir>
 #include <QFile>

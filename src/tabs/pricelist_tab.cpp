@@ -3,7 +3,7 @@
 #include "config.h"
 #include "currency_helpers.h"
 #include "simple_translator.h"
-#include "tabs/record_values.h"
+#include "record_values.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #include "tabs/record_dialog.h"
 
-#include "tabs/record_values.h"
+#include "record_values.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>

@@ -2,7 +2,7 @@
 
 #include "message_box.h"
 #include "simple_translator.h"
-#include "tabs/record_values.h"
+#include "record_values.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

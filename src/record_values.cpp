@@ -1,4 +1,4 @@
-#include "tabs/record_values.h"
+#include "record_values.h"
 
 #include <algorithm>
 #include <cmath>
