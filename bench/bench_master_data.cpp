@@ -4,6 +4,7 @@
 // so that the peak memory of one does not hide the other's.
 
 #include "bench_support.h"
+#include "message_box.h"
 
 #include "config.h"
 #include "tabs/clients_tab.h"
@@ -58,8 +59,8 @@ int measure(bool pricelist, int count, int argc, char** argv)
     added.Parse(pricelist ? R"({"code": "N-1", "name": "Novi čaj 绿茶", "description": "Opis", "price": 12.5,
                                "unit": "kom"})"
                           : R"({"name": "Novi klijent", "company": "Müller GmbH", "city": "Zürich"})");
-    RecordTableTab::set_dialog_hook([&added](RecordDialog& dialog) {
-        dialog.load_data(added);
+    DialogRunner::set_hook([&added](QDialog& dialog) {
+        static_cast<RecordDialog&>(dialog).load_data(added);
         return int(QDialog::Accepted);
     });
 
@@ -94,7 +95,7 @@ int measure(bool pricelist, int count, int argc, char** argv)
     std::printf("  peak memory over start, all    %8.1f MB   %5.2fx file\n", peak_all / 1e3, peak_all * 1e3 / file_bytes);
     std::printf("  process peak (VmHWM)           %8.1f MB\n", peak_rss_kb() / 1e3);
     std::fflush(stdout);
-    RecordTableTab::set_dialog_hook(nullptr);
+    DialogRunner::set_hook(nullptr);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 
 namespace {
@@ -11,6 +13,11 @@ MessageBox::Hook& box_hook()
 FileDialog::Hook& file_hook()
 {
     static FileDialog::Hook hook;
+    return hook;
+}
+DialogRunner::Hook& dialog_hook()
+{
+    static DialogRunner::Hook hook;
     return hook;
 }
 } // namespace
@@ -61,3 +68,26 @@ QString FileDialog::get_save_file_name(QWidget* parent, const QString& caption, 
 }
 
 void FileDialog::set_hook(Hook hook) { file_hook() = std::move(hook); }
+
+int DialogRunner::exec(QDialog& dialog)
+{
+    if (dialog_hook())
+        return dialog_hook()(dialog);
+    return dialog.exec();
+}
+
+int DialogRunner::run_local_loop(QDialog& dialog)
+{
+    if (dialog_hook())
+        return dialog_hook()(dialog);
+    dialog.setModal(true);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return dialog.result();
+}
+
+void DialogRunner::set_hook(Hook hook) { dialog_hook() = std::move(hook); }

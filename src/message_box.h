@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // Every modal message box of the program goes through here, so that tests can
@@ -38,5 +39,20 @@ public:
     // The chosen path, or an empty text when the user cancelled.
     static QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir,
                                       const QString& filter);
+    static void set_hook(Hook hook);
+};
+
+// Every modal dialog of the program runs through here, with the same kind of
+// seam: a test's hook fills the dialog as a user would and returns
+// QDialog::Accepted or QDialog::Rejected in place of the modal loop.
+class DialogRunner {
+public:
+    using Hook = std::function<int(QDialog&)>;
+
+    // The dialog's own modal loop (exec).
+    static int exec(QDialog& dialog);
+    // Shown modal, raised and activated, then a local event loop that the
+    // dialog's finished signal quits; returns the dialog's result.
+    static int run_local_loop(QDialog& dialog);
     static void set_hook(Hook hook);
 };

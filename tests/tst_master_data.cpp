@@ -105,18 +105,25 @@ QString cell(RecordTableTab& tab, int row, int column)
     return item ? item->text() : QString("<no item>");
 }
 
-// Answers for the record dialog, in order; each fills the dialog and accepts or rejects it.
-std::deque<RecordTableTab::DialogHook> dialog_answers;
+// Answers for the record dialog: each fills the dialog and accepts or rejects it.
+template <typename Fill>
+void answer(Fill fill)
+{
+    ui().queue_dialog(answer_dialog<RecordDialog>(fill));
+}
 
-RecordTableTab::DialogHook accept_with(const QByteArray& record)
+auto accept_with(const QByteArray& record)
 {
     return [record](RecordDialog& dialog) {
         dialog.load_data(parse(record));
-        return int(QDialog::Accepted);
+        return QDialog::Accepted;
     };
 }
 
-RecordTableTab::DialogHook reject() { return [](RecordDialog&) { return int(QDialog::Rejected); }; }
+auto reject()
+{
+    return [](RecordDialog&) { return QDialog::Rejected; };
+}
 
 void select_row(RecordTableTab& tab, int row) { tab.table->setCurrentCell(row, 0); }
 
@@ -129,24 +136,8 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        RecordTableTab::set_dialog_hook([](RecordDialog& dialog) {
-            if (dialog_answers.empty()) {
-                QTest::qFail("record dialog opened with no queued answer", __FILE__, __LINE__);
-                return int(QDialog::Rejected);
-            }
-            auto answer = std::move(dialog_answers.front());
-            dialog_answers.pop_front();
-            return answer(dialog);
-        });
     }
-    void cleanup()
-    {
-        const bool unused = !dialog_answers.empty();
-        dialog_answers.clear();
-        RecordTableTab::set_dialog_hook(nullptr);
-        env.reset();
-        QVERIFY2(!unused, "queued dialog answers left unused");
-    }
+    void cleanup() { env.reset(); }
 
     void paging_data();
     void paging();
@@ -288,13 +279,13 @@ void TestMasterData::next_id()
     const QByteArray record = info(kind).full_record;
     {
         auto tab = make_tab(kind);
-        dialog_answers.push_back(accept_with(record));
+        answer(accept_with(record));
         tab->add_record();
         QCOMPARE(record_id(tab->records()[0]), std::int64_t(1));
     }
     write_bytes(work_file(kind), R"([{"id": 1}, {"id": 2}, {"id": 7}])");
     auto tab = make_tab(kind);
-    dialog_answers.push_back(accept_with(record));
+    answer(accept_with(record));
     tab->add_record();
     QCOMPARE(cell(*tab, 3, 0), QString("8"));
 
@@ -302,7 +293,7 @@ void TestMasterData::next_id()
     ui().queue_answer(QMessageBox::Yes);
     tab->delete_record();
     QCOMPARE(ui().take_boxes().size(), 1);
-    dialog_answers.push_back(accept_with(record));
+    answer(accept_with(record));
     tab->add_record();
     QCOMPARE(cell(*tab, 3, 0), QString("8"));
     QCOMPARE(record_id(parse(read_bytes(work_file(kind)))[3]), std::int64_t(8));
@@ -312,7 +303,7 @@ void TestMasterData::written_form_of_one_record()
 {
     QFETCH(int, kind);
     auto tab = make_tab(kind);
-    dialog_answers.push_back([kind](RecordDialog& dialog) {
+    answer([kind](RecordDialog& dialog) {
         if (dialog.windowTitle() != info(kind).title)
             QTest::qFail("wrong dialog title", __FILE__, __LINE__);
         dialog.load_data(parse(info(kind).full_record));
@@ -323,7 +314,7 @@ void TestMasterData::written_form_of_one_record()
     // Edit opens the dialog filled with every field, those the table does not show included.
     select_row(*tab, 0);
     json::Document opened;
-    dialog_answers.push_back([&opened](RecordDialog& dialog) {
+    answer([&opened](RecordDialog& dialog) {
         opened.CopyFrom(dialog.get_data(), opened.GetAllocator());
         return int(QDialog::Accepted);
     });
@@ -349,7 +340,7 @@ void TestMasterData::edit_keeps_id_and_untouched_records()
     tab->next_page();
     select_row(*tab, 0);
     QString opened_name;
-    dialog_answers.push_back([&opened_name](RecordDialog& dialog) {
+    answer([&opened_name](RecordDialog& dialog) {
         opened_name = QString::fromStdString(json::string_member(dialog.get_data(), "name"));
         json::Document changed;
         changed.SetObject();
@@ -390,10 +381,10 @@ void TestMasterData::cancel_and_missing_selection_change_nothing()
         QCOMPARE(box.title, translator().tr("Warning"));
     }
 
-    dialog_answers.push_back(reject());
+    answer(reject());
     tab->add_record();
     select_row(*tab, 1);
-    dialog_answers.push_back(reject());
+    answer(reject());
     tab->edit_record();
     QCOMPARE(tab->records().Size(), 2u);
     QCOMPARE(cell(*tab, 1, kind == Pricelist ? 2 : 1), QString("n2")); // the name column
@@ -445,7 +436,7 @@ void TestMasterData::broken_file_is_kept_aside_before_save()
     auto tab = make_tab(kind);
     QCOMPARE(ui().take_boxes().size(), 1); // the load warning
 
-    dialog_answers.push_back(accept_with(info(kind).full_record));
+    answer(accept_with(info(kind).full_record));
     tab->add_record();
     const QStringList aside = QDir(env->work()).entryList({info(kind).file + ".unreadable-*"}, QDir::Files);
     QCOMPARE(aside.size(), 1);
@@ -460,7 +451,7 @@ void TestMasterData::broken_file_is_kept_aside_before_save()
              fill(translator().tr("The unreadable content of {} was kept in {}."), {info(kind).file, aside[0]}));
 
     // The file now loads; later saves replace it without setting anything aside.
-    dialog_answers.push_back(accept_with(info(kind).full_record));
+    answer(accept_with(info(kind).full_record));
     tab->add_record();
     QCOMPARE(QDir(env->work()).entryList({info(kind).file + ".unreadable-*"}, QDir::Files).size(), 1);
     QCOMPARE(tab->records().Size(), 2u);
@@ -504,7 +495,7 @@ void TestMasterData::failed_save_keeps_old_file()
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     }
 
-    dialog_answers.push_back(accept_with(info(kind).full_record));
+    answer(accept_with(info(kind).full_record));
     tab->add_record();
     const auto boxes = ui().take_boxes();
     QCOMPARE(boxes.size(), 1);
@@ -585,7 +576,7 @@ void TestMasterData::lenient_price_and_id()
                                   format_amount(0.0, "USD", locale)}));
 
     // Only the integer ids count: the next one is 5. Untouched odd values stay as they were.
-    dialog_answers.push_back(accept_with(R"({"name": "new", "price": 1})"));
+    answer(accept_with(R"({"name": "new", "price": 1})"));
     tab.add_item();
     const json::Document saved = parse(read_bytes(env->work_file("pricelist.json")));
     QCOMPARE(saved[5]["id"].GetInt(), 5);
@@ -596,7 +587,7 @@ void TestMasterData::lenient_price_and_id()
     // Editing the text price opens it as the number it reads as and stores a number.
     select_row(tab, 0);
     double opened = -1;
-    dialog_answers.push_back([&opened](RecordDialog& dialog) {
+    answer([&opened](RecordDialog& dialog) {
         opened = dialog.get_data()["price"].GetDouble();
         return int(QDialog::Accepted);
     });

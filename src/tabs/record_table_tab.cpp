@@ -17,12 +17,6 @@
 #include <utility>
 
 namespace {
-RecordTableTab::DialogHook& dialog_hook()
-{
-    static RecordTableTab::DialogHook hook;
-    return hook;
-}
-
 QPushButton* header_button(QWidget* parent, const char* colour, const char* hover)
 {
     auto* button = new QPushButton(parent);
@@ -33,8 +27,6 @@ QPushButton* header_button(QWidget* parent, const char* colour, const char* hove
     return button;
 }
 } // namespace
-
-void RecordTableTab::set_dialog_hook(DialogHook hook) { dialog_hook() = std::move(hook); }
 
 RecordTableTab::RecordTableTab(const QString& file_name, Texts texts_, std::vector<Column> columns_,
                                QWidget* parent)
@@ -224,8 +216,7 @@ int RecordTableTab::current_position() const
 
 bool RecordTableTab::run_dialog(RecordDialog& dialog)
 {
-    const int result = dialog_hook() ? dialog_hook()(dialog) : dialog.exec();
-    return result == QDialog::Accepted;
+    return DialogRunner::exec(dialog) == QDialog::Accepted;
 }
 
 void RecordTableTab::add_record()

@@ -34,11 +34,6 @@ public:
         const char* key;
     };
 
-    // Answers the record dialog instead of exec() when set (tests): fills the
-    // dialog as a user would and returns QDialog::Accepted or Rejected.
-    using DialogHook = std::function<int(RecordDialog&)>;
-    static void set_dialog_hook(DialogHook hook);
-
     QString tr(const QString& text) const;
 
     // Reads the file; false when the load warning was shown.

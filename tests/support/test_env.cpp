@@ -56,6 +56,13 @@ void UiSpy::install()
         }
         return file_names.takeFirst();
     });
+    DialogRunner::set_hook([this](QDialog& dialog) {
+        if (dialogs.isEmpty()) {
+            unexpected << QString("dialog \"%1\" with no queued answer").arg(dialog.windowTitle());
+            return int(QDialog::Rejected);
+        }
+        return dialogs.takeFirst()(dialog);
+    });
 }
 
 QList<MessageBox::Shown> UiSpy::take_boxes()
@@ -74,8 +81,11 @@ void UiSpy::verify()
         problems << QString("%1 queued answer(s) left unused").arg(answers.size());
     if (!file_names.isEmpty())
         problems << QString("%1 queued file name(s) left unused").arg(file_names.size());
+    if (!dialogs.isEmpty())
+        problems << QString("%1 queued dialog answer(s) left unused").arg(dialogs.size());
     answers.clear();
     file_names.clear();
+    dialogs.clear();
     shown.clear();
     unexpected.clear();
     if (!problems.isEmpty())

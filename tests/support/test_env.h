@@ -5,11 +5,13 @@
 #include "message_box.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -19,6 +21,8 @@ class UiSpy {
 public:
     void queue_answer(QMessageBox::StandardButton answer) { answers << answer; }
     void queue_file_name(const QString& path) { file_names << path; }
+    // Fills the next modal dialog as a user would; returns QDialog::Accepted or Rejected.
+    void queue_dialog(DialogRunner::Hook answer) { dialogs.push_back(std::move(answer)); }
     // The boxes shown since the last call, oldest first.
     QList<MessageBox::Shown> take_boxes();
     // Records a failure in the running test for anything unexpected, then clears.
@@ -28,11 +32,26 @@ public:
 private:
     QList<QMessageBox::StandardButton> answers;
     QStringList file_names;
+    QList<DialogRunner::Hook> dialogs;
     QList<MessageBox::Shown> shown;
     QStringList unexpected;
 };
 
 UiSpy& ui();
+
+// A dialog answer for dialogs of type D; another type of dialog fails the test.
+template <typename D, typename Fill>
+DialogRunner::Hook answer_dialog(Fill fill)
+{
+    return [fill](QDialog& dialog) {
+        auto* typed = dynamic_cast<D*>(&dialog);
+        if (!typed) {
+            QTest::qFail(qPrintable("a dialog of another type opened: " + dialog.windowTitle()), __FILE__, __LINE__);
+            return int(QDialog::Rejected);
+        }
+        return int(fill(*typed));
+    };
+}
 
 // A fresh HOME and working directory; the process-wide services are forgotten so
 // that the next use creates them there. The destructor checks the UiSpy.
