@@ -96,8 +96,10 @@ json::Document Config::load_config()
         return result;
     }
     const auto read_object = [&](const QString& path, std::string& error) {
-        if (!json::read_file(path, result, &error))
+        if (const Status read = json::read_file(path, result); !read) {
+            error = read.error;
             return false;
+        }
         if (!result.IsObject()) {
             error = "the configuration is not a JSON object";
             return false;
@@ -136,12 +138,12 @@ Status Config::save_config()
         }
         print_line("Backup created: " + path_text(backup));
     }
-    std::string error;
-    if (json::write_file(config_file, json::write(config, 4), &error)) {
+    const Status written = json::write_file(config_file, json::write(config, 4));
+    if (written) {
         print_line("Config saved successfully to " + path_text(config_file));
-        return Status::success();
+        return written;
     }
-    print_line("Error saving config: " + error);
+    print_line("Error saving config: " + written.error);
     if (QFileInfo::exists(backup)) {
         const Status restored = copy_keeping_times(backup, config_file);
         if (restored)
@@ -149,7 +151,7 @@ Status Config::save_config()
         else
             print_line("Failed to restore from backup: " + restored.error);
     }
-    return Status::failure(error);
+    return written;
 }
 
 const json::Value& Config::get(std::string_view key, const json::Value& fallback) const

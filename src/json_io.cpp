@@ -16,51 +16,38 @@
 
 namespace json {
 
-bool parse(std::string_view text, Document& out, std::string* error)
+namespace {
+Status refuse(Document& out, std::string reason)
+{
+    out.SetNull();
+    return Status::failure(std::move(reason));
+}
+} // namespace
+
+Status parse(std::string_view text, Document& out)
 {
     // The common parsers skip a byte-order mark silently; our files must not have one.
-    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
-        if (error)
-            *error = "the file starts with a byte-order mark";
-        out.SetNull();
-        return false;
-    }
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
+        return refuse(out, "the file starts with a byte-order mark");
     // A vectorised check is several times faster than the parser's own one.
-    if (!simdjson::validate_utf8(text.data(), text.size())) {
-        if (error)
-            *error = "the file is not valid UTF-8 (invalid encoding)";
-        out.SetNull();
-        return false;
-    }
+    if (!simdjson::validate_utf8(text.data(), text.size()))
+        return refuse(out, "the file is not valid UTF-8 (invalid encoding)");
     out.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    if (out.HasParseError()) {
-        if (error) {
-            *error = std::string(rapidjson::GetParseError_En(out.GetParseError())) + " (at byte "
-                + std::to_string(out.GetErrorOffset()) + ")";
-        }
-        out.SetNull();
-        return false;
-    }
-    return true;
+    if (out.HasParseError())
+        return refuse(out, std::string(rapidjson::GetParseError_En(out.GetParseError())) + " (at byte "
+                               + std::to_string(out.GetErrorOffset()) + ")");
+    return Status::success();
 }
 
-bool read_file(const QString& path, Document& out, std::string* error)
+Status read_file(const QString& path, Document& out)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString().toStdString();
-        out.SetNull();
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(out, file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString().toStdString();
-        out.SetNull();
-        return false;
-    }
-    return parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), out, error);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(out, file.errorString().toStdString());
+    return parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), out);
 }
 
 void append_double(std::string& out, double value)
@@ -208,37 +195,30 @@ std::string write(const Value& value, int indent, size_t size_hint)
     return out;
 }
 
-bool write_file(const QString& path, std::string_view content, std::string* error)
+Status write_file(const QString& path, std::string_view content)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString().toStdString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::failure(file.errorString().toStdString());
     const auto size = static_cast<qint64>(content.size());
     // Flushed here because Qt 5's commit() does not check the flush it does on
     // close: a write that fails there (full disk) would still be renamed over.
     if (file.write(content.data(), size) != size || !file.flush() || !file.commit()) {
-        if (error)
-            *error = file.errorString().toStdString();
+        std::string reason = file.errorString().toStdString();
         file.cancelWriting();
-        return false;
+        return Status::failure(std::move(reason));
     }
-    return true;
+    return Status::success();
 }
 
-bool create_file(const QString& path, std::string_view content, std::string* error)
+Status create_file(const QString& path, std::string_view content)
 {
     QFile file(path);
     const auto size = static_cast<qint64>(content.size());
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(content.data(), size) != size
-        || !file.flush()) {
-        if (error)
-            *error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+        || !file.flush())
+        return Status::failure(file.errorString().toStdString());
+    return Status::success();
 }
 
 const Value* member(const Value& object, std::string_view key)

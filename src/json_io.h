@@ -3,6 +3,8 @@
 // Reading is strict (no byte-order mark, valid UTF-8, valid JSON); writing keeps
 // member order and produces the indented, unescaped-UTF-8 form our files use.
 
+#include "status.h"
+
 #include <rapidjson/document.h>
 
 #include <QString>
@@ -15,11 +17,11 @@ using Document = rapidjson::Document;
 using Value = rapidjson::Value;
 using Allocator = Document::AllocatorType;
 
-// Parses `text` into `out`. On failure returns false and puts a reason into `error`.
-bool parse(std::string_view text, Document& out, std::string* error = nullptr);
+// Parses `text` into `out`; a failure carries the reason and leaves `out` null.
+Status parse(std::string_view text, Document& out);
 
 // Reads a whole file and parses it. A missing or unreadable file is an error too.
-bool read_file(const QString& path, Document& out, std::string* error = nullptr);
+Status read_file(const QString& path, Document& out);
 
 // Serialises `value` with `indent` spaces per level, one member a line, `": "`
 // after keys, non-ASCII as it is, no newline after the last bracket.
@@ -33,12 +35,12 @@ void append_double(std::string& out, double value);
 
 // Replaces `path` with `content` atomically (temporary file in the same folder,
 // renamed over), so a crash or a full disk never leaves a truncated file.
-bool write_file(const QString& path, std::string_view content, std::string* error = nullptr);
+Status write_file(const QString& path, std::string_view content);
 
 // Writes a file that does not exist yet, without forcing it to disk: for
 // content that can be made again (a default table), where a start-up should
 // not wait on the disk. Fails when the file exists.
-bool create_file(const QString& path, std::string_view content, std::string* error = nullptr);
+Status create_file(const QString& path, std::string_view content);
 
 // Convenience: a string value copied into `alloc`.
 inline Value string(std::string_view s, Allocator& alloc)

@@ -48,10 +48,9 @@ RecordFile::Loaded RecordFile::load(json::Document& records, std::string* error)
     }
     if (!QFile::exists(file))
         return Loaded::Absent;
-    std::string reason;
     json::Document read;
-    if (json::read_file(file, read, &reason))
-        reason = shape_error(read);
+    const Status status = json::read_file(file, read);
+    const std::string reason = status ? shape_error(read) : status.error;
     if (reason.empty()) {
         last_size = static_cast<size_t>(QFileInfo(file).size());
         records.Swap(read);
@@ -83,10 +82,9 @@ Status RecordFile::save(const json::Value& records, QString* kept_as)
 {
     if (Status kept = keep_unreadable_aside(); !kept)
         return kept;
-    std::string error;
     const std::string text = json::write(records, 4, last_size + last_size / 8 + 4096);
-    if (!json::write_file(file, text, &error))
-        return Status::failure(error);
+    if (Status written = json::write_file(file, text); !written)
+        return written;
     last_size = text.size();
     if (unreadable && kept_as)
         *kept_as = aside;

@@ -119,9 +119,9 @@ void TestJsonIo::refuses_bad_input()
     QFETCH(QByteArray, text);
     QFETCH(QString, reason);
     json::Document d;
-    std::string error;
-    QVERIFY(!json::parse(std::string_view(text.constData(), static_cast<size_t>(text.size())), d, &error));
-    QVERIFY(!error.empty());
+    const Status parsed = json::parse(std::string_view(text.constData(), static_cast<size_t>(text.size())), d);
+    QVERIFY(!parsed);
+    const std::string& error = parsed.error;
     QVERIFY2(QString::fromStdString(error).contains(reason, Qt::CaseInsensitive), error.c_str());
 }
 
@@ -138,13 +138,13 @@ void TestJsonIo::replaces_file_whole()
     TestEnv env;
     const QString path = env.work_file("out.json");
     write_bytes(path, "old content that is longer than the new one");
-    std::string error;
-    QVERIFY(json::write_file(path, "[]", &error));
+    QVERIFY(json::write_file(path, "[]"));
     QCOMPARE(read_bytes(path), QByteArray("[]"));
-    QVERIFY(!json::write_file(env.work_file("missing/out.json"), "[]", &error));
-    QVERIFY(!error.empty());
+    const Status failed = json::write_file(env.work_file("missing/out.json"), "[]");
+    QVERIFY(!failed);
+    QVERIFY(!failed.error.empty());
     json::Document d;
-    QVERIFY(!json::read_file(env.work_file("absent.json"), d, &error));
+    QVERIFY(!json::read_file(env.work_file("absent.json"), d));
 }
 
 TILLORY_TEST_MAIN(TestJsonIo)

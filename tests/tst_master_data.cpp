@@ -73,9 +73,8 @@ std::unique_ptr<RecordTableTab> make_tab(int kind)
 json::Document parse(const QByteArray& text)
 {
     json::Document doc;
-    std::string error;
-    if (!json::parse(std::string_view(text.constData(), static_cast<size_t>(text.size())), doc, &error))
-        qFatal("bad test JSON: %s", error.c_str());
+    if (const Status parsed = json::parse(std::string_view(text.constData(), static_cast<size_t>(text.size())), doc); !parsed)
+        qFatal("bad test JSON: %s", parsed.error.c_str());
     return doc;
 }
 
