@@ -1,86 +1,189 @@
-// Start-up: process start to the main window shown and the event loop idle, and
-// peak memory, for a fresh account, beside a bare Qt window with four empty tabs.
-// Each run is a child process with its own HOME and working folder.
+// Start-up as a user waits for it: from the process's start to the first idle
+// turn of the event loop after the window's first paint, and the whole
+// process's peak memory (VmHWM) at that moment. Tillory (fresh account in
+// English; a stored language German or Chinese) beside a bare QMainWindow with
+// the same Refresh All button over four empty tabs. Every run is a child process
+// of its own with a fresh HOME and working folder; the kinds alternate, round
+// after round, so that load on the machine falls on all alike.
 #include "bench_support.h"
-#include "config.h"
-#include "i18n.h"
 #include "invoice_app.h"
-#include "logger.h"
-#include "simple_translator.h"
+#include "services.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QVBoxLayout>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+constexpr int rounds = 15;
+
+double now_ms()
+{
+    // CLOCK_MONOTONIC: the same clock in the parent and in every child.
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpu_ms()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// What the bare window shows: the same button, with the same look, over four empty tabs.
+std::unique_ptr<QMainWindow> bare_window()
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->setWindowTitle("Tillory");
+    window->setGeometry(100, 100, 1200, 800);
+    auto* central = new QWidget(window.get());
+    window->setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+    auto* top = new QHBoxLayout;
+    auto* button = new QPushButton("🔄 Refresh All", central);
+    button->setStyleSheet(
+        "QPushButton { background-color: #FF9800; color: white; border: none; padding: 10px 20px;"
+        " font-weight: bold; border-radius: 4px; font-size: 14px; }"
+        "QPushButton:hover { background-color: #F57C00; }");
+    top->addWidget(button);
+    top->addStretch();
+    layout->addLayout(top);
+    auto* tabs = new QTabWidget(central);
+    for (const char* name : {"Settings", "Pricelist", "Clients", "Invoice"})
+        tabs->addTab(new QWidget, name);
+    layout->addWidget(tabs);
+    return window;
+}
+
+// Notes the first paint of the window.
+class FirstPaint : public QObject {
+public:
+    bool painted = false;
+    double at = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint) {
+            painted = true;
+            at = now_ms();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// One start; prints "STARTUP <idle at, ms> <cpu ms> <VmHWM kB> <phases...>" and
+// leaves at once, as the measured part ends at the first idle turn.
 int child(int argc, char** argv, bool full)
 {
-    if (full) {
-        app_logger();
-        i18n();
-        translator();
-        config();
-    }
+    const double t0 = now_ms();
+    if (full)
+        start_services();
+    const double t_services = now_ms();
     QApplication app(argc, argv);
-    std::unique_ptr<QMainWindow> window; // goes before the application object does
-    if (full) {
-        window = std::make_unique<InvoiceApp>();
-    } else {
-        window = std::make_unique<QMainWindow>();
-        auto* tabs = new QTabWidget;
-        for (const char* name : {"Settings", "Pricelist", "Clients", "Invoice"})
-            tabs->addTab(new QWidget, name);
-        window->setCentralWidget(tabs);
-        window->resize(1200, 800);
-    }
+    if (full)
+        set_application_identity();
+    const double t_app = now_ms();
+    std::unique_ptr<QMainWindow> window = full ? std::make_unique<InvoiceApp>() : bare_window();
+    const double t_built = now_ms();
+    FirstPaint paint;
+    window->installEventFilter(&paint);
     window->show();
-    QTimer::singleShot(0, &app, [] {
-        std::printf("%ld\n", peak_rss_kb());
+    const double t_shown = now_ms();
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+        if (!paint.painted)
+            return;
+        const double idle = now_ms();
+        std::printf("STARTUP %.3f %.3f %ld %.3f %.3f %.3f %.3f %.3f\n", idle, cpu_ms(), peak_rss_kb(),
+                    t_services - t0, t_app - t_services, t_built - t_app, t_shown - t_built, paint.at - t_shown);
         std::fflush(stdout);
-        QApplication::quit();
+        _exit(0);
     });
     return app.exec();
 }
 
-struct Run {
-    double ms;
-    long kb;
+struct Kind {
+    const char* name;
+    const char* mode;     // "app" or "bare"
+    const char* language; // stored in config.json before the start; nullptr: fresh account
 };
 
-Run run_child(const char* self, const char* mode)
+struct Run {
+    double ms = 0, cpu = 0;
+    long kb = 0;
+    std::vector<double> phases;
+};
+
+bool run_child(const std::string& self, const Kind& kind, Run& run)
 {
     QTemporaryDir dir;
+    const QString home = dir.path() + "/home", work = dir.path() + "/work";
+    QDir().mkpath(home);
+    QDir().mkpath(work);
+    if (kind.language) {
+        QDir().mkpath(home + "/.norvale_invoice/data");
+        QFile config(home + "/.norvale_invoice/data/config.json");
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(QByteArray("{\"language\": \"") + kind.language + "\"}");
+    }
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.path());
+    env.insert("HOME", home);
+    env.remove("APPDATA");
     if (!env.contains("QT_QPA_PLATFORM"))
         env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    QElapsedTimer t;
-    t.start();
-    p.start(self, {"--child", mode});
-    p.waitForFinished(60000);
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    return {ms, p.readAllStandardOutput().trimmed().split('\n').last().toLong()};
+    p.setWorkingDirectory(work);
+    const double start = now_ms();
+    p.start(QString::fromStdString(self), {"--child", kind.mode});
+    if (!p.waitForFinished(60000))
+        return false;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("STARTUP "))
+            continue;
+        const QList<QByteArray> f = line.mid(8).split(' ');
+        run.ms = f[0].toDouble() - start;
+        run.cpu = f[1].toDouble();
+        run.kb = f[2].toLong();
+        for (int i = 3; i < f.size(); ++i)
+            run.phases.push_back(f[i].toDouble());
+        return true;
+    }
+    return false;
 }
 
-double median(std::vector<double> v)
+struct Spread {
+    double median, low, high;
+};
+
+Spread spread(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
 }
 
 } // namespace
@@ -91,23 +194,76 @@ int main(int argc, char** argv)
         return child(argc, argv, std::strcmp(argv[2], "app") == 0);
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    constexpr int rounds = 11;
-    std::vector<double> app_ms, bare_ms;
-    long app_kb = 0, bare_kb = 0;
-    for (int i = 0; i < rounds; ++i) { // alternate, so load on the machine hits both alike
-        const Run a = run_child(self.c_str(), "app");
-        const Run b = run_child(self.c_str(), "bare");
-        app_ms.push_back(a.ms);
-        bare_ms.push_back(b.ms);
-        app_kb = std::max(app_kb, a.kb);
-        bare_kb = std::max(bare_kb, b.kb);
+    const std::vector<Kind> kinds = {
+        {"bare window, four tabs", "bare", nullptr},
+        {"Tillory, English (fresh)", "app", nullptr},
+        {"Tillory, German", "app", "de"},
+        {"Tillory, Chinese", "app", "zh"},
+    };
+    std::vector<std::vector<Run>> runs(kinds.size());
+    // One unmeasured start of each kind first, so that every kind finds the
+    // libraries and fonts in the page cache alike.
+    for (const Kind& kind : kinds) {
+        Run warm;
+        if (!run_child(self, kind, warm)) {
+            std::fprintf(stderr, "child \"%s\" failed\n", kind.name);
+            return 1;
+        }
     }
-    const double a = median(app_ms), b = median(bare_ms);
-    std::printf("platform: %s, %d runs each, median\n", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                                           : qgetenv("QT_QPA_PLATFORM").constData(), rounds);
-    std::printf("bare window, four tabs  %7.1f ms  %7ld kB peak\n", b, bare_kb);
-    std::printf("Tillory, fresh account  %7.1f ms  %7ld kB peak\n", a, app_kb);
-    std::printf("ratio                   %7.2f     %7.2f      (goal <= 1.3)\n", a / b,
-                static_cast<double>(app_kb) / static_cast<double>(bare_kb));
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const size_t k = (i + static_cast<size_t>(r)) % kinds.size(); // each kind leads in turn
+            Run run;
+            if (!run_child(self, kinds[k], run)) {
+                std::fprintf(stderr, "child \"%s\" failed\n", kinds[k].name);
+                return 1;
+            }
+            runs[k].push_back(run);
+        }
+    }
+
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    std::printf("platform %s, %d runs of each, alternating; median [min - max]; to the first idle turn "
+                "after the first paint\n",
+                platform.isEmpty() ? "offscreen" : platform.constData(), rounds);
+    std::printf("%-26s %-26s %-26s %-24s %s\n", "", "wall ms", "cpu ms", "peak MiB (VmHWM)", "ratio wall / cpu / peak");
+    Spread base_ms{}, base_cpu{}, base_kb{};
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        std::vector<double> ms, cpu, kb;
+        for (const Run& run : runs[k]) {
+            ms.push_back(run.ms);
+            cpu.push_back(run.cpu);
+            kb.push_back(static_cast<double>(run.kb));
+        }
+        const Spread s_ms = spread(ms), s_cpu = spread(cpu), s_kb = spread(kb);
+        if (k == 0) {
+            base_ms = s_ms;
+            base_cpu = s_cpu;
+            base_kb = s_kb;
+        }
+        char wall[64], c[64], peak[64];
+        std::snprintf(wall, sizeof wall, "%6.1f [%6.1f - %6.1f]", s_ms.median, s_ms.low, s_ms.high);
+        std::snprintf(c, sizeof c, "%6.1f [%6.1f - %6.1f]", s_cpu.median, s_cpu.low, s_cpu.high);
+        std::snprintf(peak, sizeof peak, "%5.1f [%5.1f - %5.1f]", s_kb.median / 1024, s_kb.low / 1024,
+                      s_kb.high / 1024);
+        std::printf("%-26s %-26s %-26s %-24s", kinds[k].name, wall, c, peak);
+        if (k > 0)
+            std::printf(" %.2f / %.2f / %.2f", s_ms.median / base_ms.median, s_cpu.median / base_cpu.median,
+                        s_kb.median / base_kb.median);
+        std::printf("\n");
+    }
+    std::printf("goal: wall and peak ratios <= 1.3 for English and German\n\n");
+
+    std::printf("inside the process, median ms: services, QApplication, window built, show(), to first paint\n");
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        std::printf("%-26s", kinds[k].name);
+        for (size_t p = 0; p < runs[k].front().phases.size(); ++p) {
+            std::vector<double> v;
+            for (const Run& run : runs[k])
+                v.push_back(run.phases[p]);
+            std::printf(" %7.1f", spread(v).median);
+        }
+        std::printf("\n");
+    }
     return 0;
 }

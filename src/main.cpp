@@ -1,23 +1,13 @@
-#include "config.h"
-#include "i18n.h"
 #include "invoice_app.h"
-#include "logger.h"
-#include "simple_translator.h"
+#include "services.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    // The services come first, in this order, before the application object.
-    app_logger();
-    i18n();
-    translator();
-    config();
-
+    start_services();
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Tillory");
-    QApplication::setApplicationVersion(TILLORY_VERSION);
-    QApplication::setOrganizationName("Norvale");
+    set_application_identity();
 
     InvoiceApp window;
     window.show();
