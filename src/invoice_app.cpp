@@ -8,6 +8,7 @@
 #include "tabs/invoice_tab.h"
 #include "tabs/pricelist_tab.h"
 #include "tabs/settings_tab.h"
+#include "widget_style.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -28,10 +29,7 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
 
     auto* top = new QHBoxLayout;
     refresh_all_btn = new QPushButton(tr("🔄 Refresh All"), central);
-    refresh_all_btn->setStyleSheet(
-        "QPushButton { background-color: #FF9800; color: white; border: none; padding: 10px 20px;"
-        " font-weight: bold; border-radius: 4px; font-size: 14px; }"
-        "QPushButton:hover { background-color: #F57C00; }");
+    widget_style::apply(refresh_all_btn, widget_style::Button::RefreshAll);
     connect(refresh_all_btn, &QPushButton::clicked, this, [this] { refresh_all_data(); });
     top->addWidget(refresh_all_btn);
     top->addStretch();

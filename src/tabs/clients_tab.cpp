@@ -1,5 +1,7 @@
 #include "tabs/clients_tab.h"
 
+#include "widget_style.h"
+
 #include <QLabel>
 
 namespace {
@@ -53,7 +55,7 @@ ClientsTab::ClientsTab(QWidget* parent)
                      parent)
 {
     title_label = new QLabel(tr("Client Management"), this);
-    title_label->setStyleSheet("font-weight: bold; font-size: 16px;");
+    widget_style::apply_header_label(title_label, 16);
     build_ui(title_label);
     load_clients();
 }

@@ -4,6 +4,7 @@
 #include "currency_helpers.h"
 #include "simple_translator.h"
 #include "record_values.h"
+#include "widget_style.h"
 
 #include <QLabel>
 
@@ -50,7 +51,7 @@ PricelistTab::PricelistTab(QWidget* parent)
       currency_code(config().get_qstring("currency", "USD"))
 {
     currency_label = new QLabel(fill(tr("Currency: {}"), {currency_code}), this);
-    currency_label->setStyleSheet("font-weight: bold; font-size: 14px;");
+    widget_style::apply_header_label(currency_label, 14);
     build_ui(currency_label);
     load_pricelist();
 }

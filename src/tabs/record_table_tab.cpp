@@ -3,6 +3,7 @@
 #include "message_box.h"
 #include "simple_translator.h"
 #include "record_values.h"
+#include "widget_style.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,13 +18,10 @@
 #include <utility>
 
 namespace {
-QPushButton* header_button(QWidget* parent, const char* colour, const char* hover)
+QPushButton* header_button(QWidget* parent, widget_style::Button look)
 {
     auto* button = new QPushButton(parent);
-    button->setStyleSheet(QString("QPushButton { background-color: %1; color: white; border: none;"
-                                  " padding: 8px 16px; font-weight: bold; border-radius: 4px; }"
-                                  "QPushButton:hover { background-color: %2; }")
-                              .arg(colour, hover));
+    widget_style::apply(button, look);
     return button;
 }
 } // namespace
@@ -44,10 +42,10 @@ void RecordTableTab::build_ui(QLabel* lead)
     auto* header = new QHBoxLayout;
     header->addWidget(lead);
     header->addStretch();
-    add_btn = header_button(this, "#4CAF50", "#45a049");
-    edit_btn = header_button(this, "#2196F3", "#1976D2");
-    delete_btn = header_button(this, "#f44336", "#d32f2f");
-    refresh_btn = header_button(this, "#FF9800", "#F57C00");
+    add_btn = header_button(this, widget_style::Button::Add);
+    edit_btn = header_button(this, widget_style::Button::Edit);
+    delete_btn = header_button(this, widget_style::Button::Delete);
+    refresh_btn = header_button(this, widget_style::Button::Refresh);
     for (QPushButton* button : {add_btn, edit_btn, delete_btn, refresh_btn})
         header->addWidget(button);
     connect(add_btn, &QPushButton::clicked, this, [this] { add_record(); });
@@ -61,10 +59,7 @@ void RecordTableTab::build_ui(QLabel* lead)
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setStyleSheet("QTableWidget { gridline-color: #d0d0d0; background-color: white;"
-                         " alternate-background-color: #f5f5f5; }"
-                         "QHeaderView::section { background-color: #e0e0e0; padding: 8px;"
-                         " border: 1px solid #d0d0d0; font-weight: bold; }");
+    widget_style::apply_record_table(table);
     layout->addWidget(table);
 
     auto* paging = new QHBoxLayout;
@@ -120,8 +115,7 @@ bool RecordTableTab::load_records()
     const bool failed = file.load(data, &error) == RecordFile::Loaded::Failed;
     if (failed)
         MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {QString::fromStdString(error)}));
-    update_table();
-    update_pagination();
+    redraw();
     return !failed;
 }
 
@@ -166,6 +160,18 @@ void RecordTableTab::update_table()
     table->setUpdatesEnabled(true);
 }
 
+void RecordTableTab::redraw()
+{
+    update_table();
+    update_pagination();
+}
+
+void RecordTableTab::store_and_redraw()
+{
+    save_records(); // a failed save was shown; the change stays on screen
+    redraw();
+}
+
 void RecordTableTab::update_pagination()
 {
     const int pages = page_count();
@@ -183,8 +189,7 @@ void RecordTableTab::prev_page()
 {
     if (page > 0) {
         --page;
-        update_table();
-        update_pagination();
+        redraw();
     }
 }
 
@@ -192,8 +197,7 @@ void RecordTableTab::next_page()
 {
     if (page < page_count() - 1) {
         ++page;
-        update_table();
-        update_pagination();
+        redraw();
     }
 }
 
@@ -201,8 +205,7 @@ void RecordTableTab::change_items_per_page(int value)
 {
     page_size = std::clamp(value, 10, 1000); // the spin box's range; 0 would divide by zero
     page = 0;
-    update_table();
-    update_pagination();
+    redraw();
 }
 
 int RecordTableTab::current_position() const
@@ -228,9 +231,7 @@ void RecordTableTab::add_record()
     json::Value record(dialog->get_data(), alloc); // its keys are static texts
     record.AddMember("id", json::Value(static_cast<int64_t>(next_record_id(data))), alloc);
     data.PushBack(record, alloc);
-    save_records();
-    update_table();
-    update_pagination();
+    store_and_redraw();
 }
 
 void RecordTableTab::edit_record()
@@ -250,9 +251,7 @@ void RecordTableTab::edit_record()
     if (const json::Value* id = json::member(old, "id"))
         record.AddMember("id", json::Value(*id, alloc), alloc);
     old = record; // moves; keys the dialog does not hold are dropped
-    save_records();
-    update_table();
-    update_pagination();
+    store_and_redraw();
 }
 
 void RecordTableTab::delete_record()
@@ -265,9 +264,7 @@ void RecordTableTab::delete_record()
     if (MessageBox::question(this, tr("Confirm Delete"), tr(texts.delete_question)) != QMessageBox::Yes)
         return;
     data.Erase(data.Begin() + position);
-    save_records();
-    update_table();
-    update_pagination();
+    store_and_redraw();
 }
 
 void RecordTableTab::refresh_records()

@@ -54,8 +54,9 @@ public:
     virtual void retranslate_ui();
     virtual void set_currency(const QString& currency);
 
-    // The full list, shared, not copied.
-    json::Value& records() { return data; }
+    // The full list, shared, not copied; changed only through the tab, which
+    // holds the allocator its values need.
+    const json::Value& records() const { return data; }
     const QString& file_name() const { return file.path(); }
     int current_page() const { return page; }
     int items_per_page() const { return page_size; }
@@ -88,6 +89,10 @@ protected:
 private:
     int current_position() const; // list position of the current row, or -1
     bool run_dialog(RecordDialog& dialog);
+    // The rows of the page and the page controls.
+    void redraw();
+    // After a change to the list: the whole file written, then the redraw.
+    void store_and_redraw();
     void set_header_texts();
 
     RecordFile file;

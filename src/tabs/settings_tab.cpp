@@ -4,6 +4,7 @@
 #include "logger.h"
 #include "message_box.h"
 #include "simple_translator.h"
+#include "widget_style.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -55,9 +56,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent), config(::config())
     layout->addWidget(company_group);
 
     auto* save = new QPushButton(tr("Save Settings"), this);
-    save->setStyleSheet("QPushButton { background-color: #4CAF50; color: #FFFFFF; font-weight: bold;"
-                        " font-size: 14px; border: none; padding: 10px; border-radius: 5px; }"
-                        "QPushButton:hover { background-color: #45a049; }");
+    widget_style::apply(save, widget_style::Button::SaveSettings);
     connect(save, &QPushButton::clicked, this, &SettingsTab::save_settings);
     layout->addWidget(save);
     layout->addStretch();
@@ -72,6 +71,10 @@ void SettingsTab::build_system_group()
 
     // Each combo is filled before it is connected, so filling it runs no slot.
     language_combo = new QComboBox(system_group);
+    // Sized for eight characters rather than by measuring its entries: measuring
+    // "中文" would load the CJK and emoji fallback fonts at every start.
+    language_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    language_combo->setMinimumContentsLength(8);
     for (const auto& l : kLanguages)
         language_combo->addItem(QString::fromUtf8(l.label));
     connect(language_combo, &QComboBox::currentTextChanged, this, &SettingsTab::on_language_changed);

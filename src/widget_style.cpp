@@ -1,0 +1,58 @@
+#include "widget_style.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace widget_style {
+
+namespace {
+QString button_sheet(const char* body, const char* hover)
+{
+    return QString("QPushButton { %1 } QPushButton:hover { background-color: %2; }").arg(body, hover);
+}
+
+QString header_button_sheet(const char* colour, const char* hover)
+{
+    return QString("QPushButton { background-color: %1; color: white; border: none; padding: 8px 16px;"
+                   " font-weight: bold; border-radius: 4px; }"
+                   " QPushButton:hover { background-color: %2; }")
+        .arg(colour, hover);
+}
+} // namespace
+
+void apply(QPushButton* button, Button look)
+{
+    switch (look) {
+    case Button::RefreshAll:
+        button->setStyleSheet(button_sheet("background-color: #FF9800; color: white; border: none;"
+                                           " padding: 10px 20px; font-weight: bold; border-radius: 4px;"
+                                           " font-size: 14px;",
+                                           "#F57C00"));
+        return;
+    case Button::SaveSettings:
+        button->setStyleSheet(button_sheet("background-color: #4CAF50; color: #FFFFFF; font-weight: bold;"
+                                           " font-size: 14px; border: none; padding: 10px; border-radius: 5px;",
+                                           "#45a049"));
+        return;
+    case Button::Add: button->setStyleSheet(header_button_sheet("#4CAF50", "#45a049")); return;
+    case Button::Edit: button->setStyleSheet(header_button_sheet("#2196F3", "#1976D2")); return;
+    case Button::Delete: button->setStyleSheet(header_button_sheet("#f44336", "#d32f2f")); return;
+    case Button::Refresh: button->setStyleSheet(header_button_sheet("#FF9800", "#F57C00")); return;
+    }
+}
+
+void apply_record_table(QTableWidget* table)
+{
+    table->setStyleSheet("QTableWidget { gridline-color: #d0d0d0; background-color: white;"
+                         " alternate-background-color: #f5f5f5; }"
+                         "QHeaderView::section { background-color: #e0e0e0; padding: 8px;"
+                         " border: 1px solid #d0d0d0; font-weight: bold; }");
+}
+
+void apply_header_label(QLabel* label, int font_px)
+{
+    label->setStyleSheet(QString("font-weight: bold; font-size: %1px;").arg(font_px));
+}
+
+} // namespace widget_style

@@ -1,0 +1,28 @@
+#pragma once
+// The look of the program's styled widgets, written in one place. Each styled
+// widget carries its own small sheet: one sheet for the whole application would
+// run every other widget through the style-sheet machinery as well, which
+// measured slower at start.
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace widget_style {
+
+enum class Button {
+    RefreshAll,   // the main window's Refresh All
+    SaveSettings, // the Settings tab's Save Settings
+    Add,          // the header buttons of the record tables
+    Edit,
+    Delete,
+    Refresh,
+};
+
+void apply(QPushButton* button, Button look);
+// Grid, alternating rows and bold header cells of the record tables.
+void apply_record_table(QTableWidget* table);
+// The bold label at the left of a record table's header row, in pixels.
+void apply_header_label(QLabel* label, int font_px);
+
+} // namespace widget_style
