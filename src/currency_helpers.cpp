@@ -15,6 +15,9 @@
 
 using icu::number::LocalizedNumberFormatter;
 using icu::number::NumberFormatter;
+using currency_helpers::_formatter_available;
+using currency_helpers::_minor_units;
+using currency_helpers::_round_amount;
 
 QString locale_for_language(const QString& language)
 {
@@ -167,6 +170,8 @@ QString format_with_decimal_formatter(Number value, const QString& locale, const
 
 }  // namespace
 
+namespace currency_helpers {
+
 bool _formatter_available()
 {
     static const bool available = probe_formatter();
@@ -206,6 +211,8 @@ std::optional<std::string> _round_amount(long long amount, const QString& curren
 {
     return decimal::round_half_away_text(amount, _minor_units(currency));
 }
+
+}  // namespace currency_helpers
 
 QString format_amount(double amount, const QString& currency, const QString& locale, bool as_symbol)
 {

@@ -12,6 +12,10 @@
 // (en -> en_US, sr -> sr_RS, de -> de_DE, es -> es_ES, zh -> zh_CN, else en_US).
 QString locale_for_language(const QString& language);
 
+// The module's internal steps, named with a leading underscore; the namespace
+// keeps those names out of the global scope, where they are reserved.
+namespace currency_helpers {
+
 // Whether ICU answered when first asked; settled once for the process.
 bool _formatter_available();
 
@@ -27,6 +31,8 @@ int _minor_units(const QString& currency, bool formatter_available);
 // 2.675 gives 2.68. Nothing for an infinite or NaN amount.
 std::optional<std::string> _round_amount(double amount, const QString& currency);
 std::optional<std::string> _round_amount(long long amount, const QString& currency);
+
+} // namespace currency_helpers
 
 // An amount as the locale writes money ("$1,234.50", "1.234,50 €"), or the plain
 // form ("1234.50 USD") when `as_symbol` is false, ICU is missing or fails, or the
@@ -46,11 +52,14 @@ template <typename Int>
 using if_other_integer =
     std::enable_if_t<std::is_integral_v<Int> && !std::is_same_v<Int, bool> && !std::is_same_v<Int, long long>, int>;
 
+namespace currency_helpers {
 template <typename Int, if_other_integer<Int> = 0>
 std::optional<std::string> _round_amount(Int amount, const QString& currency)
 {
     return _round_amount(static_cast<long long>(amount), currency);
 }
+} // namespace currency_helpers
+
 template <typename Int, if_other_integer<Int> = 0>
 QString format_amount(Int amount, const QString& currency, const QString& locale, bool as_symbol = true)
 {

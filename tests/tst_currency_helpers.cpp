@@ -3,6 +3,10 @@
 
 #include <limits>
 
+using currency_helpers::_formatter_available;
+using currency_helpers::_minor_units;
+using currency_helpers::_round_amount;
+
 namespace {
 // Expected texts write ICU's no-break space as '~' to stay readable.
 QString nb(const char* text)

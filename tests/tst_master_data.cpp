@@ -634,7 +634,7 @@ void TestMasterData::clients_ignore_currency()
     write_bytes(env->work_file("clients.json"), records_file(150));
     tab.set_currency("EUR");
     QCOMPARE(tab.table->rowCount(), 2); // not read again
-    QCOMPARE(tab.clients_data().Size(), 2u);
+    QCOMPARE(tab.get_clients_data().Size(), 2u);
 }
 
 TILLORY_TEST_MAIN(TestMasterData)

@@ -21,9 +21,7 @@ public:
     void delete_client() { delete_record(); }
     void refresh_clients() { refresh_records(); }
 
-    json::Value& get_clients_data() { return records(); }
-    json::Value& clients_data() { return records(); }
-    const QString& clients_file() const { return file_name(); }
+    const json::Value& get_clients_data() const { return records(); }
 
     QLabel* title_label = nullptr;
 

@@ -24,9 +24,7 @@ public:
     void set_currency(const QString& currency) override;
     void retranslate_ui() override;
 
-    json::Value& get_pricelist_data() { return records(); }
-    json::Value& pricelist_data() { return records(); }
-    const QString& pricelist_file() const { return file_name(); }
+    const json::Value& get_pricelist_data() const { return records(); }
     const QString& currency() const { return currency_code; }
 
     QLabel* currency_label = nullptr;
