@@ -22,8 +22,8 @@ private slots:
     void set_through_non_object_fails_unchanged();
     void backup_holds_file_before_last_save();
     void written_form();
+    void failed_save_is_reported_data();
     void failed_save_is_reported();
-    void failed_backup_leaves_file_alone();
     void company_info_accessors();
 };
 
@@ -193,30 +193,37 @@ void TestConfig::written_form()
     QCOMPARE(read_bytes(config_path(env)), read_bytes(fixture_path("config_written.json")));
 }
 
+void TestConfig::failed_save_is_reported_data()
+{
+    QTest::addColumn<bool>("backup_blocked"); // else the data folder is blocked
+    QTest::addColumn<QByteArray>("file_after");
+    QTest::addColumn<QString>("in_memory"); // empty: not checked
+    QTest::newRow("data folder blocked") << false << QByteArray() << "de";
+    // The backup cannot be replaced: the file is left alone.
+    QTest::newRow("backup blocked") << true << QByteArray(R"({"language": "sr"})") << "";
+}
+
 void TestConfig::failed_save_is_reported()
 {
+    QFETCH(bool, backup_blocked);
+    QFETCH(QByteArray, file_after);
+    QFETCH(QString, in_memory);
     TestEnv env;
+    if (backup_blocked) {
+        env.write_config(R"({"language": "sr"})");
+        QDir().mkpath(backup_path(env) + "/blocker");
+    }
     StdoutCapture out;
     Config c;
-    env.block_config_folder();
+    if (!backup_blocked)
+        env.block_config_folder();
     const Status s = c.set("language", std::string_view("de"));
     QVERIFY(!s.ok);
     QVERIFY(!s.error.empty());
     QVERIFY(out.text().find("Error saving config: ") != std::string::npos);
-    QCOMPARE(c.get_string("language"), std::string("de")); // kept in memory
-}
-
-void TestConfig::failed_backup_leaves_file_alone()
-{
-    TestEnv env;
-    env.write_config(R"({"language": "sr"})");
-    QDir().mkpath(backup_path(env) + "/blocker"); // the backup cannot be replaced
-    StdoutCapture out;
-    Config c;
-    const Status s = c.set("language", std::string_view("de"));
-    QVERIFY(!s.ok);
-    QVERIFY(out.text().find("Error saving config: ") != std::string::npos);
-    QCOMPARE(read_bytes(config_path(env)), QByteArray(R"({"language": "sr"})"));
+    QCOMPARE(read_bytes(config_path(env)), file_after);
+    if (!in_memory.isEmpty())
+        QCOMPARE(c.get_qstring("language"), in_memory);
 }
 
 void TestConfig::company_info_accessors()

@@ -1,5 +1,7 @@
 #include "config.h"
 #include "invoice_app.h"
+#include "services.h"
+#include "tabs/clients_tab.h"
 #include "tabs/invoice_tab.h"
 #include "tabs/pricelist_tab.h"
 #include "tabs/settings_tab.h"
@@ -7,72 +9,157 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
+namespace {
+QStringList tab_texts(const InvoiceApp& app)
+{
+    QStringList tabs;
+    for (int i = 0; i < app.tab_widget->count(); ++i)
+        tabs << app.tab_widget->tabText(i);
+    return tabs;
+}
+
+QPushButton* button_by_name(const InvoiceApp& app, const QString& name)
+{
+    if (name == "refresh all")
+        return app.refresh_all_btn;
+    if (name == "save settings")
+        return app.settings_tab->findChild<QPushButton*>(); // the tab's only button
+    RecordTableTab* tab = name.startsWith("pricelist") ? static_cast<RecordTableTab*>(app.pricelist_tab)
+                                                       : static_cast<RecordTableTab*>(app.clients_tab);
+    if (name.endsWith(" add"))
+        return tab->add_btn;
+    if (name.endsWith(" edit"))
+        return tab->edit_btn;
+    if (name.endsWith(" delete"))
+        return tab->delete_btn;
+    return tab->refresh_btn;
+}
+
+// The colour a button is painted with, next to its top edge in the middle.
+QColor background(QPushButton* button)
+{
+    const QImage image = button->grab().toImage();
+    return image.pixelColor(image.width() / 2, 2);
+}
+} // namespace
+
 class TestInvoiceApp : public QObject {
     Q_OBJECT
 private slots:
-    void first_start();
-    void stored_settings_applied_before_shown();
-    void stored_german_labels_before_shown();
+    void services_then_window_print_in_order();
+    void start_applies_stored_settings_before_shown_data();
+    void start_applies_stored_settings_before_shown();
+    void button_looks_data();
+    void button_looks();
     void language_change_pushes_stored_currency();
     void currency_reaches_tabs_in_order();
     void refresh_all_success();
     void refresh_all_with_damaged_clients();
 };
 
-void TestInvoiceApp::first_start()
+void TestInvoiceApp::services_then_window_print_in_order()
 {
     TestEnv env;
     StdoutCapture out;
+    start_services();
+    // Before the window: the folders and log, the five locale files, the configuration read.
+    QVERIFY(QFileInfo::exists(env.appdata() + "/logs/app.log"));
+    for (const char* lang : {"en", "sr", "de", "es", "zh"})
+        QVERIFY2(QFileInfo::exists(env.appdata() + "/data/locales/" + lang + "/app.json"), lang);
+    QVERIFY(!QFileInfo::exists(env.config_file())); // read, not written
     InvoiceApp app;
+    QCOMPARE(out.lines(), QStringList({"Config file not found: " + QDir::toNativeSeparators(env.config_file()),
+                                       "Using default configuration", "Language set to: en"}));
+}
+
+void TestInvoiceApp::start_applies_stored_settings_before_shown_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QString>("refresh_all");
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("language");
+    const QStringList english{"Settings", "Pricelist", "Clients", "Invoice"};
+    QTest::newRow("fresh account") << QByteArray() << english << "🔄 Refresh All" << "USD" << "Universal" << "en";
+    QTest::newRow("German") << QByteArray(R"({"language": "de"})")
+                            << QStringList({"Einstellungen", "Preisliste", "Kunden", "Rechnung"})
+                            << "🔄 Alles aktualisieren" << "USD" << "Universal" << "de";
+    QTest::newRow("no locale file, EUR, ProformaClassic")
+        << QByteArray(R"({"language": "fr", "currency": "EUR", "invoice_format": "ProformaClassic"})") << english
+        << "🔄 Refresh All" << "EUR" << "ProformaClassic" << "fr";
+}
+
+void TestInvoiceApp::start_applies_stored_settings_before_shown()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, tabs);
+    QFETCH(QString, refresh_all);
+    QFETCH(QString, currency);
+    QFETCH(QString, format);
+    QFETCH(QString, language);
+    TestEnv env;
+    if (!stored.isEmpty())
+        env.write_config(stored);
+    StdoutCapture out;
+    InvoiceApp app;
+    QVERIFY(!app.isVisible());
     QCOMPARE(app.windowTitle(), QString("Tillory"));
     QCOMPARE(app.geometry(), QRect(100, 100, 1200, 800));
-    QCOMPARE(app.refresh_all_btn->text(), QString("🔄 Refresh All"));
-    QStringList tabs;
-    for (int i = 0; i < app.tab_widget->count(); ++i)
-        tabs << app.tab_widget->tabText(i);
-    QCOMPARE(tabs, QStringList({"Settings", "Pricelist", "Clients", "Invoice"}));
     QCOMPARE(app.tab_widget->widget(0), static_cast<QWidget*>(app.settings_tab));
+    QCOMPARE(app.tab_widget->widget(1), static_cast<QWidget*>(app.pricelist_tab));
+    QCOMPARE(app.tab_widget->widget(2), static_cast<QWidget*>(app.clients_tab));
     QCOMPARE(app.tab_widget->widget(3), static_cast<QWidget*>(app.invoice_tab));
-    QCOMPARE(app.invoice_tab->currency(), QString("USD"));
-    QCOMPARE(app.invoice_tab->invoice_format(), QString("Universal"));
+    QCOMPARE(tab_texts(app), tabs);
+    QCOMPARE(app.refresh_all_btn->text(), refresh_all);
+    QCOMPARE(app.pricelist_tab->currency(), currency);
+    QCOMPARE(app.invoice_tab->currency(), currency);
+    QCOMPARE(app.invoice_tab->invoice_format(), format);
     // Texts the translator has no key for add warnings; the INFO lines are these two.
     const QStringList log = env.log_text().split('\n', Qt::SkipEmptyParts).filter(" - INFO - ");
     QCOMPARE(log.size(), 2);
     QVERIFY(log[0].endsWith("INFO - Tillory started"));
-    QVERIFY(log[1].endsWith("INFO - Language changed to: en"));
-    QVERIFY(out.lines().contains("Language set to: en"));
+    QVERIFY(log[1].endsWith("INFO - Language changed to: " + language));
+    QVERIFY(out.lines().contains("Language set to: " + language));
 }
 
-void TestInvoiceApp::stored_german_labels_before_shown()
+void TestInvoiceApp::button_looks_data()
 {
-    TestEnv env;
-    env.write_config(R"({"language": "de"})");
-    StdoutCapture out;
-    InvoiceApp app;
-    QVERIFY(!app.isVisible());
-    QStringList tabs;
-    for (int i = 0; i < app.tab_widget->count(); ++i)
-        tabs << app.tab_widget->tabText(i);
-    QCOMPARE(tabs, QStringList({"Einstellungen", "Preisliste", "Kunden", "Rechnung"}));
-    QCOMPARE(app.refresh_all_btn->text(), QString("🔄 Alles aktualisieren"));
-    QVERIFY(env.log_text().contains("INFO - Language changed to: de"));
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("hover");
+    QTest::newRow("refresh all") << "refresh all" << QColor("#FF9800") << QColor("#F57C00");
+    QTest::newRow("save settings") << "save settings" << QColor("#4CAF50") << QColor("#45a049");
+    for (const char* tab : {"pricelist", "clients"}) {
+        const QString t = tab;
+        QTest::newRow(qPrintable(t + " add")) << t + " add" << QColor("#4CAF50") << QColor("#45a049");
+        QTest::newRow(qPrintable(t + " edit")) << t + " edit" << QColor("#2196F3") << QColor("#1976D2");
+        QTest::newRow(qPrintable(t + " delete")) << t + " delete" << QColor("#f44336") << QColor("#d32f2f");
+        QTest::newRow(qPrintable(t + " refresh")) << t + " refresh" << QColor("#FF9800") << QColor("#F57C00");
+    }
 }
 
-void TestInvoiceApp::stored_settings_applied_before_shown()
+void TestInvoiceApp::button_looks()
 {
+    QFETCH(QString, button);
+    QFETCH(QColor, colour);
+    QFETCH(QColor, hover);
     TestEnv env;
-    env.write_config(R"({"language": "fr", "currency": "EUR", "invoice_format": "ProformaClassic"})");
     StdoutCapture out;
     InvoiceApp app;
-    QVERIFY(!app.isVisible());
-    QCOMPARE(app.invoice_tab->currency(), QString("EUR"));
-    QCOMPARE(app.invoice_tab->invoice_format(), QString("ProformaClassic"));
-    QCOMPARE(app.tab_widget->tabText(1), QString("Pricelist")); // no "fr" texts: English
-    QVERIFY(env.log_text().contains("INFO - Language changed to: fr"));
+    QPushButton* b = button_by_name(app, button);
+    QVERIFY(b);
+    app.tab_widget->setCurrentWidget(b->parentWidget());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QCOMPARE(background(b), colour);
+    QTest::mouseMove(b);
+    QCOMPARE(background(b), hover);
 }
 
 void TestInvoiceApp::language_change_pushes_stored_currency()
@@ -120,11 +207,7 @@ void TestInvoiceApp::refresh_all_success()
     StdoutCapture out;
     InvoiceApp app;
     app.refresh_all_btn->click();
-    const auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].kind, MessageBox::Kind::Information);
-    QCOMPARE(boxes[0].title, QString("Success"));
-    QCOMPARE(boxes[0].text, QString("All data has been refreshed successfully!"));
+    QCOMPARE_BOXES(information_box("Success", "All data has been refreshed successfully!"));
     const QString log = env.log_text();
     QVERIFY(log.contains("INFO - Starting refresh all data"));
     QVERIFY(log.contains("INFO - All data refreshed successfully"));
@@ -138,10 +221,8 @@ void TestInvoiceApp::refresh_all_with_damaged_clients()
     write_bytes(env.work_file("clients.json"), "[{\"name\": ");
     write_bytes(env.work_file("pricelist.json"), R"([{"code": "A", "price": 2.5, "id": 1}])");
     app.refresh_all_data();
-    const auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 1); // the tab's own warning, and no success box
-    QCOMPARE(boxes[0].kind, MessageBox::Kind::Warning);
-    QVERIFY(boxes[0].text.startsWith("Error loading clients: "));
+    // The tab's own warning, and no success box.
+    QCOMPARE_BOXES(starting(warning_box("Warning", "Error loading clients: ")));
     QCOMPARE(app.pricelist_tab->table->rowCount(), 1); // the price list still reloaded
     QVERIFY(!env.log_text().contains("All data refreshed successfully"));
 }

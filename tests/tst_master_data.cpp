@@ -258,13 +258,8 @@ void TestMasterData::deleting_last_record_of_last_page()
 
     ui().queue_answer(QMessageBox::Yes);
     tab->delete_record();
-    const auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 2);
-    for (const auto& box : boxes) {
-        QCOMPARE(int(box.kind), int(MessageBox::Kind::Question));
-        QCOMPARE(box.title, translator().tr("Confirm Delete"));
-        QCOMPARE(box.text, translator().tr(info(kind).delete_question));
-    }
+    const Box question = question_box("Confirm Delete", info(kind).delete_question);
+    QCOMPARE_BOXES(question, question);
     QCOMPARE(tab->records().Size(), 100u);
     QCOMPARE(tab->current_page(), 0);
     QCOMPARE(tab->table->rowCount(), 100);
@@ -371,14 +366,7 @@ void TestMasterData::cancel_and_missing_selection_change_nothing()
 
     tab->edit_record();
     tab->delete_record();
-    auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes[0].text, translator().tr(info(kind).select_edit));
-    QCOMPARE(boxes[1].text, translator().tr(info(kind).select_delete));
-    for (const auto& box : boxes) {
-        QCOMPARE(int(box.kind), int(MessageBox::Kind::Warning));
-        QCOMPARE(box.title, translator().tr("Warning"));
-    }
+    QCOMPARE_BOXES(warning_box("Warning", info(kind).select_edit), warning_box("Warning", info(kind).select_delete));
 
     answer(reject());
     tab->add_record();
@@ -443,11 +431,8 @@ void TestMasterData::broken_file_is_kept_aside_before_save()
                                + "\\.unreadable-\\d{8}-\\d{6}$").match(aside[0]).hasMatch());
     QCOMPARE(read_bytes(env->work_file(aside[0])), broken);
     QCOMPARE(read_bytes(work_file(kind)), read_bytes(fixture_path(info(kind).fixture)));
-    const auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(int(boxes[0].kind), int(MessageBox::Kind::Warning));
-    QCOMPARE(boxes[0].text,
-             fill(translator().tr("The unreadable content of {} was kept in {}."), {info(kind).file, aside[0]}));
+    QCOMPARE_BOXES(warning_box("Warning", "The unreadable content of " + info(kind).file + " was kept in "
+                                              + aside[0] + "."));
 
     // The file now loads; later saves replace it without setting anything aside.
     answer(accept_with(info(kind).full_record));
@@ -496,13 +481,7 @@ void TestMasterData::failed_save_keeps_old_file()
 
     answer(accept_with(info(kind).full_record));
     tab->add_record();
-    const auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(int(boxes[0].kind), int(MessageBox::Kind::Critical));
-    QCOMPARE(boxes[0].title, translator().tr("Error"));
-    QVERIFY2(boxes[0].text.startsWith(fill(translator().tr(info(kind).save_error), {""}))
-                 && boxes[0].text.size() > fill(translator().tr(info(kind).save_error), {""}).size(),
-             qPrintable(boxes[0].text));
+    QCOMPARE_BOXES(starting(critical_box("Error", fill(info(kind).save_error, {""}))));
     // The change stays on screen; the old file is whole and no temporary file is left.
     QCOMPARE(tab->table->rowCount(), 4);
     QCOMPARE(read_bytes(work_file(kind)), old);
@@ -515,18 +494,12 @@ void TestMasterData::refresh()
     auto tab = make_tab(kind);
     write_bytes(work_file(kind), records_file(3));
     tab->refresh_records();
-    auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(int(boxes[0].kind), int(MessageBox::Kind::Information));
-    QCOMPARE(boxes[0].title, translator().tr("Success"));
-    QCOMPARE(boxes[0].text, translator().tr(info(kind).refreshed));
+    QCOMPARE_BOXES(information_box("Success", info(kind).refreshed));
     QCOMPARE(tab->table->rowCount(), 3);
 
     write_bytes(work_file(kind), "not json");
     tab->refresh_records();
-    boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 1); // only the load warning
-    QCOMPARE(int(boxes[0].kind), int(MessageBox::Kind::Warning));
+    QCOMPARE_BOXES(starting(warning_box("Warning", fill(info(kind).load_error, {""})))); // only the load warning
     QCOMPARE(tab->table->rowCount(), 0);
 }
 
@@ -569,10 +542,7 @@ void TestMasterData::lenient_price_and_id()
         prices << cell(tab, r, 4);
     }
     QCOMPARE(ids, (QStringList{"9", "", "", "2.0", "4"}));
-    const QString locale = locale_for_language("en");
-    QCOMPARE(prices, (QStringList{format_amount(12.5, "USD", locale), format_amount(0.0, "USD", locale),
-                                  format_amount(0.0, "USD", locale), format_amount(3.0, "USD", locale),
-                                  format_amount(0.0, "USD", locale)}));
+    QCOMPARE(prices, (QStringList{"$12.50", "$0.00", "$0.00", "$3.00", "$0.00"}));
 
     // Only the integer ids count: the next one is 5. Untouched odd values stay as they were.
     answer(accept_with(R"({"name": "new", "price": 1})"));
@@ -600,19 +570,22 @@ void TestMasterData::lenient_price_and_id()
 void TestMasterData::price_column_follows_currency_and_stored_language_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("locale");
-    QTest::newRow("en") << "en" << "en_US";
-    QTest::newRow("de") << "de" << "de_DE";
-    QTest::newRow("unlisted") << "fr" << "en_US";
+    QTest::addColumn<QString>("first"); // 1234.5 EUR
+    QTest::addColumn<QString>("second"); // 2 EUR
+    const QChar nbsp(0x00A0);
+    QTest::newRow("en") << "en" << "€1,234.50" << "€2.00";
+    QTest::newRow("de") << "de" << QString("1.234,50") + nbsp + "€" << QString("2,00") + nbsp + "€";
+    QTest::newRow("unlisted") << "fr" << "€1,234.50" << "€2.00";
 }
 
 void TestMasterData::price_column_follows_currency_and_stored_language()
 {
     QFETCH(QString, language);
-    QFETCH(QString, locale);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
     write_bytes(env->work_file("pricelist.json"), R"([{"name": "a", "price": 1234.5, "id": 1}])");
     PricelistTab tab;
-    QCOMPARE(cell(tab, 0, 4), format_amount(1234.5, "USD", "en_US"));
+    QCOMPARE(cell(tab, 0, 4), QString("$1,234.50"));
 
     QVERIFY(config().set("language", language.toStdString()).ok);
     // The currency change reads the file again: a record added meanwhile shows up.
@@ -622,8 +595,8 @@ void TestMasterData::price_column_follows_currency_and_stored_language()
     QCOMPARE(tab.currency(), QString("EUR"));
     QCOMPARE(tab.currency_label->text(), fill(translator().tr("Currency: {}"), {"EUR"}));
     QCOMPARE(tab.table->rowCount(), 2);
-    QCOMPARE(cell(tab, 0, 4), format_amount(1234.5, "EUR", locale));
-    QCOMPARE(cell(tab, 1, 4), format_amount(2.0, "EUR", locale));
+    QCOMPARE(cell(tab, 0, 4), first);
+    QCOMPARE(cell(tab, 1, 4), second);
 }
 
 void TestMasterData::clients_ignore_currency()

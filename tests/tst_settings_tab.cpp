@@ -23,22 +23,15 @@ json::Document stored(const TestEnv& env)
     return d;
 }
 
-void expect_success_box()
-{
-    const auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].kind, MessageBox::Kind::Information);
-    QCOMPARE(boxes[0].title, QString("Success"));
-    QCOMPARE(boxes[0].text, QString("Settings saved successfully!"));
-}
+const Box saved_box = information_box("Success", "Settings saved successfully!");
 } // namespace
 
 class TestSettingsTab : public QObject {
     Q_OBJECT
 private slots:
     void stored_format_written_once_while_built();
-    void unknown_stored_language_saved_as_english();
-    void unknown_stored_currency_pushed_to_tabs();
+    void value_not_offered_shown_and_saved_as_default_data();
+    void value_not_offered_shown_and_saved_as_default();
     void currency_then_language_without_saving();
     void choosing_language_stores_nothing();
     void saves_company_block_data();
@@ -60,30 +53,38 @@ void TestSettingsTab::stored_format_written_once_while_built()
     QCOMPARE(spy.count(), 0);
 }
 
-void TestSettingsTab::unknown_stored_language_saved_as_english()
+void TestSettingsTab::value_not_offered_shown_and_saved_as_default_data()
 {
-    TestEnv env;
-    env.write_config(R"({"language": "fr"})");
-    StdoutCapture out;
-    SettingsTab tab;
-    QCOMPARE(tab.language_combo->currentText(), QString("English"));
-    tab.save_settings();
-    expect_success_box();
-    QCOMPARE(json::string_member(stored(env), "language"), std::string("en"));
+    QTest::addColumn<QByteArray>("stored_text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("tabs_currency");
+    QTest::newRow("language fr") << QByteArray(R"({"language": "fr"})") << "language" << "English" << "en"
+                                 << "USD";
+    // The other tabs keep the stored code: saving tells no tab.
+    QTest::newRow("currency SEK") << QByteArray(R"({"language": "en", "currency": "SEK"})") << "currency"
+                                  << "USD" << "USD" << "SEK";
 }
 
-void TestSettingsTab::unknown_stored_currency_pushed_to_tabs()
+void TestSettingsTab::value_not_offered_shown_and_saved_as_default()
 {
+    QFETCH(QByteArray, stored_text);
+    QFETCH(QString, key);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    QFETCH(QString, tabs_currency);
     TestEnv env;
-    env.write_config(R"({"language": "en", "currency": "SEK"})");
+    env.write_config(stored_text);
     StdoutCapture out;
     InvoiceApp app;
-    QCOMPARE(app.settings_tab->currency_combo->currentText(), QString("USD"));
-    QCOMPARE(app.invoice_tab->currency(), QString("SEK"));
+    QComboBox* combo = key == "language" ? app.settings_tab->language_combo : app.settings_tab->currency_combo;
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(app.invoice_tab->currency(), tabs_currency);
     app.settings_tab->save_settings();
-    expect_success_box();
-    QCOMPARE(json::string_member(stored(env), "currency"), std::string("USD"));
-    QCOMPARE(app.invoice_tab->currency(), QString("SEK")); // saving tells no tab
+    QCOMPARE_BOXES(saved_box);
+    QCOMPARE(QString::fromStdString(json::string_member(stored(env), key.toStdString())), saved);
+    QCOMPARE(app.invoice_tab->currency(), tabs_currency);
 }
 
 void TestSettingsTab::currency_then_language_without_saving()
@@ -147,7 +148,7 @@ void TestSettingsTab::saves_company_block()
     tab.company_name->setText(name);
     tab.company_address->setPlainText(address);
     tab.save_settings();
-    expect_success_box();
+    QCOMPARE_BOXES(saved_box);
     json::Document expected;
     QVERIFY(json::parse(block.toStdString(), expected));
     const json::Document file = stored(env);
@@ -164,12 +165,7 @@ void TestSettingsTab::failed_save_shows_error_not_success()
     SettingsTab tab;
     env.block_config_folder();
     tab.save_settings();
-    const auto boxes = ui().take_boxes();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].kind, MessageBox::Kind::Critical);
-    QCOMPARE(boxes[0].title, QString("Error"));
-    QVERIFY2(boxes[0].text.startsWith("Failed to save settings: ") && boxes[0].text.size() > 26,
-             qPrintable(boxes[0].text));
+    QCOMPARE_BOXES(starting(critical_box("Error", "Failed to save settings: ")));
 }
 
 void TestSettingsTab::german_relabels_group_titles_only()

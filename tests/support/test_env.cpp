@@ -65,6 +65,31 @@ void UiSpy::install()
     });
 }
 
+bool boxes_were(const QList<Box>& expected, const char* file, int line)
+{
+    const QList<MessageBox::Shown> shown = ui().take_boxes();
+    const auto describe = [](MessageBox::Kind kind, const QString& title, const QString& text) {
+        return QString("%1 \"%2\": \"%3\"").arg(kind_name(kind), title, text);
+    };
+    bool same = shown.size() == expected.size();
+    for (int i = 0; same && i < shown.size(); ++i) {
+        const Box& e = expected[i];
+        same = shown[i].kind == e.kind && shown[i].title == e.title
+               && (e.prefix ? shown[i].text.startsWith(e.text) && shown[i].text.size() > e.text.size()
+                            : shown[i].text == e.text);
+    }
+    if (same)
+        return true;
+    QStringList was, wanted;
+    for (const auto& s : shown)
+        was << describe(s.kind, s.title, s.text);
+    for (const auto& e : expected)
+        wanted << describe(e.kind, e.title, e.text + (e.prefix ? "..." : ""));
+    QTest::qFail(qPrintable("boxes shown: [" + was.join("; ") + "]\n   expected: [" + wanted.join("; ") + "]"), file,
+                 line);
+    return false;
+}
+
 QList<MessageBox::Shown> UiSpy::take_boxes()
 {
     QList<MessageBox::Shown> result;

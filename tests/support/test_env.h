@@ -39,6 +39,35 @@ private:
 
 UiSpy& ui();
 
+// A box as a test expects it; `prefix` matches a text that begins with `text`
+// (for failure reasons, whose wording is the system's).
+struct Box {
+    MessageBox::Kind kind;
+    QString title;
+    QString text;
+    bool prefix = false;
+};
+inline Box information_box(const QString& title, const QString& text) { return {MessageBox::Kind::Information, title, text}; }
+inline Box warning_box(const QString& title, const QString& text) { return {MessageBox::Kind::Warning, title, text}; }
+inline Box critical_box(const QString& title, const QString& text) { return {MessageBox::Kind::Critical, title, text}; }
+inline Box question_box(const QString& title, const QString& text) { return {MessageBox::Kind::Question, title, text}; }
+inline Box starting(Box box)
+{
+    box.prefix = true;
+    return box;
+}
+
+// Takes the boxes shown since the last take and compares them, in order, with
+// `expected`; on a difference records a failure at file:line and returns false.
+bool boxes_were(const QList<Box>& expected, const char* file, int line);
+// These boxes were shown, and no others: QCOMPARE_BOXES(warning_box(...), ...)
+// or QCOMPARE_BOXES() for none. Leaves the test function on a difference.
+#define QCOMPARE_BOXES(...)                                            \
+    do {                                                               \
+        if (!boxes_were(QList<Box>{__VA_ARGS__}, __FILE__, __LINE__)) \
+            return;                                                    \
+    } while (false)
+
 // A dialog answer for dialogs of type D; another type of dialog fails the test.
 template <typename D, typename Fill>
 DialogRunner::Hook answer_dialog(Fill fill)
