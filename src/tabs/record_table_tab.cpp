@@ -217,18 +217,29 @@ int RecordTableTab::current_position() const
     return position < static_cast<int>(data.Size()) ? position : -1;
 }
 
-bool RecordTableTab::run_dialog(RecordDialog& dialog)
+int RecordTableTab::selected_position(const QString& warning)
 {
-    return DialogRunner::exec(dialog) == QDialog::Accepted;
+    const int position = current_position();
+    if (position < 0)
+        MessageBox::warning(this, tr("Warning"), tr(warning));
+    return position;
+}
+
+bool RecordTableTab::ask_record(const json::Value* shown, json::Value& record)
+{
+    const auto dialog = make_dialog(shown);
+    if (DialogRunner::exec(*dialog) != QDialog::Accepted)
+        return false;
+    record.CopyFrom(dialog->get_data(), data.GetAllocator()); // its keys are static texts
+    return true;
 }
 
 void RecordTableTab::add_record()
 {
-    const auto dialog = make_dialog(nullptr);
-    if (!run_dialog(*dialog))
+    json::Value record;
+    if (!ask_record(nullptr, record))
         return;
     auto& alloc = data.GetAllocator();
-    json::Value record(dialog->get_data(), alloc); // its keys are static texts
     record.AddMember("id", json::Value(static_cast<int64_t>(next_record_id(data))), alloc);
     data.PushBack(record, alloc);
     store_and_redraw();
@@ -236,17 +247,14 @@ void RecordTableTab::add_record()
 
 void RecordTableTab::edit_record()
 {
-    const int position = current_position();
-    if (position < 0) {
-        MessageBox::warning(this, tr("Warning"), tr(texts.select_edit));
+    const int position = selected_position(texts.select_edit);
+    if (position < 0)
         return;
-    }
     json::Value& old = data[static_cast<rapidjson::SizeType>(position)];
-    const auto dialog = make_dialog(&old);
-    if (!run_dialog(*dialog))
+    json::Value record;
+    if (!ask_record(&old, record))
         return;
     auto& alloc = data.GetAllocator();
-    json::Value record(dialog->get_data(), alloc); // its keys are static texts
     // The id stays as it was; a record without one stays without.
     if (const json::Value* id = json::member(old, "id"))
         record.AddMember("id", json::Value(*id, alloc), alloc);
@@ -256,11 +264,9 @@ void RecordTableTab::edit_record()
 
 void RecordTableTab::delete_record()
 {
-    const int position = current_position();
-    if (position < 0) {
-        MessageBox::warning(this, tr("Warning"), tr(texts.select_delete));
+    const int position = selected_position(texts.select_delete);
+    if (position < 0)
         return;
-    }
     if (MessageBox::question(this, tr("Confirm Delete"), tr(texts.delete_question)) != QMessageBox::Yes)
         return;
     data.Erase(data.Begin() + position);

@@ -88,7 +88,11 @@ protected:
 
 private:
     int current_position() const; // list position of the current row, or -1
-    bool run_dialog(RecordDialog& dialog);
+    // The list position of the current row, or -1 once `warning` was shown.
+    int selected_position(const QString& warning);
+    // Runs the dialog on `shown` (nullptr: an empty form); when accepted, its
+    // record is copied into `record` with the list's allocator.
+    bool ask_record(const json::Value* shown, json::Value& record);
     // The rows of the page and the page controls.
     void redraw();
     // After a change to the list: the whole file written, then the redraw.
