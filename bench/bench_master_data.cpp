@@ -42,7 +42,7 @@ int measure(bool pricelist, int count, int argc, char** argv)
     config(); // read once, outside the timings
 
     const QString file = pricelist ? "pricelist.json" : "clients.json";
-    double simd = 0;
+    ParseSeconds simd;
     long file_bytes = 0;
     {
         std::string text = pricelist ? generate_pricelist(count) : generate_clients(count);
@@ -51,7 +51,7 @@ int measure(bool pricelist, int count, int argc, char** argv)
         out.open(QIODevice::WriteOnly);
         out.write(text.data(), static_cast<qint64>(text.size()));
         out.close();
-        simd = simdjson_parse_seconds(text);
+        simd = simdjson_parse_seconds(file, text);
     }
     malloc_trim(0);
 
@@ -86,11 +86,13 @@ int measure(bool pricelist, int count, int argc, char** argv)
 
     const double mb = file_bytes / 1e6;
     std::printf("%s: %d records, file %.1f MB\n", pricelist ? "pricelist" : "clients", count, mb);
-    std::printf("  simdjson parse                 %8.2f ms\n", simd * 1e3);
-    std::printf("  build tab + load + first page  %8.2f ms   %5.2fx simdjson\n", build * 1e3, build / simd);
-    std::printf("  reload + first page            %8.2f ms   %5.2fx simdjson\n", reload * 1e3, reload / simd);
+    // Every step below reads (or writes) the file itself: cold, so it is set
+    // beside simdjson's cold parse (file read, new parser).
+    std::printf("  simdjson parse, cold / warm    %8.2f ms / %.2f ms\n", simd.cold * 1e3, simd.warm * 1e3);
+    std::printf("  build tab + load + first page  %8.2f ms   %5.2fx simdjson cold\n", build * 1e3, build / simd.cold);
+    std::printf("  reload + first page            %8.2f ms   %5.2fx simdjson cold\n", reload * 1e3, reload / simd.cold);
     std::printf("  page forward (100 rows)        %8.3f ms\n", pages * 1e3);
-    std::printf("  add one record (file rewrite)  %8.2f ms   %5.2fx simdjson\n", add * 1e3, add / simd);
+    std::printf("  add one record (file rewrite)  %8.2f ms   %5.2fx simdjson cold\n", add * 1e3, add / simd.cold);
     std::printf("  peak memory over start, load   %8.1f MB   %5.2fx file\n", peak_load / 1e3, peak_load * 1e3 / file_bytes);
     std::printf("  peak memory over start, all    %8.1f MB   %5.2fx file\n", peak_all / 1e3, peak_all * 1e3 / file_bytes);
     std::printf("  process peak (VmHWM)           %8.1f MB\n", peak_rss_kb() / 1e3);

@@ -59,23 +59,42 @@ std::string generate(int count, bool clients)
 std::string generate_pricelist(int count) { return generate(count, false); }
 std::string generate_clients(int count) { return generate(count, true); }
 
-double simdjson_parse_seconds(const std::string& text, int rounds)
+ParseSeconds simdjson_parse_seconds(const QString& path, const std::string& text, int rounds)
 {
+    ParseSeconds result;
 #ifdef HAVE_SIMDJSON
-    double best = 1e9;
-    simdjson::dom::parser parser;
-    simdjson::padded_string padded(text);
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+    bool ok = true;
+    result.cold = best_of(rounds, [&] {
+        simdjson::padded_string file;
+        simdjson::dom::parser parser;
         simdjson::dom::element doc;
-        if (parser.parse(padded).get(doc))
-            return -1;
-        best = std::min(best, seconds_since(start));
-    }
-    return best;
+        ok = ok && !simdjson::padded_string::load(path.toStdString()).get(file) && !parser.parse(file).get(doc);
+    });
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(text);
+    result.warm = best_of(rounds, [&] {
+        simdjson::dom::element doc;
+        ok = ok && !parser.parse(padded).get(doc);
+    });
+    if (!ok)
+        return {};
 #else
+    (void)path;
     (void)text;
     (void)rounds;
-    return -1;
 #endif
+    return result;
+}
+
+ParseSeconds our_parse_seconds(const QString& path, const std::string& text, int rounds)
+{
+    ParseSeconds result;
+    bool ok = true;
+    result.cold = best_of(rounds, [&] {
+        json::Document doc;
+        ok = ok && json::read_file(path, doc).ok;
+    });
+    json::Document doc;
+    result.warm = best_of(rounds, [&] { ok = ok && json::parse(text, doc).ok; });
+    return ok ? result : ParseSeconds{};
 }

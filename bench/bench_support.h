@@ -28,5 +28,14 @@ double best_of(int rounds, Work work)
 std::string generate_pricelist(int count);
 // A client register of `count` records with non-ASCII text, in our written form.
 std::string generate_clients(int count);
-// Seconds for a bare simdjson parse of `text` (best of `rounds`), or -1 without simdjson.
-double simdjson_parse_seconds(const std::string& text, int rounds = 3);
+// Seconds for one parse, best of the rounds, in two settings compared like with
+// like: cold, the file read and a new parser (or document) made for it; warm,
+// the text already in memory and the parser (or document) made once and reused.
+struct ParseSeconds {
+    double cold = -1;
+    double warm = -1;
+};
+// simdjson's DOM parser; -1 without simdjson.
+ParseSeconds simdjson_parse_seconds(const QString& path, const std::string& text, int rounds = 3);
+// Our reader: json::read_file for cold, json::parse into a reused document for warm.
+ParseSeconds our_parse_seconds(const QString& path, const std::string& text, int rounds = 3);
