@@ -1,6 +1,6 @@
 #include "pdf_layout.h"
 
-#include "pdf_fixup.h"
+#include "pdf_mend.h"
 #include "pdf_fonts.h"
 
 #include <QBuffer>
@@ -241,6 +241,39 @@ struct Document::Impl {
         block.trailing_breaks = pending_breaks;
     }
 
+    // The common cell: a text already in single spaces that fits on one line,
+    // measured per face at once. False when it needs the general way.
+    bool single_line(const QString& text, bool bold, double size, double width, Block& block)
+    {
+        if (text.isEmpty() || text.size() > 200)
+            return false;
+        const QChar* chars = text.constData();
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar ch = chars[i];
+            if (is_space(ch) && (ch != ' ' || i == 0 || i + 1 == text.size() || chars[i + 1] == ' '))
+                return false;
+        }
+        block.size = size;
+        std::vector<Segment> segments;
+        fonts.split(text, bold, segments);
+        Word word;
+        word.bold = bold;
+        for (const Segment& s : segments) {
+            Piece piece{segments.size() == 1 ? text : text.mid(s.start, s.length), s.face, 0};
+            piece.width = metrics[size_t(metrics_of(s.face, size))].fm.horizontalAdvance(piece.text);
+            word.width += piece.width;
+            block.pieces.push_back(std::move(piece));
+        }
+        if (word.width > width) {
+            block.pieces.clear();
+            return false;
+        }
+        word.count = int(block.pieces.size());
+        block.words.push_back(word);
+        block.lines.push_back({0, 1, word.width});
+        return true;
+    }
+
     // Splits a word wider than a line into words of one character each.
     void split_wide_word(Block& block, size_t index, double size)
     {
@@ -434,8 +467,11 @@ void Document::table(const Table& table)
         for (size_t c = 0; c < columns && c < table.rows[r].size(); ++c) {
             const Cell& cell = table.rows[r][c];
             Block& block = rows[r].cells[c];
-            d->tokenize({{cell.text, cell.bold, false}}, cell.size, true, block);
-            d->break_lines(block, edges[c + 1] - edges[c] - 2 * side);
+            const double room = edges[c + 1] - edges[c] - 2 * side;
+            if (!d->single_line(cell.text, cell.bold, cell.size, room, block)) {
+                d->tokenize({{cell.text, cell.bold, false}}, cell.size, true, block);
+                d->break_lines(block, room);
+            }
             const double height = (cell.pad_top + cell.pad_bottom) * d->unit_pt
                                   + double(block.lines.size()) * d->leading(cell.size);
             rows[r].height = std::max(rows[r].height, height);
@@ -546,8 +582,7 @@ Status Document::finish(QByteArray& out)
             uses.push_back(std::move(use));
     }
     out = d->buffer.data();
-    if (qEnvironmentVariableIsSet("TILLORY_PDF_RAW")) { QFile f(qEnvironmentVariable("TILLORY_PDF_RAW")); f.open(QIODevice::WriteOnly); f.write(out); }
-    return mend_fonts(out, uses);
+    return mend_pdf(out, uses);
 }
 
 Status save_file(const QString& path, const QByteArray& bytes)

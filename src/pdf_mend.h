@@ -1,11 +1,12 @@
 #pragma once
-// Mends two things in the fonts of the PDF that QPdfWriter writes, so that
-// viewers and text extraction see what was typed:
+// Mends the PDF that QPdfWriter writes:
 // - a subsetted font is named with its subset tag (ABCDEF+Name) on the font
 //   objects too, not only on its descriptor, as PDF readers expect;
 // - each glyph's character in the ToUnicode map is the character that was
 //   drawn, not merely the lowest code point sharing its glyph (Qt's choice, which
-//   turns 日 into the radical ⽇ and a space into a tab).
+//   turns 日 into the radical ⽇ and a space into a tab), so text extracts as typed;
+// - Qt places every glyph with an operator of its own; each run of text becomes
+//   one TJ array (a third of the size), kerning kept as corrections.
 // The file is rewritten object by object with a new cross-reference table.
 
 #include "status.h"
@@ -25,6 +26,6 @@ struct FaceUse {
     QSet<char32_t> chars;
 };
 
-Status mend_fonts(QByteArray& pdf, const std::vector<FaceUse>& uses);
+Status mend_pdf(QByteArray& pdf, const std::vector<FaceUse>& uses);
 
 } // namespace pdf
