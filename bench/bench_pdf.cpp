@@ -115,13 +115,12 @@ json::Document company()
     return doc;
 }
 
-QString english(const QString& key)
+// The page's texts in a language, as the translator hands them over.
+proforma_classic::Translate texts_of(const char* language)
 {
-    static const QHash<QString, QString> texts{
-        {"pdf.invoice_title", "INVOICE"}, {"common.product", "Product"}, {"common.description", "Description"},
-        {"pdf.qty", "Qty"}, {"common.price", "Price"}, {"common.discount_percent", "Discount %"},
-        {"common.tax_percent", "Tax %"}, {"common.total", "Total"}};
-    return texts.value(key, key);
+    return [language](const QString& key) {
+        return QString::fromStdString(json::string_member(default_locales::table(language), key.toStdString()));
+    };
 }
 
 // The same table with QPainter alone: per page the header row, then the rows,
@@ -214,6 +213,7 @@ void print(const char* what, const Figures& f)
 
 int main(int argc, char** argv)
 {
+    const proforma_classic::Translate english = texts_of("en");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
@@ -277,13 +277,13 @@ int main(int argc, char** argv)
 
     if (!samples.isEmpty()) {
         QDir().mkpath(samples);
-        QFile::copy(small_path, samples + "/invoice_en.pdf");
-        QFile::copy(reportlab_path, samples + "/reportlab.pdf");
-        QFile::copy(ours_path, samples + "/invoice_1000.pdf");
-        const auto chinese = [](const QString& key) {
-            return QString::fromStdString(json::string_member(default_locales::table("zh"), key.toStdString()));
-        };
-        (void)proforma_classic::build(invoice_of(rows(60, true)), seller, samples + "/invoice_zh_60.pdf", "CNY", chinese);
+        for (const auto& [from, name] : {std::pair{small_path, "invoice_en.pdf"}, {reportlab_path, "reportlab.pdf"},
+                                         {ours_path, "invoice_1000.pdf"}}) {
+            QFile::remove(samples + '/' + name);
+            QFile::copy(from, samples + '/' + name);
+        }
+        (void)proforma_classic::build(invoice_of(rows(60, true)), seller, samples + "/invoice_zh_60.pdf", "CNY",
+                                      texts_of("zh"));
         std::printf("\nsamples in %s\n", qPrintable(samples));
     }
     return 0;

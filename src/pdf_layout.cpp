@@ -2,6 +2,7 @@
 
 #include "pdf_mend.h"
 #include "pdf_fonts.h"
+#include "logger.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -96,7 +97,6 @@ struct Document::Impl {
     double unit_pt = resolution / 72;
     double top = 0, bottom = 0, left = 0, right = 0;
     double y = 0;
-    int pages = 1;
     bool finished = false;
 
     struct Metrics {
@@ -157,7 +157,6 @@ struct Document::Impl {
     void new_page()
     {
         writer.newPage();
-        ++pages;
         y = top;
     }
 
@@ -551,16 +550,6 @@ void Document::table(const Table& table)
     draw_grid();
 }
 
-double Document::cursor_mm() const
-{
-    return d->y / d->unit_mm;
-}
-
-int Document::page_count() const
-{
-    return d->pages;
-}
-
 Status Document::finish(QByteArray& out)
 {
     if (d->finished)
@@ -582,7 +571,11 @@ Status Document::finish(QByteArray& out)
             uses.push_back(std::move(use));
     }
     out = d->buffer.data();
-    return mend_pdf(out, uses);
+    // Qt's own output is a sound PDF too: should it ever take a form the mending
+    // does not know, it is kept as written.
+    if (const Status mended = mend_pdf(out, uses); !mended)
+        log_warning("PDF written without its font names mended: " + mended.error);
+    return Status::success();
 }
 
 Status save_file(const QString& path, const QByteArray& bytes)

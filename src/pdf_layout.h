@@ -89,10 +89,6 @@ public:
     // A row never splits across pages; one taller than a page runs past its foot.
     void table(const Table& table);
 
-    // Where the next block starts, in millimetres from the top of its page.
-    double cursor_mm() const;
-    int page_count() const;
-
     // Ends the document and returns the finished PDF in `out`.
     Status finish(QByteArray& out);
 
