@@ -8,6 +8,9 @@ PACKAGES=(
   libspdlog-dev rapidjson-dev libicu-dev
   libsimdjson-dev
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
+  fonts-liberation2                # the printed invoice's sans faces
+  libpoppler-qt5-dev poppler-utils # reading printed invoices back in tests and scripts
+  python3-reportlab                # the PDF benchmark's comparison
 )
 
 missing=()
