@@ -1,3 +1,4 @@
+#include "app_icon.h"
 #include "config.h"
 #include "i18n.h"
 #include "invoice_app.h"
@@ -18,6 +19,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("Tillory");
     QApplication::setApplicationVersion(TILLORY_VERSION);
     QApplication::setOrganizationName("Norvale");
+    QApplication::setWindowIcon(app_icon());
+    QApplication::setDesktopFileName(TILLORY_APP_ID); // the menu entry this window belongs to
 
     InvoiceApp window;
     window.show();
