@@ -56,7 +56,8 @@ void TestInstall::installed_tree()
 {
     QStringList expected{"bin/tillory", "share/applications/" + app_id + ".desktop",
                          "share/metainfo/" + app_id + ".metainfo.xml",
-                         "share/icons/hicolor/scalable/apps/" + app_id + ".svg"};
+                         "share/icons/hicolor/scalable/apps/" + app_id + ".svg",
+                         "share/man/man1/tillory.1.gz", "share/doc/tillory/changelog.gz"};
     for (int size : icon_sizes)
         expected << QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(app_id);
     QStringList found;
