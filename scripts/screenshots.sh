@@ -91,10 +91,11 @@ cat > "$work/current_invoice.json" <<'EOF'
 EOF
 
 # --- the program under a virtual screen -----------------------------------
-export DISPLAY=:${SCREEN_NUMBER:-97}
-Xvfb "$DISPLAY" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$tmp/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 (cd "$work" && exec "$root/$BUILD_DIR/tillory" >"$tmp/stdout.txt" 2>&1) &
 app_pid=$!
@@ -142,7 +143,9 @@ for y in range(h - 1, 0, -1):              # the button row sits low in the tab
     if len(xs) > 20:
         for x in range(xs[-1], w):
             if px(x, y) == orange:
-                print(x + 15, y); sys.exit(0)
+                top = y                # measured in the padding, left of the label
+                while top > 0 and px(x + 4, top - 1) == orange: top -= 1
+                print(x + 12, (top + y) // 2); sys.exit(0)
         break
 EOF
 ) || true
@@ -150,11 +153,15 @@ pdf="$HOME/Documents/invoice_2026-041.pdf"
 if [ -n "$button" ]; then
     read -r bx by <<<"$button"
     xdotool mousemove --window "$wid" "$bx" "$by" click 1
-    sleep 2
-    xdotool key Return            # the save dialog proposes ~/Documents/invoice_<number>.pdf
+    press_return_in() { # window title: answers that window with Return once it shows
+        local w
+        w=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || return 0
+        sleep 1
+        xdotool mousemove --window "$w" 20 20 && xdotool windowfocus --sync "$w" && xdotool key Return
+    }
+    press_return_in "Save PDF Invoice" || true  # proposes ~/Documents/invoice_<number>.pdf
     for _ in $(seq 50); do [ -s "$pdf" ] && break; sleep 0.2; done
-    sleep 1
-    xdotool key Return            # the success box
+    press_return_in "Success" || true
 fi
 if [ -s "$pdf" ]; then
     pdftoppm -png -r 110 -f 1 -l 1 -singlefile "$pdf" "$DOCS/pdf-page"
