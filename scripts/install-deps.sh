@@ -7,6 +7,8 @@ PACKAGES=(
   qtbase5-dev qt5-qmake
   libspdlog-dev rapidjson-dev libicu-dev
   libsimdjson-dev
+  qttools5-dev qttools5-dev-tools qttranslations5-l10n
+  desktop-file-utils appstream libglib2.0-bin
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
   fonts-liberation2                # the printed invoice's sans faces
   libpoppler-qt5-dev poppler-utils # reading printed invoices back in tests and scripts

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "logger.h"
 #include "message_box.h"
+#include "qt_translations.h"
 #include "simple_translator.h"
 #include "tabs/clients_tab.h"
 #include "tabs/invoice_tab.h"
@@ -65,6 +66,7 @@ void InvoiceApp::load_settings()
 void InvoiceApp::change_language(const QString& language)
 {
     set_language(language);
+    qt_translations::install(language); // Qt's own buttons and dialogs follow the interface
     log_info("Language changed to: " + language);
     retranslate_ui();
     settings_tab->retranslate_ui();

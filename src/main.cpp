@@ -1,3 +1,4 @@
+#include "app_icon.h"
 #include "invoice_app.h"
 #include "services.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char* argv[])
     start_services();
     QApplication app(argc, argv);
     set_application_identity();
+    QApplication::setWindowIcon(app_icon());
+    QApplication::setDesktopFileName(TILLORY_APP_ID); // the menu entry this window belongs to
 
     InvoiceApp window;
     window.show();

@@ -26,15 +26,28 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, const Shown& box)
 {
     if (box_hook())
         return box_hook()(box);
+    const auto shown = build(parent, box);
+    if (shown->exec() == -1)
+        return QMessageBox::Cancel;
+    return shown->standardButton(shown->clickedButton());
+}
+
+std::unique_ptr<QMessageBox> MessageBox::build(QWidget* parent, const Shown& box)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (box.kind) {
-    case Kind::Information: return QMessageBox::information(parent, box.title, box.text);
-    case Kind::Warning: return QMessageBox::warning(parent, box.title, box.text);
-    case Kind::Critical: return QMessageBox::critical(parent, box.title, box.text);
+    case Kind::Information: break;
+    case Kind::Warning: icon = QMessageBox::Warning; break;
+    case Kind::Critical: icon = QMessageBox::Critical; break;
     case Kind::Question:
-        return QMessageBox::question(parent, box.title, box.text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No);
+        icon = QMessageBox::Question;
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
     }
-    return QMessageBox::NoButton;
+    auto built = std::make_unique<QMessageBox>(icon, box.title, box.text, buttons, parent);
+    built->setDefaultButton(box.kind == Kind::Question ? QMessageBox::No : QMessageBox::Ok);
+    return built;
 }
 
 void MessageBox::information(QWidget* parent, const QString& title, const QString& text)

@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QWidget;
@@ -26,6 +27,9 @@ public:
     static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text);
 
     static void set_hook(Hook hook);
+
+    // The box as it is shown: icon, title, text, buttons and default button.
+    static std::unique_ptr<QMessageBox> build(QWidget* parent, const Shown& box);
 
 private:
     static QMessageBox::StandardButton show(QWidget* parent, const Shown& box);

@@ -31,6 +31,8 @@ private slots:
     void each_language();
     void fixed_rows_data();
     void fixed_rows();
+    void trade_terms_data();
+    void trade_terms();
 };
 
 void TestLocaleTables::english_shape()
@@ -120,6 +122,54 @@ void TestLocaleTables::fixed_rows()
     const QStringList langs{"sr", "de", "es", "zh"};
     for (int i = 0; i < langs.size(); ++i)
         QCOMPARE(text_of(default_locales::table(langs[i].toStdString()), key), texts[i]);
+}
+
+// Words as the businesses that read the invoices use them.
+void TestLocaleTables::trade_terms_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+
+    auto row = [](const char* lang, const char* key, const char* text) {
+        QTest::addRow("%s %s", lang, key) << lang << key << QString::fromUtf8(text);
+    };
+    row("sr", "common.action", "Radnja");
+    row("sr", "pdf.client", "Kupac:");
+    row("sr", "pdf.invoice_date", "Datum izdavanja:");
+    row("sr", "invoice.date", "Datum izdavanja:");
+    row("sr", "warn.add_one_item", "Dodajte bar jednu stavku u fakturu.");
+    row("es", "pdf.vat_no", "NIF-IVA:");
+    row("es", "invoice.notes", "Observaciones");
+    row("es", "client.notes", "Observaciones:");
+    row("es", "actions.clear", "Vaciar");
+    row("es", "confirm.clear_invoice", "¿Seguro que desea vaciar la factura?");
+    row("es", "warn.select_item_edit", "Seleccione un artículo para editarlo.");
+    row("es", "warn.select_item_delete", "Seleccione un artículo para eliminarlo.");
+    row("es", "confirm.delete_item", "¿Seguro que desea eliminar este artículo?");
+    row("de", "common.product", "Artikel");
+    row("de", "common.product_colon", "Artikel:");
+    row("de", "warn.select_item_delete", "Bitte wählen Sie einen Artikel zum Löschen aus.");
+    row("de", "confirm.delete_item", "Möchten Sie diesen Artikel wirklich löschen?");
+    row("de", "invoice.totals", "Summen");
+    row("zh", "settings.currency", "币种：");
+    row("zh", "header.currency_label", "币种：{}");
+    row("zh", "company.bank_account", "银行账号：");
+    row("zh", "client.bank_account", "银行账号");
+    row("zh", "common.tax_percent", "税率(%)");
+    row("zh", "common.discount_percent_colon", "折扣(%)：");
+    row("de", "pdf.swift_address", "BIC/SWIFT:");
+    row("es", "pdf.swift_address", "Código SWIFT/BIC:");
+    row("zh", "pdf.swift_address", "SWIFT 代码：");
+}
+
+void TestLocaleTables::trade_terms()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    TestEnv env;
+    QCOMPARE(text_of(default_locales::table(lang.toStdString()), key), text);
 }
 
 TILLORY_TEST_MAIN(TestLocaleTables)

@@ -67,7 +67,7 @@ void TestSimpleTranslator::translate_data()
     QTest::newRow("de key") << "de" << "pdf.invoice_title" << "RECHNUNG" << false;
     QTest::newRow("de filter") << "de" << "PDF Files (*.pdf)" << "PDF-Dateien (*.pdf)" << false;
     QTest::newRow("de full stops") << "de" << "Please select an item to edit."
-                                   << QString::fromUtf8("Bitte wählen Sie einen Eintrag zum Bearbeiten aus.") << false;
+                                   << QString::fromUtf8("Bitte wählen Sie einen Artikel zum Bearbeiten aus.") << false;
     QTest::newRow("de dots") << "de" << "Additional notes or terms..."
                              << QString::fromUtf8("Zusätzliche Anmerkungen oder Bedingungen...") << false;
     QTest::newRow("en Total:") << "en" << "Total:" << "Total" << false;

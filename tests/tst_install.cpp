@@ -1,0 +1,125 @@
+// What `cmake --install` puts on a desktop: the program, its menu entry, icon and
+// metadata; the entry starts the program in the user's data folder.
+#include "test_env.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+const QString app_id = "com.norvale.Tillory";
+const QList<int> icon_sizes{16, 22, 24, 32, 48, 64, 128, 256};
+
+struct Run {
+    int code = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll()).trimmed()};
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void installed_tree();
+    void desktop_entry_validates();
+    void metainfo_validates();
+    void launcher_starts_in_data_folder();
+
+private:
+    QTemporaryDir prefix;
+    QString desktop_file() const { return prefix.path() + "/share/applications/" + app_id + ".desktop"; }
+};
+
+void TestInstall::initTestCase()
+{
+    const Run install = run(CMAKE_COMMAND, {"--install", TILLORY_BUILD_DIR, "--prefix", prefix.path()});
+    QVERIFY2(install.code == 0, qPrintable(install.output));
+}
+
+void TestInstall::installed_tree()
+{
+    QStringList expected{"bin/tillory", "share/applications/" + app_id + ".desktop",
+                         "share/metainfo/" + app_id + ".metainfo.xml",
+                         "share/icons/hicolor/scalable/apps/" + app_id + ".svg",
+                         "share/man/man1/tillory.1.gz", "share/doc/tillory/changelog.gz"};
+    for (int size : icon_sizes)
+        expected << QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(app_id);
+    QStringList found;
+    QDirIterator it(prefix.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next().mid(prefix.path().size() + 1);
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
+
+    QVERIFY(QFileInfo(prefix.path() + "/bin/tillory").isExecutable());
+    for (int size : icon_sizes) {
+        const QImage icon(prefix.path() + QString("/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(app_id));
+        QCOMPARE(icon.size(), QSize(size, size));
+    }
+    const QString metainfo = QString::fromUtf8(read_bytes(prefix.path() + "/share/metainfo/" + app_id + ".metainfo.xml"));
+    QVERIFY(metainfo.contains("<release version=\"1.0\" date=\""));
+    QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">com.norvale.Tillory.desktop</launchable>"));
+    const QString entry = QString::fromUtf8(read_bytes(desktop_file()));
+    QVERIFY(entry.contains("\nIcon=com.norvale.Tillory\n"));
+}
+
+void TestInstall::desktop_entry_validates()
+{
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty())
+        QSKIP("desktop-file-validate is not installed (Debian desktop-file-utils)");
+    const Run check = run(validator, {desktop_file()});
+    QVERIFY2(check.code == 0 && check.output.isEmpty(), qPrintable(check.output));
+}
+
+void TestInstall::metainfo_validates()
+{
+    const QString validator = QStandardPaths::findExecutable("appstreamcli");
+    if (validator.isEmpty())
+        QSKIP("appstreamcli is not installed (Debian appstream)");
+    const Run check = run(validator, {"validate", "--no-net", prefix.path() + "/share/metainfo/" + app_id + ".metainfo.xml"});
+    QVERIFY2(check.code == 0, qPrintable(check.output));
+}
+
+// The menu entry's command, run as a desktop runs it, with a stand-in for the
+// program that notes the folder it was started in.
+void TestInstall::launcher_starts_in_data_folder()
+{
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (gio.isEmpty())
+        QSKIP("gio is not installed (Debian libglib2.0-bin)");
+    TestEnv env;
+    const QString home = env.work() + "/a home"; // the command must quote the folder
+    const QString bin = env.work() + "/bin";
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(bin));
+    write_bytes(bin + "/tillory", "#!/bin/sh\npwd > \"$HOME/started_in.tmp\" && mv \"$HOME/started_in.tmp\" \"$HOME/started_in\"\n");
+    QFile(bin + "/tillory").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("PATH", bin + ":" + environment.value("PATH"));
+    const Run launch = run(gio, {"launch", desktop_file()}, environment);
+    QVERIFY2(launch.code == 0, qPrintable(launch.output));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home + "/started_in"), 10000);
+    QCOMPARE(QString::fromUtf8(read_bytes(home + "/started_in")).trimmed(), home + "/Documents/Tillory");
+}
+
+TILLORY_TEST_MAIN(TestInstall)
+#include "tst_install.moc"
