@@ -364,7 +364,7 @@ void TestProformaClassic::every_language_prints_as_typed_data()
                                             "产品 描述 数量 单价", "小计： 27.00 EUR", "合计 29.16 EUR",
                                             "• 如逾期付款，将依法收取逾期利息", "北京贸易有限公司"};
     QTest::newRow("Serbian Cyrillic") << "sr" << "Ђорђе Петровић ДОО" << "Кнеза Михаила 5, Шабац"
-                                      << QStringList{"FAKTURA", "Klijent: Јелена Жарковић", "Adresa: Кнеза Михаила 5, Шабац",
+                                      << QStringList{"FAKTURA", "Kupac: Јелена Жарковић", "Adresa: Кнеза Михаила 5, Шабац",
                                                      "Ђорђе Петровић ДОО", "Čačak Đurđevak žuć",
                                                      "Ukupno 29.16 EUR"};
 }
