@@ -52,7 +52,19 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     connect(settings_tab, &SettingsTab::currency_changed, this, &InvoiceApp::update_currency);
     connect(settings_tab, &SettingsTab::invoice_format_changed, this, &InvoiceApp::update_invoice_format);
 
+    // Clear All Data empties the price list and the register through their own tabs.
+    invoice_tab->set_master_data_clearer([this] { return clear_master_data(); });
+
     load_settings();
+}
+
+Status InvoiceApp::clear_master_data()
+{
+    if (Status cleared = pricelist_tab->clear_records(); !cleared)
+        return Status::failure("the price list was not cleared: " + cleared.error);
+    if (Status cleared = clients_tab->clear_records(); !cleared)
+        return Status::failure("the client register was not cleared: " + cleared.error);
+    return Status::success();
 }
 
 QString InvoiceApp::tr(const QString& text) const { return translator().tr(text); }

@@ -1,4 +1,6 @@
 #pragma once
+#include "status.h"
+
 #include <QMainWindow>
 
 class Config;
@@ -22,6 +24,8 @@ public:
     void refresh_all_data();
     void retranslate_ui();
     QString tr(const QString& text) const;
+    // Empties the price list and the client register, each file first copied beside it.
+    Status clear_master_data();
 
     QPushButton* refresh_all_btn = nullptr;
     QTabWidget* tab_widget = nullptr;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWidget>
 
 namespace widget_style {
 
@@ -19,6 +20,19 @@ QString header_button_sheet(const char* colour, const char* hover)
                    " QPushButton:hover { background-color: %2; }")
         .arg(colour, hover);
 }
+// The Invoice tab's action buttons: larger padding, no font size of their own.
+QString action_button_sheet(const char* colour, const char* hover)
+{
+    return QString("QPushButton { background-color: %1; color: white; border: none; padding: 10px 20px;"
+                   " font-weight: bold; border-radius: 4px; }"
+                   " QPushButton:hover { background-color: %2; }")
+        .arg(colour, hover);
+}
+
+const char* record_table_sheet = "QTableWidget { gridline-color: #d0d0d0; background-color: white;"
+                                 " alternate-background-color: #f5f5f5; }"
+                                 "QHeaderView::section { background-color: #e0e0e0; padding: 8px;"
+                                 " border: 1px solid #d0d0d0; font-weight: bold; }";
 } // namespace
 
 void apply(QPushButton* button, Button look)
@@ -39,16 +53,27 @@ void apply(QPushButton* button, Button look)
     case Button::Edit: button->setStyleSheet(header_button_sheet("#2196F3", "#1976D2")); return;
     case Button::Delete: button->setStyleSheet(header_button_sheet("#f44336", "#d32f2f")); return;
     case Button::Refresh: button->setStyleSheet(header_button_sheet("#FF9800", "#F57C00")); return;
+    case Button::SaveInvoice: button->setStyleSheet(action_button_sheet("#2196F3", "#1976D2")); return;
+    case Button::PrintPdf: button->setStyleSheet(action_button_sheet("#FF9800", "#F57C00")); return;
+    case Button::Clear: button->setStyleSheet(action_button_sheet("#9E9E9E", "#757575")); return;
+    case Button::ClearAll: button->setStyleSheet(action_button_sheet("#FF5722", "#E64A19")); return;
+    case Button::RefreshInvoice: button->setStyleSheet(action_button_sheet("#FF9800", "#F57C00")); return;
     }
 }
 
-void apply_record_table(QTableWidget* table)
+void apply_record_table(QTableWidget* table) { table->setStyleSheet(record_table_sheet); }
+
+void apply_invoice_items_table(QTableWidget* table)
 {
-    table->setStyleSheet("QTableWidget { gridline-color: #d0d0d0; background-color: white;"
-                         " alternate-background-color: #f5f5f5; }"
-                         "QHeaderView::section { background-color: #e0e0e0; padding: 8px;"
-                         " border: 1px solid #d0d0d0; font-weight: bold; }");
+    table->setStyleSheet(QString(record_table_sheet)
+                         + "QPushButton { background-color: #f44336; color: white; border: none;"
+                           " padding: 4px 8px; font-weight: bold; border-radius: 3px; }"
+                           " QPushButton:hover { background-color: #d32f2f; }");
 }
+
+void apply_hint_label(QLabel* label) { label->setStyleSheet("color: #666; font-size: 11px; margin-bottom: 5px;"); }
+
+void apply_legal_clauses_edit(QWidget* edit) { edit->setStyleSheet("font-size: 12px; padding: 8px;"); }
 
 void apply_header_label(QLabel* label, int font_px)
 {

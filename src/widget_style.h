@@ -7,6 +7,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QWidget;
 
 namespace widget_style {
 
@@ -17,11 +18,23 @@ enum class Button {
     Edit,
     Delete,
     Refresh,
+    // The Invoice tab's action row (Add Item has the Add look).
+    SaveInvoice,
+    PrintPdf,
+    Clear,
+    ClearAll,
+    RefreshInvoice,
 };
 
 void apply(QPushButton* button, Button look);
 // Grid, alternating rows and bold header cells of the record tables.
 void apply_record_table(QTableWidget* table);
+// The invoice's item table: the record tables' look, and the Remove button of
+// each row, given once here rather than a sheet parsed per button.
+void apply_invoice_items_table(QTableWidget* table);
+// The grey hint above the legal clauses, and the clauses' text box.
+void apply_hint_label(QLabel* label);
+void apply_legal_clauses_edit(QWidget* edit);
 // The bold label at the left of a record table's header row, in pixels.
 void apply_header_label(QLabel* label, int font_px);
 

@@ -1,7 +1,31 @@
 #pragma once
+// The invoice editor: number, dates, client, item lines with live totals, notes
+// and legal clauses; the invoice in progress survives restarts, Save Invoice
+// writes a record, Print PDF the proforma document. The rules live in the core
+// (invoice_items, invoice_files, invoice_sources, invoice_print); this tab
+// wires them to its widgets.
+
+#include "invoice_files.h"
+#include "invoice_sources.h"
+#include "json_io.h"
+#include "status.h"
+
+#include <QString>
 #include <QWidget>
 
-// The invoice editor. For now it holds what the main window gives it.
+#include <functional>
+
+class Config;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStringListModel;
+class QTableWidget;
+
 class InvoiceTab : public QWidget {
     Q_OBJECT
 public:
@@ -13,10 +37,62 @@ public:
     void set_invoice_format(const QString& format_type);
     QString tr(const QString& text) const;
 
-    const QString& currency() const { return current_currency; }
+    const QString& currency() const { return currency_code; }
     const QString& invoice_format() const { return format; }
 
+    void on_client_changed(const QString& text);
+    // The chosen client's full record, read afresh from clients.json.
+    bool get_selected_client_data(json::Document& record) const;
+    ClientSummary get_current_client_data() const;
+    void update_items_table();
+    bool safe_set_cell(int row, int column, const QString& value, int max_length = 100);
+    void remove_item(int row);
+    void update_totals();
+
+    void add_item();
+    void save_current_invoice();
+    void load_current_invoice();
+    void save_invoice();
+    void clear_invoice();
+    void clear_all_data();
+    void refresh_invoice();
+    void print_pdf();
+
+    // How Clear All Data empties the price list and the client register: through
+    // their own tabs, which hold those files. Set by the main window.
+    void set_master_data_clearer(std::function<Status()> clearer) { clear_master_data = std::move(clearer); }
+
+    // The form's fields as one value.
+    InvoiceForm form() const;
+
+    ClientDirectory client_data;
+    ProductCatalogue pricelist_data;
+    json::Document invoice_items; // an array of invoice item records
+
+    QGroupBox *header_group = nullptr, *client_group = nullptr, *items_group = nullptr, *totals_group = nullptr,
+              *notes_group = nullptr, *legal_group = nullptr;
+    QLineEdit* invoice_number = nullptr;
+    QDateEdit *invoice_date = nullptr, *transaction_date = nullptr, *due_date = nullptr;
+    QComboBox* client_combo = nullptr;
+    QLineEdit* swift_display = nullptr;
+    QPushButton* add_item_btn = nullptr;
+    QTableWidget* items_table = nullptr;
+    QLabel *subtotal_label = nullptr, *tax_label = nullptr, *total_label = nullptr;
+    QPlainTextEdit *notes_edit = nullptr, *legal_clauses_edit = nullptr;
+    QPushButton *save_btn = nullptr, *print_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
+                *refresh_btn = nullptr;
+
 private:
-    QString current_currency;
+    void build_ui();
+    void set_texts();
+    void reset_form();
+    void set_client_entries(const QStringList& entries);
+    QString locale() const;
+
+    Config& config;
+    QString currency_code;
     QString format;
+    CurrentInvoiceFile current_invoice;
+    QStringListModel* client_model = nullptr;
+    std::function<Status()> clear_master_data;
 };

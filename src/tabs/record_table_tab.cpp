@@ -1,10 +1,12 @@
 #include "tabs/record_table_tab.h"
 
+#include "file_copies.h"
 #include "message_box.h"
 #include "simple_translator.h"
 #include "record_values.h"
 #include "widget_style.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -281,4 +283,19 @@ void RecordTableTab::refresh_records()
     } catch (const std::exception& e) {
         MessageBox::warning(this, tr("Warning"), fill(tr(texts.refresh_error), {QString::fromUtf8(e.what())}));
     }
+}
+
+Status RecordTableTab::clear_records()
+{
+    if (QFile::exists(file.path()))
+        if (Status kept = keep_copy_beside(file.path(), "cleared"); !kept)
+            return kept;
+    json::Document empty;
+    empty.SetArray();
+    if (Status saved = file.save(empty); !saved)
+        return saved;
+    data.Swap(empty); // the old list goes with `empty`
+    page = 0;
+    redraw();
+    return Status::success();
 }

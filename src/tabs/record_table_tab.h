@@ -44,6 +44,9 @@ public:
     void edit_record();
     void delete_record();
     void refresh_records();
+    // Empties the list and its file, the old file first copied beside it
+    // (<file>.cleared-<date-time>). On failure nothing is changed; no box is shown.
+    Status clear_records();
 
     void update_table();
     void update_pagination();

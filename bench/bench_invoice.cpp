@@ -1,0 +1,223 @@
+// The Invoice tab with a price list of 100,000 products and a register of 20,000
+// clients: its share of start-up and of memory beside a bare simdjson parse of
+// the same files, opening the item dialog (100,000 products beside 100),
+// choosing another client, Add Item at 100 and 1,000 lines, and the peak memory
+// with both files loaded by all three tabs. Each memory figure comes from a
+// process of its own, so that one peak does not hide another.
+
+#include "bench_support.h"
+#include "message_box.h"
+
+#include "config.h"
+#include "tabs/clients_tab.h"
+#include "tabs/invoice_item_dialog.h"
+#include "tabs/invoice_tab.h"
+#include "tabs/pricelist_tab.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int products = 100000;
+constexpr int client_count = 20000;
+
+void write_text(const QString& path, const std::string& text)
+{
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+struct Stats {
+    double median = 0, low = 0, high = 0;
+};
+template <typename Work>
+Stats sample(int rounds, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(seconds_since(start) * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front(), times.back()};
+}
+void print_stats(const char* what, const Stats& s)
+{
+    std::printf("%-58s median %8.2f ms  (range %.2f-%.2f)\n", what, s.median, s.low, s.high);
+}
+
+// The progress lines of the tabs would drown the figures.
+struct QuietStdout {
+    std::ofstream sink{"/dev/null"};
+    std::streambuf* previous = std::cout.rdbuf(sink.rdbuf());
+    ~QuietStdout() { std::cout.rdbuf(previous); }
+};
+
+long files_kb()
+{
+    return (QFile("pricelist.json").size() + QFile("clients.json").size()) / 1024;
+}
+
+// What the tab adds at start (cold: its construction and load_data), beside a cold
+// simdjson parse of the two files, and its share of memory.
+void tab_share()
+{
+    auto text_of = [](const char* path) {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        return in.readAll().toStdString();
+    };
+    const double simd = simdjson_parse_seconds("pricelist.json", text_of("pricelist.json"), 1).cold
+                        + simdjson_parse_seconds("clients.json", text_of("clients.json"), 1).cold;
+    malloc_trim(0);
+    const long before = rss_kb();
+    reset_peak();
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<InvoiceTab> tab;
+    {
+        QuietStdout quiet;
+        tab = std::make_unique<InvoiceTab>();
+    }
+    const double built = seconds_since(start);
+    const long peak = peak_rss_kb() - before;
+    malloc_trim(0); // what the tab holds, not what the allocator kept of the parse
+    const long kept = rss_kb() - before;
+    std::printf("Invoice tab construction + load_data, cold                 %8.1f ms\n", built * 1000);
+    std::printf("simdjson DOM parse of both files, cold                     %8.1f ms  (tab = %.2f x)\n",
+                simd * 1000, built / simd);
+    std::printf("tab's peak memory during load %ld KiB, kept after %ld KiB; files %ld KiB (peak %.2f x, kept %.2f x)\n",
+                peak, kept, files_kb(), double(peak) / files_kb(), double(kept) / files_kb());
+}
+
+void all_tabs_peak()
+{
+    malloc_trim(0);
+    const long before = rss_kb();
+    reset_peak();
+    QuietStdout quiet;
+    PricelistTab pricelist;
+    ClientsTab clients;
+    InvoiceTab invoice;
+    const long peak = peak_rss_kb() - before;
+    std::fprintf(stdout, "all three tabs loaded: peak %ld KiB = %.2f x the files (%ld KiB)\n", peak,
+                 double(peak) / files_kb(), files_kb());
+    std::fflush(stdout);
+}
+
+void timings()
+{
+    std::unique_ptr<InvoiceTab> tab;
+    {
+        QuietStdout quiet;
+        tab = std::make_unique<InvoiceTab>();
+    }
+    // The dialog with every product, beside one with 100.
+    ProductCatalogue few;
+    few.load("pricelist_100.json", nullptr);
+    auto open_dialog = [&](const ProductCatalogue* list) {
+        InvoiceItemDialog dialog(tab.get(), list);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.close();
+    };
+    const Stats many = sample(7, [&] { open_dialog(&tab->pricelist_data); });
+    const Stats hundred = sample(7, [&] { open_dialog(&few); });
+    print_stats("open the item dialog, 100,000 products", many);
+    print_stats("open the item dialog, 100 products", hundred);
+    std::printf("  ratio %.2f x\n", many.median / hundred.median);
+
+    int next = 1;
+    const Stats client = sample(9, [&] {
+        QuietStdout quiet;
+        tab->client_combo->setCurrentIndex(next++ % client_count);
+    });
+    print_stats("choose another client (SWIFT look-up reads the register)", client);
+    std::printf("  one frame: 16.0 ms\n");
+
+    DialogRunner::set_hook([](QDialog& dialog) {
+        static_cast<InvoiceItemDialog&>(dialog).quantity_spin->setValue(2);
+        return int(QDialog::Accepted);
+    });
+    for (int lines : {100, 1000}) {
+        {
+            QuietStdout quiet;
+            tab->invoice_items.SetArray();
+            auto& alloc = tab->invoice_items.GetAllocator();
+            json::Document line;
+            line.Parse(R"({"name": "Čaj 绿茶", "description": "Opis", "quantity": 2, "price": 10.5,)"
+                       R"("discount": 5.0, "tax": 20.0, "total": 23.94})");
+            for (int i = 0; i < lines - 1; ++i)
+                tab->invoice_items.PushBack(json::Value(line, alloc), alloc);
+            tab->update_items_table();
+        }
+        const Stats add = sample(5, [&] {
+            QuietStdout quiet;
+            tab->add_item(); // the file written, the totals, the table redrawn
+            QApplication::processEvents();
+        });
+        const std::string what = "Add Item on an invoice of " + std::to_string(lines) + " lines (to " + std::to_string(lines + 4) + ")";
+        print_stats(what.c_str(), add);
+    }
+    DialogRunner::set_hook({});
+}
+
+// Runs `work` in a process of its own, with its own application object.
+template <typename Work>
+void in_child(int argc, char** argv, Work work)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        QApplication app(argc, argv);
+        {
+            QuietStdout quiet;
+            config();
+        }
+        work();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/home");
+    qputenv("HOME", (dir.path() + "/home").toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QDir::setCurrent(dir.path());
+    write_text("pricelist.json", generate_pricelist(products));
+    write_text("clients.json", generate_clients(client_count));
+    write_text("pricelist_100.json", generate_pricelist(100));
+    std::printf("files: pricelist.json %lld KiB (%d products), clients.json %lld KiB (%d clients)\n",
+                QFile("pricelist.json").size() / 1024, products, QFile("clients.json").size() / 1024, client_count);
+
+    in_child(argc, argv, tab_share);
+    in_child(argc, argv, all_tabs_peak);
+    in_child(argc, argv, timings);
+    return 0;
+}

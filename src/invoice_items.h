@@ -1,0 +1,83 @@
+#pragma once
+// The rules of invoice lines, without widgets: the lenient number readers,
+// the validation of a line handed back by the item dialog, the totals and the
+// texts of the item table.
+//
+// An invoice item record is a JSON object: name, description, quantity,
+// price, discount, tax, total. Records restored from the invoice in progress
+// may lack keys or hold texts where numbers belong; every reader here takes a
+// missing tax as 8 and any other missing number as 0.
+
+#include "json_io.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A number read leniently: currency marks removed, "1.234,56" and "12,5" read
+// the European way. Nothing or the empty text gives `fallback` quietly; a text
+// that still does not read gives `fallback` with a warning line on standard output.
+double safe_parse_float(const QString& text, double fallback = 0.0);
+// A JSON value: absent (nullptr) or null gives `fallback`; a number is taken as
+// it is; a text as above; anything else gives `fallback` with a warning line.
+double safe_parse_float(const json::Value* value, double fallback = 0.0);
+
+// A whole number read leniently: a text keeps only its digits and "-" signs;
+// a number is truncated toward zero (2.9 -> 2). Out-of-range values saturate.
+long long safe_parse_int(const QString& text, long long fallback = 1);
+long long safe_parse_int(double value, long long fallback = 1);
+long long safe_parse_int(const json::Value* value, long long fallback = 1);
+
+// Limits of a line, as the item dialog offers them.
+namespace item_limits {
+constexpr int min_quantity = 1;
+constexpr int max_quantity = 9999;
+constexpr double max_price = 999999.99;
+constexpr double max_percent = 100.0;
+constexpr int max_description = 200; // code points
+} // namespace item_limits
+
+// The line total as the item dialog shows it and validation stores it:
+// q × p, less (q × p) × discount / 100, plus that × tax / 100.
+double entry_line_total(double quantity, double price, double discount, double tax);
+
+// The record made from a raw item (name, description, quantity, price, discount,
+// tax, total as the dialog holds them): trimmed, clamped, description cut to 200
+// code points, price and total rounded to 2 decimals, discount and tax to 1, on
+// the exact double with ties to even. Nothing when the item is empty or its name
+// is, with a line on standard output. The record's strings live in `alloc`.
+std::optional<json::Value> validate_item_data(const json::Value& raw, json::Allocator& alloc);
+
+// One line's amounts with the discount applied before the tax.
+struct LineAmounts {
+    double after_discount = 0;
+    double tax = 0;
+    double total = 0;
+};
+// From the line's stored values read through the lenient readers (quantity as a
+// whole number, default 0; price and discount default 0; tax default 8).
+LineAmounts line_amounts(const json::Value& item);
+
+struct InvoiceTotals {
+    double subtotal = 0; // after discount, before tax
+    double tax = 0;
+    double total = 0;
+};
+
+// The editor's totals: every line summed in order, nothing rounded; each line's
+// `total` is set to its unrounded line total. A line that is not a record is
+// skipped with a line on standard output.
+InvoiceTotals editor_totals(json::Value& items, json::Allocator& alloc);
+
+// The totals of a saved invoice: the same sums as the editor's, so that the
+// saved totals equal the ones shown; the lines are left as they are.
+InvoiceTotals saved_invoice_totals(const json::Value& items);
+
+// The texts of one line in the editor's item table: product, description,
+// quantity, price and total as amounts, discount and tax as "10.0%". Values
+// that are texts are read leniently, as the totals read them.
+QStringList item_row_texts(const json::Value& item, const QString& currency, const QString& locale);
+// Longest text of each of those columns.
+constexpr int item_row_limits[7] = {50, 100, 10, 20, 10, 10, 20};
+// `text` cut to `max_length` code points, its last three "..." when cut.
+QString cut_text(const QString& text, int max_length);

@@ -1,0 +1,91 @@
+#pragma once
+// The invoice editor's own copies of the price list and the client register,
+// read from their files at each load. They keep only what the editor uses (the
+// master-data tabs hold the full records), so a large price list or register is
+// not held twice in full.
+
+#include "json_io.h"
+#include "status.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class SourceLoaded { Read, Absent, Failed };
+
+// Products by position in pricelist.json: name, description and price.
+class ProductCatalogue {
+public:
+    // Replaces the catalogue with the file's products; Absent and Failed leave it
+    // empty, Failed with the reason in `error`.
+    SourceLoaded load(const QString& path, std::string* error);
+    void clear();
+
+    // Every record of the file, named or not.
+    int record_count() const { return static_cast<int>(entries.size()); }
+    bool empty() const { return entries.empty(); }
+    // Positions of the records with a non-empty name, in file order.
+    const std::vector<int>& named() const { return named_positions; }
+
+    QString name(int position) const;
+    QString description(int position) const;
+    // The price; 0 when absent, nothing when it is not a number.
+    std::optional<double> price(int position) const;
+    // The first record with exactly this name, or -1.
+    int first_named(const QString& name) const;
+
+private:
+    enum class Price : unsigned char { Number, Absent, Invalid };
+    struct Entry {
+        unsigned name_at, name_size, description_at, description_size;
+        double price;
+        Price price_kind;
+    };
+    QString text(unsigned at, unsigned size) const;
+
+    std::string texts; // every name and description, UTF-8, one after another
+    std::vector<Entry> entries;
+    std::vector<int> named_positions;
+};
+
+// A client's name, " - " and company: the entry of the client list and the key
+// by which the chosen client is found again.
+QString client_display_text(const json::Value& client);
+
+// What the printed invoice shows of the buyer.
+struct ClientSummary {
+    QString name; // the client display text, or the chosen text when no client matches
+    QString address, city, vat, swift;
+    // {name, address, city, vat, swift} in that order.
+    json::Value to_json(json::Allocator& alloc) const;
+};
+
+// The clients of clients.json, as the editor's client list uses them.
+class ClientDirectory {
+public:
+    // Replaces the directory with the file's clients; Absent and Failed leave it
+    // as it was, Failed with the reason in `error`.
+    SourceLoaded load(const QString& path, std::string* error);
+    void clear();
+
+    int size() const { return static_cast<int>(clients.size()); }
+    const QStringList& display_texts() const { return displays; }
+
+    // The first client whose display text or name equals `chosen`; otherwise a
+    // summary naming `chosen` with the rest empty. `trace` gets the look-up's lines.
+    ClientSummary summary_for(const QString& chosen, QStringList* trace = nullptr) const;
+
+private:
+    struct Client {
+        QString name, address, city, pib, swift;
+    };
+    std::vector<Client> clients;
+    QStringList displays; // one per client, same order
+};
+
+// Reads the register afresh and copies into `record` the first client whose
+// display text is exactly `display`. False when none matches or the file is
+// absent; `error` tells when the file could not be read.
+bool read_client_record(const QString& path, const QString& display, json::Document& record, std::string* error);

@@ -1,0 +1,167 @@
+#include "tabs/invoice_item_dialog.h"
+
+#include "decimal.h"
+#include "invoice_items.h"
+#include "invoice_sources.h"
+#include "logger.h"
+#include "simple_translator.h"
+#include "widget_style.h"
+
+#include <QAbstractListModel>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+// The names of the named products, made only for the rows the list shows: a
+// price list of 100,000 products opens the dialog without copying every name.
+class ProductNameModel : public QAbstractListModel {
+public:
+    ProductNameModel(const ProductCatalogue& products, QObject* parent)
+        : QAbstractListModel(parent), products(products)
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(products.named().size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return products.name(products.named()[static_cast<size_t>(index.row())]);
+    }
+
+private:
+    const ProductCatalogue& products;
+};
+
+const ProductCatalogue& no_products()
+{
+    static const ProductCatalogue empty;
+    return empty;
+}
+
+} // namespace
+
+InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* products)
+    : QDialog(parent), pricelist_data(products ? products : &no_products()), parent_widget(parent)
+{
+    setWindowTitle(tr("Add Invoice Item"));
+    setModal(true);
+    resize(400, 300);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+
+    product_combo = new QComboBox(this);
+    product_combo->setEditable(false);
+    // Neither the sizing nor the list may visit every entry of a long price list.
+    product_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    product_combo->setMinimumContentsLength(30);
+    if (auto* list = qobject_cast<QListView*>(product_combo->view()))
+        list->setUniformItemSizes(true);
+    product_combo->setModel(new ProductNameModel(*pricelist_data, product_combo));
+    if (product_combo->count() > 0)
+        product_combo->setCurrentIndex(0);
+
+    description_edit = new QPlainTextEdit(this);
+    description_edit->setReadOnly(true);
+    description_edit->setMaximumHeight(60);
+
+    quantity_spin = new QSpinBox(this);
+    quantity_spin->setRange(item_limits::min_quantity, item_limits::max_quantity);
+    quantity_spin->setValue(1);
+    price_spin = new QDoubleSpinBox(this);
+    price_spin->setDecimals(2);
+    price_spin->setRange(0, item_limits::max_price);
+    price_spin->setValue(0);
+    discount_spin = new QDoubleSpinBox(this);
+    discount_spin->setDecimals(1);
+    discount_spin->setRange(0, item_limits::max_percent);
+    discount_spin->setValue(0);
+    tax_spin = new QDoubleSpinBox(this);
+    tax_spin->setDecimals(1);
+    tax_spin->setRange(0, item_limits::max_percent);
+    tax_spin->setValue(8);
+
+    total_label = new QLabel("0.00", this);
+    widget_style::apply_header_label(total_label, 14);
+
+    form->addRow(tr("Product:"), product_combo);
+    form->addRow(tr("Description:"), description_edit);
+    form->addRow(tr("Quantity:"), quantity_spin);
+    form->addRow(tr("Price:"), price_spin);
+    form->addRow(tr("Discount %:"), discount_spin);
+    form->addRow(tr("Tax %:"), tax_spin);
+    form->addRow(tr("Total:"), total_label);
+    layout->addLayout(form);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    // Connected after the start values are set, so setting them computed nothing.
+    connect(product_combo, &QComboBox::currentTextChanged, this, [this](const QString& name) { on_product_changed(name); });
+    for (QDoubleSpinBox* spin : {price_spin, discount_spin, tax_spin})
+        connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { calculate_total(); });
+    connect(quantity_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { calculate_total(); });
+
+    if (!pricelist_data->empty()) {
+        on_product_changed(product_combo->currentText());
+        if (!built)
+            print_line("Error building the item dialog: " + built.error);
+    }
+}
+
+QString InvoiceItemDialog::tr(const QString& text) const { return parent_widget ? translator().tr(text) : text; }
+
+void InvoiceItemDialog::on_product_changed(const QString& product_name)
+{
+    const int position = pricelist_data->first_named(product_name);
+    if (position < 0)
+        return;
+    const std::optional<double> price = pricelist_data->price(position);
+    if (!price) {
+        // The price list holds numbers; a hand-edited one may not.
+        built = Status::failure("the price of " + product_name.toStdString() + " is not a number");
+        return;
+    }
+    description_edit->setPlainText(pricelist_data->description(position));
+    price_spin->setValue(*price);
+}
+
+double InvoiceItemDialog::current_total() const
+{
+    return entry_line_total(quantity_spin->value(), price_spin->value(), discount_spin->value(), tax_spin->value());
+}
+
+void InvoiceItemDialog::calculate_total()
+{
+    total_label->setText(QString::fromStdString(decimal::fixed_half_even(current_total(), 2)));
+}
+
+json::Document InvoiceItemDialog::get_data() const
+{
+    json::Document raw(rapidjson::kObjectType);
+    auto& alloc = raw.GetAllocator();
+    const QString name = product_combo->currentText();
+    const int position = pricelist_data->first_named(name);
+    const QString description = position >= 0 ? pricelist_data->description(position) : description_edit->toPlainText();
+    raw.AddMember("name", json::string(name.toStdString(), alloc), alloc);
+    raw.AddMember("description", json::string(description.toStdString(), alloc), alloc);
+    raw.AddMember("quantity", json::Value(quantity_spin->value()), alloc);
+    raw.AddMember("price", json::Value(price_spin->value()), alloc);
+    raw.AddMember("discount", json::Value(discount_spin->value()), alloc);
+    raw.AddMember("tax", json::Value(tax_spin->value()), alloc);
+    raw.AddMember("total", json::Value(current_total()), alloc);
+    return raw;
+}

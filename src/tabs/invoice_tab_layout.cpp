@@ -1,0 +1,136 @@
+// The Invoice tab's widgets: the seven blocks of its layout and their texts.
+#include "tabs/invoice_tab.h"
+
+#include "tabs/invoice_items_table.h"
+#include "widget_style.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+void InvoiceTab::build_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    header_group = new QGroupBox(this);
+    auto* header = new QFormLayout(header_group);
+    invoice_number = new QLineEdit(header_group);
+    const QDate today = QDate::currentDate();
+    invoice_date = new QDateEdit(today, header_group);
+    transaction_date = new QDateEdit(today, header_group);
+    due_date = new QDateEdit(today.addDays(30), header_group);
+    header->addRow(tr("Invoice Number:"), invoice_number);
+    header->addRow(tr("Invoice Date:"), invoice_date);
+    header->addRow(tr("Transaction Date:"), transaction_date);
+    header->addRow(tr("Due Date:"), due_date);
+    layout->addWidget(header_group);
+
+    client_group = new QGroupBox(this);
+    auto* client = new QFormLayout(client_group);
+    client_combo = new QComboBox(client_group);
+    // A register of many thousands: one model set at once, no sizing scan.
+    client_model = new QStringListModel(client_combo);
+    client_combo->setModel(client_model);
+    client_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    client_combo->setMinimumContentsLength(30);
+    if (auto* list = qobject_cast<QListView*>(client_combo->view()))
+        list->setUniformItemSizes(true);
+    connect(client_combo, &QComboBox::currentTextChanged, this, [this](const QString& text) { on_client_changed(text); });
+    swift_display = new QLineEdit(client_group);
+    swift_display->setReadOnly(true);
+    swift_display->setPlaceholderText("SWIFT code will appear here when client is selected");
+    client->addRow(tr("Select Client:"), client_combo);
+    client->addRow(tr("SWIFT:"), swift_display);
+    layout->addWidget(client_group);
+
+    items_group = new QGroupBox(this);
+    auto* items = new QVBoxLayout(items_group);
+    add_item_btn = new QPushButton(tr("Add Item"), items_group);
+    widget_style::apply(add_item_btn, widget_style::Button::Add);
+    connect(add_item_btn, &QPushButton::clicked, this, [this] { add_item(); });
+    items_table = new QTableWidget(items_group);
+    invoice_items_table::set_up(items_table);
+    items->addWidget(add_item_btn);
+    items->addWidget(items_table);
+    layout->addWidget(items_group);
+
+    totals_group = new QGroupBox(this);
+    auto* totals = new QFormLayout(totals_group);
+    subtotal_label = new QLabel("0.00", totals_group);
+    tax_label = new QLabel("0.00", totals_group);
+    total_label = new QLabel("0.00", totals_group);
+    totals->addRow(tr("Subtotal:"), subtotal_label);
+    totals->addRow(tr("Tax (8%):"), tax_label);
+    totals->addRow(tr("Total:"), total_label);
+    layout->addWidget(totals_group);
+
+    notes_group = new QGroupBox(this);
+    auto* notes = new QVBoxLayout(notes_group);
+    notes_edit = new QPlainTextEdit(notes_group);
+    notes_edit->setMaximumHeight(100);
+    notes_edit->setPlaceholderText(tr("Additional notes or terms..."));
+    notes->addWidget(notes_edit);
+    layout->addWidget(notes_group);
+
+    legal_group = new QGroupBox(this);
+    auto* legal = new QVBoxLayout(legal_group);
+    auto* hint = new QLabel(tr("Enter legal terms and conditions for this invoice:"), legal_group);
+    widget_style::apply_hint_label(hint);
+    legal_clauses_edit = new QPlainTextEdit(legal_group);
+    legal_clauses_edit->setMaximumHeight(100);
+    legal_clauses_edit->setPlaceholderText(tr("Enter legal terms, payment conditions, warranties, etc..."));
+    widget_style::apply_legal_clauses_edit(legal_clauses_edit);
+    legal->addWidget(hint);
+    legal->addWidget(legal_clauses_edit);
+    layout->addWidget(legal_group);
+
+    auto* row = new QHBoxLayout;
+    auto button = [this, row](widget_style::Button look, void (InvoiceTab::*action)()) {
+        auto* b = new QPushButton(this);
+        widget_style::apply(b, look);
+        connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+        row->addWidget(b);
+        return b;
+    };
+    save_btn = button(widget_style::Button::SaveInvoice, &InvoiceTab::save_invoice);
+    print_btn = button(widget_style::Button::PrintPdf, &InvoiceTab::print_pdf);
+    clear_btn = button(widget_style::Button::Clear, &InvoiceTab::clear_invoice);
+    clear_all_btn = button(widget_style::Button::ClearAll, &InvoiceTab::clear_all_data);
+    refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
+    row->addStretch();
+    layout->addLayout(row);
+
+    set_texts();
+    refresh_btn->setText("🔄 Refresh"); // translated from the first relabelling on
+    invoice_items.SetArray();
+}
+
+// The texts that follow a language change.
+void InvoiceTab::set_texts()
+{
+    header_group->setTitle(tr("Invoice Information"));
+    client_group->setTitle(tr("Client Information"));
+    items_group->setTitle(tr("Invoice Items"));
+    totals_group->setTitle(tr("Invoice Totals"));
+    notes_group->setTitle(tr("Notes"));
+    legal_group->setTitle(tr("Legal Clauses"));
+    QStringList headers;
+    for (const char* header : {"Product", "Description", "Quantity", "Price", "Discount %", "Tax %", "Total", "Action"})
+        headers << tr(header);
+    items_table->setHorizontalHeaderLabels(headers);
+    save_btn->setText(tr("Save Invoice"));
+    print_btn->setText(tr("Print PDF"));
+    clear_btn->setText(tr("Clear"));
+    clear_all_btn->setText(tr("Clear All Data"));
+    refresh_btn->setText(tr("🔄 Refresh"));
+}

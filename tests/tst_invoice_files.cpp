@@ -1,0 +1,264 @@
+// The invoice's files, the safe file name, and the editor's copies of the
+// price list and the client register.
+#include "test_env.h"
+
+#include "file_copies.h"
+#include "invoice_files.h"
+#include "invoice_sources.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+// One line, no space after ":", as the expected records below are written.
+QByteArray compact(const json::Value& value)
+{
+    return QByteArray::fromStdString(json::write(value, 0)).replace("\n", "").replace("\": ", "\":");
+}
+
+json::Document parse(const QByteArray& text)
+{
+    json::Document doc;
+    if (!json::parse(text.toStdString(), doc))
+        qFatal("bad test JSON: %s", text.constData());
+    return doc;
+}
+
+InvoiceForm sample_form()
+{
+    InvoiceForm form;
+    form.invoice_number = "2024-017";
+    form.invoice_date = QDate(2024, 3, 5);
+    form.transaction_date = QDate(2024, 3, 4);
+    form.due_date = QDate(2024, 4, 4);
+    form.client = "Jovana Petrović - Šumadija d.o.o.";
+    form.swift = "AAAARSBG";
+    form.legal_clauses = "Plaćanje u roku od 30 dana.";
+    form.notes = "Prva linija\nDruga linija";
+    return form;
+}
+
+QStringList files_in(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+} // namespace
+
+class TestInvoiceFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void file_stem_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("file_name");
+        QTest::newRow("ordinary") << "2024-017" << "invoice_2024-017.json";
+        QTest::newRow("empty") << "" << "invoice_draft.json";
+        QTest::newRow("slash") << "1/2024" << "invoice_1_2024.json";
+        QTest::newRow("up and back") << "..\\x" << "invoice__x.json";
+        QTest::newRow("colon") << "a:b" << "invoice_a_b.json";
+        QTest::newRow("all refused") << "/\\:*?\"<>|" << "invoice__________.json";
+        QTest::newRow("control") << "a\tb\nc" << "invoice_a_b_c.json";
+        QTest::newRow("device") << "CON" << "invoice_CON_.json";
+        QTest::newRow("device, any case") << "com7" << "invoice_com7_.json";
+        QTest::newRow("not a device") << "COM0" << "invoice_COM0.json";
+        QTest::newRow("spaces and dots") << " . 12 . " << "invoice_12.json";
+        QTest::newRow("only dots") << "..." << "invoice_draft.json";
+        QTest::newRow("inner spaces kept") << "A 12" << "invoice_A 12.json";
+        QTest::newRow("non-ASCII kept") << "Račun 7 号" << "invoice_Račun 7 号.json";
+        // 150 two-byte characters are 300 bytes: cut to 100 whole characters.
+        QTest::newRow("long") << QString(150, QChar(0x0161)) << "invoice_" + QString(100, QChar(0x0161)) + ".json";
+        QTest::newRow("long, four-byte") << QString::fromUcs4(U"𝄞").repeated(60)
+                                         << "invoice_" + QString::fromUcs4(U"𝄞").repeated(50) + ".json";
+    }
+    void file_stem()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, file_name);
+        QCOMPARE(saved_invoice_file_name(number), file_name);
+    }
+
+    void proposed_pdf_paths()
+    {
+        QCOMPARE(proposed_pdf_path("", "/home/ana"), QString("/home/ana/Documents/invoice_draft.pdf"));
+        QCOMPARE(proposed_pdf_path("1/2024", "/home/ana"), QString("/home/ana/Documents/invoice_1_2024.pdf"));
+    }
+
+    void current_invoice_form()
+    {
+        const json::Document items = parse(R"([)"
+            "{\"name\": \"Čaj od nane\", \"description\": \"Zeleni čaj \\\"Ruža\\\"\", \"quantity\": 3, \"price\": 10.0,"
+             R"("discount": 10.0, "tax": 8.0, "total": 29.16},)"
+            R"({"name": "Kafa 咖啡", "quantity": 1, "price": "12,50", "note": "kept as it was"}])");
+        const std::string text = current_invoice_text(sample_form(), items, QDate(2024, 3, 6));
+        QCOMPARE(QByteArray::fromStdString(text), read_bytes(fixture_path("current_invoice_written.json")));
+    }
+
+    void saved_record_form()
+    {
+        TestEnv env;
+        InvoiceForm form = sample_form();
+        form.invoice_number = "1/2024";
+        form.client = "Bob - ";
+        form.legal_clauses.clear();
+        form.notes = "Hvala!\n谢谢";
+        const json::Document items = parse(R"([)"
+            R"({"name": "Čaj", "description": "", "quantity": 2, "price": 10.0, "discount": 0.0, "tax": 8.0, "total": 21.6},)"
+            R"({"name": "Servis", "description": "Godišnji", "quantity": 1, "price": 100.0, "discount": 10.0,)"
+             R"("tax": 20.0, "total": 108.0}])");
+        QString written;
+        QVERIFY(save_invoice_record(form, items, "EUR", "ProformaClassic", &written));
+        QCOMPARE(written, QString("invoice_1_2024.json"));
+        QCOMPARE(files_in(env.work()), QStringList{"invoice_1_2024.json"});
+        QCOMPARE(read_bytes(env.work_file(written)), read_bytes(fixture_path("saved_invoice_written.json")));
+    }
+
+    // The saved totals read texts leniently, as the editor's totals do.
+    void saved_totals_read_texts()
+    {
+        TestEnv env;
+        const json::Document items = parse(R"([{"name": "A", "quantity": "2", "price": "€ 12,50"}])");
+        QVERIFY(save_invoice_record(InvoiceForm::blank(QDate(2024, 1, 1)), items, "USD", "Universal", nullptr));
+        const json::Document saved = parse(read_bytes(env.work_file("invoice_draft.json")));
+        QCOMPARE(saved["subtotal"].GetDouble(), 25.0);
+        QCOMPARE(saved["tax"].GetDouble(), 2.0);
+        QCOMPARE(saved["total"].GetDouble(), 27.0);
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("number"); // "-": absent
+        QTest::addColumn<QDate>("invoice_date"); // invalid: absent
+        QTest::addColumn<int>("problems");
+        QTest::newRow("full") << QByteArray(R"({"items": [{"name": "A"}], "invoice_number": "7",)"
+                                              R"("invoice_date": "2024-03-05"})")
+                              << 1 << "7" << QDate(2024, 3, 5) << 0;
+        QTest::newRow("date not yyyy-MM-dd") << QByteArray(R"({"items": [{"name": "A"}], "invoice_date": "05.03.2024"})")
+                                             << 1 << "-" << QDate() << 0;
+        QTest::newRow("empty items") << QByteArray(R"({"items": [], "invoice_number": "7"})") << 0 << "7" << QDate() << 0;
+        QTest::newRow("items not a list") << QByteArray(R"({"items": 5})") << 0 << "-" << QDate() << 0;
+        QTest::newRow("number of the wrong type") << QByteArray(R"({"items": [{}], "invoice_number": 7})") << 1 << "-"
+                                                  << QDate() << 1;
+    }
+    void restore()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, items);
+        QFETCH(QString, number);
+        QFETCH(QDate, invoice_date);
+        QFETCH(int, problems);
+        TestEnv env;
+        write_bytes(env.work_file("current_invoice.json"), file);
+        CurrentInvoiceFile current;
+        StoredInvoice stored;
+        QCOMPARE(current.load(stored, nullptr), CurrentInvoiceFile::Loaded::Read);
+        QCOMPARE(static_cast<int>(stored.items.Size()), items);
+        QCOMPARE(stored.invoice_number.value_or("-"), number);
+        QCOMPARE(stored.invoice_date.value_or(QDate()), invoice_date);
+        QCOMPARE(static_cast<int>(stored.problems.size()), problems);
+    }
+
+    // A file that does not read is kept beside itself before it is replaced, once.
+    void unreadable_kept_aside()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("current_invoice.json"), "{ damaged");
+        CurrentInvoiceFile current;
+        StoredInvoice stored;
+        std::string error;
+        QCOMPARE(current.load(stored, &error), CurrentInvoiceFile::Loaded::Failed);
+        QVERIFY(!error.empty());
+        QString kept;
+        const json::Document items = parse("[]");
+        QVERIFY(current.save(InvoiceForm::blank(QDate(2024, 1, 1)), items, &kept));
+        const QStringList files = files_in(env.work());
+        QCOMPARE(files.size(), 2);
+        QVERIFY(kept.startsWith("current_invoice.json.unreadable-"));
+        QCOMPARE(read_bytes(env.work_file(kept)), QByteArray("{ damaged"));
+        QVERIFY(current.save(InvoiceForm::blank(QDate(2024, 1, 1)), items, &kept));
+        QCOMPARE(files_in(env.work()).size(), 2);
+    }
+
+    void absent_file()
+    {
+        TestEnv env;
+        CurrentInvoiceFile current;
+        StoredInvoice stored;
+        QCOMPARE(current.load(stored, nullptr), CurrentInvoiceFile::Loaded::Absent);
+    }
+
+    void client_display_texts()
+    {
+        const json::Document clients = parse(R"([{"name": "Ann", "company": "Acme"}, {"name": "Bob"}])");
+        QCOMPARE(client_display_text(clients[0]), QString("Ann - Acme"));
+        QCOMPARE(client_display_text(clients[1]), QString("Bob - "));
+    }
+
+    void client_register()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("clients.json"),
+                    R"([{"name": "Ann", "company": "Acme", "address": "Main 1", "city": "Novi Sad", "pib": "123",)"
+                         R"("swift": "ANNSWIFT"},)"
+                        R"({"name": "Bob", "swift": ""}, {"name": "Bob", "company": "Dup", "swift": "SECOND"}])");
+        ClientDirectory directory;
+        QCOMPARE(directory.load("clients.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(directory.display_texts(), (QStringList{"Ann - Acme", "Bob - ", "Bob - Dup"}));
+        json::Document summary;
+        summary.CopyFrom(directory.summary_for("Ann - Acme").to_json(summary.GetAllocator()), summary.GetAllocator());
+        QCOMPARE(compact(summary),
+                 QByteArray(R"({"name":"Ann - Acme","address":"Main 1","city":"Novi Sad","vat":"123","swift":"ANNSWIFT"})"));
+        QCOMPARE(directory.summary_for("Bob").name, QString("Bob - ")); // by name, the first one
+        const ClientSummary unknown = directory.summary_for("Zed");
+        QCOMPARE(unknown.name, QString("Zed"));
+        QVERIFY(unknown.address.isEmpty() && unknown.swift.isEmpty());
+
+        json::Document record;
+        QVERIFY(read_client_record("clients.json", "Bob - Dup", record, nullptr));
+        QCOMPARE(json::string_member(record, "swift"), std::string("SECOND"));
+        QVERIFY(!read_client_record("clients.json", "Bob", record, nullptr));
+
+        // An unreadable register leaves the directory as it was.
+        write_bytes(env.work_file("clients.json"), "[");
+        std::string error;
+        QCOMPARE(directory.load("clients.json", &error), SourceLoaded::Failed);
+        QCOMPARE(directory.size(), 3);
+    }
+
+    void product_catalogue()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("pricelist.json"),
+                    R"([{"name": "", "price": 1}, {"name": "Čaj", "description": "zeleni", "price": 2.5},)"
+                        R"({"name": "Čaj", "description": "second", "price": 9}, {"name": "Kafa"},)"
+                        R"({"name": "Bad", "price": "12"}])");
+        ProductCatalogue products;
+        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(products.record_count(), 5);
+        QCOMPARE(products.named(), (std::vector<int>{1, 2, 3, 4}));
+        QCOMPARE(products.first_named("Čaj"), 1);
+        QCOMPARE(products.description(1), QString("zeleni"));
+        QCOMPARE(products.price(1).value_or(-1), 2.5);
+        QCOMPARE(products.price(3).value_or(-1), 0.0);
+        QVERIFY(!products.price(4));
+        QCOMPARE(products.first_named("Nothing"), -1);
+        write_bytes(env.work_file("pricelist.json"), "{}");
+        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Failed);
+        QVERIFY(products.empty());
+    }
+
+    void copy_beside()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("pricelist.json"), "[]");
+        QString first, second;
+        QVERIFY(keep_copy_beside("pricelist.json", "cleared", &first));
+        QVERIFY(keep_copy_beside("pricelist.json", "cleared", &second));
+        QVERIFY(first.startsWith("pricelist.json.cleared-"));
+        QVERIFY(first != second);
+        QCOMPARE(read_bytes(env.work_file(second)), QByteArray("[]"));
+        QVERIFY(!keep_copy_beside("missing.json", "cleared"));
+    }
+};
+
+TILLORY_TEST_MAIN(TestInvoiceFiles)
+#include "tst_invoice_files.moc"

@@ -1,0 +1,456 @@
+// The Invoice tab driven through its widgets and the modal seams.
+#include "test_env.h"
+
+#include "invoice_app.h"
+#include "simple_translator.h"
+#include "tabs/clients_tab.h"
+#include "tabs/invoice_item_dialog.h"
+#include "tabs/invoice_tab.h"
+#include "tabs/pricelist_tab.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+const QByteArray pricelist = R"([{"name": "Tea", "description": "Green tea", "price": 10, "id": 1},)"
+                             R"({"name": "Quarter", "description": "q", "price": 0.25, "id": 2},)"
+                             R"({"name": "Tea", "description": "second", "price": 99, "id": 3},)"
+                             R"({"name": "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh", "price": 1, "id": 4}])";
+const QByteArray clients = R"([{"name": "Ann", "company": "Acme", "swift": "ANNSWIFT", "pib": "123", "id": 1},)"
+                           R"({"name": "Bob", "swift": "", "id": 2}])";
+
+void write_sources(const TestEnv& env)
+{
+    write_bytes(env.work_file("pricelist.json"), pricelist);
+    write_bytes(env.work_file("clients.json"), clients);
+}
+
+// Queues one Add Item answer: the product at `entry`, then the boxes.
+void queue_item(int entry, int quantity, double discount, double tax, QString* shown_total = nullptr)
+{
+    ui().queue_dialog(answer_dialog<InvoiceItemDialog>([=](InvoiceItemDialog& d) {
+        d.product_combo->setCurrentIndex(entry);
+        d.quantity_spin->setValue(quantity);
+        d.discount_spin->setValue(discount);
+        d.tax_spin->setValue(tax);
+        if (shown_total)
+            *shown_total = d.total_label->text();
+        return QDialog::Accepted;
+    }));
+}
+
+QString cell(const InvoiceTab& tab, int row, int column) { return tab.items_table->item(row, column)->text(); }
+
+QPushButton* remove_button(const InvoiceTab& tab, int row)
+{
+    return qobject_cast<QPushButton*>(tab.items_table->cellWidget(row, 7));
+}
+
+json::Document read_json(const QString& path)
+{
+    json::Document doc;
+    json::parse(read_bytes(path).toStdString(), doc);
+    return doc;
+}
+
+double line_total(const json::Value& items, int row) { return items[static_cast<unsigned>(row)]["total"].GetDouble(); }
+
+const QString two_lines = R"({"items": [{"name": "A", "quantity": 2, "price": 10, "discount": 0, "total": 0},)"
+                          R"({"name": "B", "quantity": 1, "price": 100, "discount": 10, "tax": 20}],)"
+                          R"("invoice_number": "7", "invoice_date": "05.03.2024", "transaction_date": "2024-02-01",)"
+                          R"("client": "Nobody - Here", "swift": "STOREDSW", "notes": "n"})";
+
+} // namespace
+
+class TestInvoiceTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layout_and_texts()
+    {
+        TestEnv env;
+        InvoiceTab tab;
+        QCOMPARE(tab.header_group->title(), QString("Invoice Information"));
+        QCOMPARE(tab.items_table->columnCount(), 8);
+        QCOMPARE(tab.items_table->horizontalHeaderItem(7)->text(), QString("Action"));
+        QCOMPARE(tab.refresh_btn->text(), QString("🔄 Refresh"));
+        QCOMPARE(tab.due_date->date(), QDate::currentDate().addDays(30));
+        QCOMPARE(tab.subtotal_label->text(), QString("0.00"));
+        QVERIFY(tab.swift_display->isReadOnly());
+        set_language("zh");
+        tab.retranslate_ui();
+        QCOMPARE(tab.header_group->title(), QString("发票信息"));
+        QCOMPARE(tab.subtotal_label->text(), QString("$0.00")); // the stored language is still en
+    }
+
+    // Every literal the tab passes to tr has its key.
+    void literals_have_keys_data()
+    {
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<QString>("key");
+        const std::pair<const char*, const char*> rows[] = {
+            {"Invoice Information", "invoice.info"}, {"Client Information", "client.info_title"},
+            {"Invoice Items", "invoice.items"}, {"Add Item", "actions.add_item"}, {"Tax (8%):", "invoice.tax8"},
+            {"Discount %", "common.discount_percent"}, {"Action", "common.action"}, {"Remove", "actions.remove"},
+            {"Add Invoice Item", "invoice.add_item_title"}, {"Product:", "common.product_colon"},
+            {"Tax %:", "common.tax_percent_colon"}, {"Error adding item:", "err.add_item"},
+            {"Invoice saved as {}", "invoice.saved_as"}, {"Save PDF Invoice", "invoice.save_pdf_title"},
+            {"PDF Files (*.pdf)", "invoice.pdf_filter"}, {"PDF invoice saved as {}", "invoice.pdf_saved"},
+            {"Error generating PDF: {}", "err.gen_pdf"}, {"🔄 Refresh", "actions.refresh"},
+            {"Enter legal terms, payment conditions, warranties, etc...", "invoice.legal_clauses_placeholder"}};
+        for (const auto& [literal, key] : rows)
+            QTest::newRow(literal) << literal << key;
+    }
+    void literals_have_keys()
+    {
+        QFETCH(QString, literal);
+        QFETCH(QString, key);
+        const auto& map = SimpleTranslator::literal_to_key();
+        const auto it = map.find(literal.toStdString());
+        QVERIFY(it != map.end());
+        QCOMPARE(QString::fromStdString(it->second), key);
+    }
+
+    void clients_and_swift()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        QCOMPARE(tab.client_combo->count(), 2);
+        QCOMPARE(tab.client_combo->itemText(1), QString("Bob - "));
+        QCOMPARE(tab.swift_display->text(), QString("ANNSWIFT")); // the first client, chosen by the load
+        tab.client_combo->setCurrentIndex(1);
+        QCOMPARE(tab.swift_display->text(), QString());
+        tab.client_combo->setCurrentIndex(0);
+        QCOMPARE(tab.swift_display->text(), QString("ANNSWIFT"));
+        QCOMPARE(tab.get_current_client_data().vat, QString("123"));
+    }
+
+    // The dialog's total, the stored record, the file, and the recomputed line.
+    void add_item_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QString>("dialog_total");
+        QTest::addColumn<double>("file_total");
+        QTest::addColumn<double>("memory_total");
+        QTest::addColumn<QString>("total_cell");
+        QTest::newRow("3 × 10, 10 %, 8 %") << 0 << 10.0 << 8.0 << 3 << "29.16" << 29.16 << 29.16 << "$29.16";
+        QTest::newRow("0.25 at 50 %") << 1 << 50.0 << 0.0 << 1 << "0.12" << 0.12 << 0.125 << "$0.13";
+    }
+    void add_item()
+    {
+        QFETCH(int, entry);
+        QFETCH(double, discount);
+        QFETCH(double, tax);
+        QFETCH(int, quantity);
+        QFETCH(QString, dialog_total);
+        QFETCH(double, file_total);
+        QFETCH(double, memory_total);
+        QFETCH(QString, total_cell);
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        QString shown;
+        queue_item(entry, quantity, discount, tax, &shown);
+        tab.add_item_btn->click();
+        QCOMPARE(shown, dialog_total);
+        QCOMPARE(line_total(read_json(env.work_file("current_invoice.json"))["items"], 0), file_total);
+        QCOMPARE(line_total(tab.invoice_items, 0), memory_total);
+        QCOMPARE(cell(tab, 0, 6), total_cell);
+        QCOMPARE(tab.total_label->text(), total_cell);
+        QCOMPARE_BOXES();
+    }
+
+    // Two records of one name: the first one's price and description, whichever is chosen.
+    void first_record_of_a_name_wins()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        queue_item(2, 1, 0, 0);
+        tab.add_item_btn->click();
+        QCOMPARE(json::string_member(tab.invoice_items[0], "description"), std::string("Green tea"));
+        QCOMPARE(tab.invoice_items[0]["price"].GetDouble(), 10.0);
+    }
+
+    void add_item_refusals()
+    {
+        TestEnv env;
+        InvoiceTab tab;
+        tab.add_item_btn->click(); // no price list
+        write_bytes(env.work_file("pricelist.json"), R"([{"description": "nameless"}])");
+        tab.load_data();
+        ui().queue_dialog(answer_dialog<InvoiceItemDialog>([](InvoiceItemDialog& d) {
+            return d.product_combo->count() == 0 ? QDialog::Accepted : QDialog::Rejected;
+        }));
+        tab.add_item_btn->click();
+        write_bytes(env.work_file("pricelist.json"), R"([{"name": "Bad", "price": "12"}])");
+        tab.load_data();
+        tab.add_item_btn->click();
+        QCOMPARE_BOXES(warning_box("Warning", "No pricelist items available. Please add items to pricelist first."),
+                       warning_box("Warning", "Invalid item data. Please check your input."),
+                       starting(critical_box("Error", "Error adding item: ")));
+        QVERIFY(tab.invoice_items.Empty());
+        QVERIFY(!QFile::exists(env.work_file("current_invoice.json")));
+    }
+
+    void restored_lines_and_totals()
+    {
+        TestEnv env;
+        write_sources(env);
+        write_bytes(env.work_file("current_invoice.json"), two_lines.toUtf8());
+        InvoiceTab tab;
+        QCOMPARE(tab.subtotal_label->text(), QString("$110.00"));
+        QCOMPARE(tab.tax_label->text(), QString("$19.60"));
+        QCOMPARE(tab.total_label->text(), QString("$129.60"));
+        QCOMPARE(line_total(tab.invoice_items, 0), 21.6);
+        QCOMPARE(line_total(tab.invoice_items, 1), 108.0);
+        QCOMPARE(cell(tab, 0, 5), QString("8.0%")); // no tax key
+        QCOMPARE(tab.invoice_number->text(), QString("7"));
+        QCOMPARE(tab.invoice_date->date(), QDate::currentDate()); // 05.03.2024 is not yyyy-MM-dd
+        QCOMPARE(tab.transaction_date->date(), QDate(2024, 2, 1));
+        QCOMPARE(tab.client_combo->currentText(), QString("Ann - Acme")); // unknown client: choice kept
+        QCOMPARE(tab.swift_display->text(), QString("STOREDSW"));
+        QCOMPARE(tab.notes_edit->toPlainText(), QString("n"));
+        QCOMPARE(tab.add_item_btn->text(), QString("Add Item"));
+
+        // A currency change: the totals at once, the cells at the next redraw.
+        tab.set_currency("EUR");
+        QCOMPARE(tab.total_label->text(), QString("€129.60"));
+        QCOMPARE(cell(tab, 1, 3), QString("$100.00"));
+        tab.update_items_table();
+        QCOMPARE(cell(tab, 1, 3), QString("€100.00"));
+    }
+
+    void empty_items_restore_nothing()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("current_invoice.json"), R"({"items": [], "invoice_number": "9", "notes": "x"})");
+        StdoutCapture out;
+        InvoiceTab tab;
+        QVERIFY(tab.invoice_number->text().isEmpty());
+        QVERIFY(tab.notes_edit->toPlainText().isEmpty());
+        QVERIFY(out.lines().contains("No current invoice items found"));
+    }
+
+    void long_product_name()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        queue_item(3, 1, 0, 0);
+        tab.add_item_btn->click();
+        QCOMPARE(cell(tab, 0, 0), QString("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTU..."));
+        QCOMPARE(json::string_member(tab.invoice_items[0], "name").size(), size_t(60));
+        QVERIFY(!tab.safe_set_cell(-1, 0, "x"));
+        QVERIFY(!tab.safe_set_cell(0, 8, "x"));
+    }
+
+    void remove_first_of_three()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        for (int quantity : {1, 2, 3}) {
+            queue_item(0, quantity, 0, 0);
+            tab.add_item_btn->click();
+        }
+        remove_button(tab, 0)->click();
+        QCOMPARE(tab.items_table->rowCount(), 2);
+        QCOMPARE(cell(tab, 0, 2), QString("2"));
+        QCOMPARE(read_json(env.work_file("current_invoice.json"))["items"].Size(), 2u);
+        remove_button(tab, 1)->click(); // addresses row 1 now
+        QCOMPARE(tab.items_table->rowCount(), 1);
+        QCOMPARE(cell(tab, 0, 2), QString("2"));
+    }
+
+    // Clear asks, resets the form and leaves the file; a restart brings the line back.
+    void clear_then_restart()
+    {
+        TestEnv env;
+        write_sources(env);
+        {
+            InvoiceTab tab;
+            tab.client_combo->setCurrentIndex(1);
+            tab.invoice_number->setText("A-1");
+            queue_item(0, 1, 0, 8);
+            tab.add_item_btn->click();
+            ui().queue_answer(QMessageBox::No);
+            tab.clear_btn->click();
+            QCOMPARE(tab.invoice_items.Size(), 1u);
+            ui().queue_answer(QMessageBox::Yes);
+            tab.clear_btn->click();
+            QVERIFY(tab.invoice_items.Empty());
+            QCOMPARE(tab.items_table->rowCount(), 0);
+            QVERIFY(tab.invoice_number->text().isEmpty());
+            QCOMPARE(tab.client_combo->currentIndex(), 0);
+            QVERIFY(tab.swift_display->text().isEmpty()); // even though Ann has one
+            QCOMPARE(tab.total_label->text(), QString("$0.00"));
+            const QString question = "Are you sure you want to clear the invoice?";
+            QCOMPARE_BOXES(question_box("Confirm Clear", question), question_box("Confirm Clear", question));
+        }
+        InvoiceTab again;
+        QCOMPARE(again.invoice_items.Size(), 1u);
+        QCOMPARE(again.invoice_number->text(), QString("A-1"));
+        QCOMPARE(again.client_combo->currentText(), QString("Bob - "));
+    }
+
+    void clear_all_data_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void clear_all_data()
+    {
+        QFETCH(bool, yes);
+        TestEnv env;
+        write_sources(env);
+        InvoiceApp app;
+        InvoiceTab& tab = *app.invoice_tab;
+        queue_item(0, 1, 0, 8);
+        tab.add_item_btn->click();
+        ui().queue_answer(yes ? QMessageBox::Yes : QMessageBox::No);
+        tab.clear_all_btn->click();
+        const QString question = "Are you sure you want to clear ALL data?\n\nThis will remove:\n- All invoice items\n"
+                                 "- All pricelist items\n- All client data\n\nThis action cannot be undone!";
+        if (!yes) {
+            QCOMPARE_BOXES(question_box("Confirm Clear All Data", question));
+            QCOMPARE(read_bytes(env.work_file("pricelist.json")), pricelist);
+            QCOMPARE(tab.invoice_items.Size(), 1u);
+            QCOMPARE(tab.client_combo->count(), 2);
+            return;
+        }
+        QCOMPARE_BOXES(question_box("Confirm Clear All Data", question),
+                       information_box("Success", "All data has been cleared successfully!"));
+        QCOMPARE(read_bytes(env.work_file("pricelist.json")), QByteArray("[]"));
+        QCOMPARE(read_bytes(env.work_file("clients.json")), QByteArray("[]"));
+        QCOMPARE(read_json(env.work_file("current_invoice.json"))["items"].Size(), 0u);
+        for (const QString name : {"pricelist.json", "clients.json"}) {
+            const QStringList copies = QDir(env.work()).entryList({name + ".cleared-*"});
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(read_bytes(env.work_file(copies[0])), name == "clients.json" ? clients : pricelist);
+        }
+        QCOMPARE(app.pricelist_tab->table->rowCount(), 0);
+        QCOMPARE(app.clients_tab->table->rowCount(), 0);
+        QCOMPARE(tab.items_table->rowCount(), 0);
+        QCOMPARE(tab.client_combo->count(), 0);
+        QVERIFY(tab.pricelist_data.empty());
+    }
+
+    // A step that fails says so, and the files stay as they were.
+    void clear_all_data_failing()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceApp app;
+        QDir(env.work()).mkdir("pricelist.json.cleared-x");
+        QFile::remove(env.work_file("pricelist.json"));
+        QDir(env.work()).mkdir("pricelist.json"); // a folder cannot be copied
+        ui().queue_answer(QMessageBox::Yes);
+        app.invoice_tab->clear_all_data();
+        QCOMPARE(ui().take_boxes().last().text.left(22), QString("Failed to clear data: "));
+        QCOMPARE(read_bytes(env.work_file("clients.json")), clients);
+        QCOMPARE(app.invoice_tab->client_combo->count(), 2);
+    }
+
+    void unreadable_in_progress_file_kept()
+    {
+        TestEnv env;
+        write_sources(env);
+        write_bytes(env.work_file("current_invoice.json"), "{ not json");
+        InvoiceTab tab;
+        StdoutCapture out;
+        queue_item(0, 1, 0, 8);
+        tab.add_item_btn->click();
+        const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.unreadable-*"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(env.work_file(kept[0])), QByteArray("{ not json"));
+        const QString said = "The unreadable content of current_invoice.json was kept in " + kept[0] + ".";
+        QVERIFY(out.lines().contains(said));
+        QVERIFY(env.log_text().contains(said));
+    }
+
+    void save_invoice()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        tab.save_btn->click();
+        queue_item(0, 2, 0, 8);
+        tab.add_item_btn->click();
+        tab.invoice_number->setText("1/2024");
+        tab.save_btn->click();
+        QCOMPARE(read_json(env.work_file("invoice_1_2024.json"))["total"].GetDouble(), 21.6);
+        // A name the folder cannot take (a folder is in the way): the error, nothing lost.
+        tab.invoice_number->setText("blocked");
+        QDir(env.work()).mkdir("invoice_blocked.json");
+        const QByteArray in_progress = read_bytes(env.work_file("current_invoice.json"));
+        tab.save_btn->click();
+        QCOMPARE_BOXES(warning_box("Warning", "Please add at least one item to the invoice."),
+                       information_box("Success", "Invoice saved as invoice_1_2024.json"),
+                       starting(critical_box("Error", "Error saving invoice: ")));
+        QCOMPARE(read_bytes(env.work_file("current_invoice.json")), in_progress);
+        QCOMPARE(tab.invoice_items.Size(), 1u);
+    }
+
+    void refresh_reads_the_files_again()
+    {
+        TestEnv env;
+        InvoiceTab tab;
+        write_sources(env);
+        tab.refresh_btn->click();
+        QCOMPARE(tab.client_combo->count(), 2);
+        QCOMPARE(tab.pricelist_data.record_count(), 4);
+        QCOMPARE_BOXES();
+    }
+
+    void print_pdf_data()
+    {
+        QTest::addColumn<bool>("with_clients");
+        QTest::newRow("with clients") << true;
+        QTest::newRow("empty client combo") << false;
+    }
+    void print_pdf()
+    {
+        QFETCH(bool, with_clients);
+        TestEnv env;
+        write_bytes(env.work_file("pricelist.json"), pricelist);
+        if (with_clients)
+            write_bytes(env.work_file("clients.json"), clients);
+        InvoiceTab tab;
+        tab.print_btn->click(); // nothing to print
+        queue_item(0, 3, 10, 8);
+        tab.add_item_btn->click();
+        const QByteArray before = read_bytes(env.work_file("current_invoice.json"));
+        const QString path = env.home() + "/out.pdf";
+        ui().queue_file_name(path);
+        tab.print_btn->click();
+        ui().queue_file_name(env.home() + "/no/such/folder/out.pdf");
+        tab.print_btn->click();
+        ui().queue_file_name(QString()); // cancelled
+        tab.print_btn->click();
+        QCOMPARE_BOXES(warning_box("Warning", "Please add at least one item to the invoice."),
+                       information_box("Success", "PDF invoice saved as " + path),
+                       starting(critical_box("Error", "Error generating PDF: ")));
+        QVERIFY(read_bytes(path).startsWith("%PDF"));
+        QCOMPARE(read_bytes(env.work_file("current_invoice.json")), before);
+        QCOMPARE(tab.invoice_items.Size(), 1u);
+    }
+};
+
+TILLORY_TEST_MAIN(TestInvoiceTab)
+#include "tst_invoice_tab.moc"
