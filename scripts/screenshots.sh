@@ -122,7 +122,7 @@ done
 
 # --- the printed invoice -----------------------------------------------------
 # Print PDF is the first orange button right of the blue Save Invoice button.
-import -window "$wid" "$tmp/invoice.ppm"
+import -window "$wid" -depth 8 "$tmp/invoice.ppm"
 button=$(python3 - "$tmp/invoice.ppm" <<'EOF'
 import sys
 data = open(sys.argv[1], 'rb').read()

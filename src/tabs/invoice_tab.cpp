@@ -6,6 +6,7 @@
 #include "invoice_print.h"
 #include "logger.h"
 #include "message_box.h"
+#include "pdf_fonts.h"
 #include "proforma_classic.h"
 #include "simple_translator.h"
 #include "tabs/invoice_item_dialog.h"
@@ -352,6 +353,8 @@ void InvoiceTab::print_pdf()
         return;
     }
     const QString proposed = proposed_pdf_path(invoice_number->text(), QDir::homePath());
+    // The font files load while the user picks the path, not after the click that ends it.
+    pdf::Fonts::get();
     const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));
     if (path.isEmpty())
         return;

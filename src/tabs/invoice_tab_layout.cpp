@@ -9,18 +9,28 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 void InvoiceTab::build_ui()
 {
-    auto* layout = new QVBoxLayout(this);
+    // The six groups scroll, so that on a small screen the item table keeps room
+    // for several lines and the button row below them stays in sight.
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     header_group = new QGroupBox(this);
     auto* header = new QFormLayout(header_group);
@@ -60,9 +70,11 @@ void InvoiceTab::build_ui()
     connect(add_item_btn, &QPushButton::clicked, this, [this] { add_item(); });
     items_table = new QTableWidget(items_group);
     invoice_items_table::set_up(items_table);
+    items_table->setMinimumHeight(items_table->horizontalHeader()->sizeHint().height()
+                                  + 6 * items_table->verticalHeader()->defaultSectionSize());
     items->addWidget(add_item_btn);
     items->addWidget(items_table);
-    layout->addWidget(items_group);
+    layout->addWidget(items_group, 1);
 
     totals_group = new QGroupBox(this);
     auto* totals = new QFormLayout(totals_group);
@@ -93,6 +105,8 @@ void InvoiceTab::build_ui()
     legal->addWidget(hint);
     legal->addWidget(legal_clauses_edit);
     layout->addWidget(legal_group);
+    scroll->setWidget(column);
+    outer->addWidget(scroll);
 
     auto* row = new QHBoxLayout;
     auto button = [this, row](widget_style::Button look, void (InvoiceTab::*action)()) {
@@ -108,7 +122,7 @@ void InvoiceTab::build_ui()
     clear_all_btn = button(widget_style::Button::ClearAll, &InvoiceTab::clear_all_data);
     refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
     row->addStretch();
-    layout->addLayout(row);
+    outer->addLayout(row);
 
     set_texts();
     refresh_btn->setText("🔄 Refresh"); // translated from the first relabelling on
