@@ -3,7 +3,10 @@
 #include "logger.h"
 #include "paths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <memory>
@@ -48,25 +51,55 @@ std::vector<std::string_view> split_key(std::string_view key)
     }
 }
 
-// Copies a file with its content and its access and modification times.
+// Puts the content of `from` in place of `to` atomically, with the access and
+// modification times of `from`: `to` is whole before and after, whatever
+// happens in between (a full disk, the process killed). When `to` holds that
+// content already, only its times are set.
 Status copy_keeping_times(const QString& from, const QString& to)
 {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return Status::failure(source.errorString().toStdString() + ": '" + from.toStdString() + "'");
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return Status::failure(source.errorString().toStdString() + ": '" + from.toStdString() + "'");
+    source.close();
+    QFile target(to);
+    const bool same = target.open(QIODevice::ReadOnly) && target.readAll() == bytes
+        && target.error() == QFileDevice::NoError;
+    target.close();
+    if (!same) {
+        const Status written = json::write_bytes_file(to, std::string_view(bytes.constData(), size_t(bytes.size())));
+        if (!written)
+            return Status::failure(written.error + ": '" + to.toStdString() + "'");
+    }
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(from).constData(), &st) == 0) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0);
+    }
+#else
     std::error_code ec;
     const fs::path src = fs::u8path(from.toStdString());
     const fs::path dst = fs::u8path(to.toStdString());
-    fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        return Status::failure(ec.message() + ": '" + to.toStdString() + "'");
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(src.c_str(), &st) == 0) {
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        ::utimensat(AT_FDCWD, dst.c_str(), times, 0);
-    }
-#else
     fs::last_write_time(dst, fs::last_write_time(src, ec), ec);
 #endif
     return Status::success();
+}
+
+// A save killed between writing its temporary file and renaming it leaves the
+// file behind, named after its target and six random letters or digits.
+void remove_leftover_temporaries(const QString& config_file)
+{
+    const QFileInfo info(config_file);
+    const QRegularExpression leftover("^" + QRegularExpression::escape(info.fileName())
+                                      + "(\\.backup)?\\.[A-Za-z0-9]{6}$");
+    const QString backup_name = info.fileName() + ".backup";
+    QDir dir = info.dir();
+    for (const QString& name : dir.entryList({info.fileName() + ".*"}, QDir::Files | QDir::Hidden))
+        if (name != backup_name && leftover.match(name).hasMatch())
+            dir.remove(name);
 }
 
 std::string path_text(const QString& path) { return path.toStdString(); }
@@ -76,6 +109,7 @@ std::string path_text(const QString& path) { return path.toStdString(); }
 Config::Config()
 {
     config_file = ensure_app_dirs() + "/data/config.json";
+    remove_leftover_temporaries(config_file);
     default_config.Parse(kDefaultConfig);
     config = load_config();
 }

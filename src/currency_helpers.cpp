@@ -7,6 +7,7 @@
 #include <unicode/ucurr.h>
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -94,8 +95,11 @@ using Formatter = std::optional<LocalizedNumberFormatter>;  // empty: use the pl
 
 Formatter build_currency_formatter(const QString& currency, const QString& locale_name)
 {
+    // Only an ISO 4217 code as written: ICU would fold "jpy" to yen, while the
+    // minor units are looked up for the code as given.
+    static const QRegularExpression iso_code("^[A-Z]{3}$");
     const auto locale = known_locale(locale_name);
-    if (!locale || currency.size() != 3) return std::nullopt;
+    if (!locale || !iso_code.match(currency).hasMatch()) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     const icu::CurrencyUnit unit(u16(currency), status);
     if (U_FAILURE(status)) return std::nullopt;

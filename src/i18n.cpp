@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -77,6 +78,12 @@ QString I18n::_base_dir() const { return appdata_dir() + "/data/locales"; }
 
 QString I18n::_file(const std::string& l) const
 {
+    // A code names a folder only when it is plain letters ("fr"): anything
+    // else ("../x", "a/b", "") would name a path outside the locale folder.
+    const bool plain = l.size() >= 2 && l.size() <= 8
+        && std::all_of(l.begin(), l.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    if (!plain)
+        return {};
     return _base_dir() + '/' + QString::fromStdString(l) + "/app.json";
 }
 
@@ -101,15 +108,12 @@ void I18n::_ensure_default_files()
             if (!existing.readable)
                 continue;
             const std::string_view old(existing.bytes.constData(), size_t(existing.bytes.size()));
-            if (!old.empty() && !json::write_file(path + ".bak", old))
+            if (!old.empty() && !json::write_bytes_file(path + ".bak", old))
                 continue;
         }
-        // A new file holds only the defaults: nothing is lost if it is cut short.
-        const std::string text = json::write(merge(defaults, existing.doc), 2);
-        if (existing.present)
-            json::write_file(path, text);
-        else
-            json::create_file(path, text);
+        // Atomic like every other file: a full disk leaves no file rather
+        // than an empty one, and the next start writes it again.
+        json::write_file(path, json::write(merge(defaults, existing.doc), 2));
     }
 }
 
@@ -125,7 +129,8 @@ I18n::Bundle I18n::_load_file(const std::string& l) const
 {
     Bundle bundle;
     json::Document doc;
-    if (!json::read_file(_file(l), doc) || !doc.IsObject())
+    const QString path = _file(l);
+    if (path.isEmpty() || !json::read_file(path, doc) || !doc.IsObject())
         return bundle;
     // Only texts are translations; null and any other kind count as missing.
     for (const auto& m : doc.GetObject())

@@ -12,6 +12,8 @@ public:
     explicit I18n(std::string default_lang = "en");
 
     QString _base_dir() const;
+    // The locale file of a language; empty for a code that is not plain
+    // letters, which is then an unknown language (its texts come from English).
     QString _file(const std::string& lang) const;
     // Brings the five locale files up to date with the built-in tables.
     void _ensure_default_files();

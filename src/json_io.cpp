@@ -2,11 +2,15 @@
 #include "decimal.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <simdjson.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -22,6 +26,145 @@ Status refuse(Document& out, std::string reason)
     out.SetNull();
     return Status::failure(std::move(reason));
 }
+
+std::string at_byte(size_t offset) { return " (at byte " + std::to_string(offset) + ")"; }
+
+// A UTF-16 surrogate encoded on its own (ED A0..BF xx). The input is checked as
+// UTF-8 before parsing, so only a \u escape of a lone low surrogate can make
+// one (the parser refuses a lone high one itself).
+bool has_surrogate(const char* s, size_t n)
+{
+    const char* end = s + n;
+    for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, 0xED, size_t(end - p)))); ++p)
+        if (p + 1 < end && static_cast<unsigned char>(p[1]) >= 0xA0)
+            return true;
+    return false;
+}
+
+// Whether a number text that the converter found out of range is too small
+// (it then reads as zero, the nearest double) rather than too large: from the
+// place of its first significant digit and its exponent.
+bool underflows(std::string_view number)
+{
+    size_t i = number[0] == '-' ? 1 : 0;
+    long order = -1;
+    bool seen = false;
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+        if (seen || number[i] != '0') {
+            seen = true;
+            ++order;
+        }
+    if (i < number.size() && number[i] == '.')
+        for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+            if (!seen) {
+                if (number[i] != '0')
+                    seen = true;
+                else
+                    --order;
+            }
+    long exponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+'))
+            ++i;
+        for (; i < number.size(); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), 100000000L);
+        if (negative)
+            exponent = -exponent;
+    }
+    return order + exponent < 0;
+}
+
+// Builds the document from the parser's events, with the checks the parser
+// lacks: the nesting depth, lone surrogates, and numbers converted by the
+// standard library (handed over as their text) to the nearest double.
+class Builder {
+public:
+    Builder(Document& doc, const rapidjson::MemoryStream& in) : doc(doc), in(in) {}
+
+    const std::string& reason() const { return why; }
+
+    bool Null() { return doc.Null(); }
+    bool Bool(bool b) { return doc.Bool(b); }
+    bool Int(int i) { return doc.Int(i); }
+    bool Uint(unsigned u) { return doc.Uint(u); }
+    bool Int64(int64_t i) { return doc.Int64(i); }
+    bool Uint64(uint64_t u) { return doc.Uint64(u); }
+    bool Double(double d) { return doc.Double(d); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return number(std::string_view(s, n)); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return text(s, n) && doc.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return text(s, n) && doc.Key(s, n, copy); }
+    bool StartObject() { return deeper() && doc.StartObject(); }
+    bool EndObject(rapidjson::SizeType members)
+    {
+        --depth;
+        return doc.EndObject(members);
+    }
+    bool StartArray() { return deeper() && doc.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        --depth;
+        return doc.EndArray(elements);
+    }
+
+private:
+    bool fail(std::string reason)
+    {
+        why = std::move(reason);
+        return false;
+    }
+
+    bool deeper()
+    {
+        if (++depth <= max_depth)
+            return true;
+        return fail("The value is nested deeper than " + std::to_string(max_depth) + " levels."
+                    + at_byte(in.Tell() - 1));
+    }
+
+    bool text(const char* s, size_t n)
+    {
+        if (!has_surrogate(s, n))
+            return true;
+        return fail("A text holds a lone surrogate escape (\\uD800 to \\uDFFF)." + at_byte(in.Tell()));
+    }
+
+    bool number(std::string_view t)
+    {
+        const char* first = t.data();
+        const char* last = first + t.size();
+        // A whole number keeps its integer form when it fits, as the writer
+        // writes it back (ids and quantities stay integers).
+        if (t.find_first_of(".eE") == std::string_view::npos) {
+            if (t[0] == '-') {
+                int64_t i = 0;
+                if (const auto r = std::from_chars(first, last, i); r.ec == std::errc() && r.ptr == last)
+                    return doc.Int64(i);
+            } else {
+                uint64_t u = 0;
+                if (const auto r = std::from_chars(first, last, u); r.ec == std::errc() && r.ptr == last)
+                    return doc.Uint64(u);
+            }
+        }
+        double d = 0;
+        const auto r = std::from_chars(first, last, d);
+        if (r.ec == std::errc() && r.ptr == last)
+            return doc.Double(d);
+        if (r.ec == std::errc::result_out_of_range && r.ptr == last && underflows(t))
+            return doc.Double(t[0] == '-' ? -0.0 : 0.0);
+        return fail(std::string(r.ec == std::errc::result_out_of_range ? "Number too big to be stored in double."
+                                                                        : "Invalid value.")
+                    + at_byte(in.Tell() - t.size()));
+    }
+
+    Document& doc;
+    const rapidjson::MemoryStream& in;
+    int depth = 0;
+    std::string why;
+};
+
+bool json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 } // namespace
 
 Status parse(std::string_view text, Document& out)
@@ -32,10 +175,31 @@ Status parse(std::string_view text, Document& out)
     // A vectorised check is several times faster than the parser's own one.
     if (!simdjson::validate_utf8(text.data(), text.size()))
         return refuse(out, "the file is not valid UTF-8 (invalid encoding)");
-    out.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    if (out.HasParseError())
-        return refuse(out, std::string(rapidjson::GetParseError_En(out.GetParseError())) + " (at byte "
-                               + std::to_string(out.GetErrorOffset()) + ")");
+
+    rapidjson::MemoryStream in(text.data(), text.size());
+    rapidjson::Reader reader;
+    Builder builder(out, in);
+    rapidjson::ParseResult result;
+    // Numbers come as their text; the parser stops after the value, and what
+    // follows it is checked here: its end-of-input mark is a NUL byte, which
+    // would otherwise hide the rest of the file.
+    auto generate = [&](Document&) {
+        result = reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag>(in, builder);
+        return !result.IsError();
+    };
+    out.Populate(generate);
+    if (result.IsError()) {
+        if (!builder.reason().empty())
+            return refuse(out, builder.reason());
+        return refuse(out, std::string(rapidjson::GetParseError_En(result.Code())) + at_byte(result.Offset()));
+    }
+    size_t end = in.Tell();
+    while (end < text.size() && json_space(text[end]))
+        ++end;
+    if (end < text.size())
+        return refuse(out, std::string(text[end] == '\0' ? "A NUL byte follows the value; only white space may."
+                                                          : "The document root must not be followed by other values.")
+                               + at_byte(end));
     return Status::success();
 }
 
@@ -195,15 +359,15 @@ std::string write(const Value& value, int indent, size_t size_hint)
     return out;
 }
 
-Status write_file(const QString& path, std::string_view content)
+Status write_bytes_file(const QString& path, std::string_view bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(file.errorString().toStdString());
-    const auto size = static_cast<qint64>(content.size());
+    const auto size = static_cast<qint64>(bytes.size());
     // Flushed here because Qt 5's commit() does not check the flush it does on
     // close: a write that fails there (full disk) would still be renamed over.
-    if (file.write(content.data(), size) != size || !file.flush() || !file.commit()) {
+    if (file.write(bytes.data(), size) != size || !file.flush() || !file.commit()) {
         std::string reason = file.errorString().toStdString();
         file.cancelWriting();
         return Status::failure(std::move(reason));
@@ -211,14 +375,19 @@ Status write_file(const QString& path, std::string_view content)
     return Status::success();
 }
 
+Status write_file(const QString& path, std::string_view content)
+{
+    // What the next start could not read is never put in place of a file.
+    if (!simdjson::validate_utf8(content.data(), content.size()))
+        return Status::failure("the text to write is not valid UTF-8");
+    return write_bytes_file(path, content);
+}
+
 Status create_file(const QString& path, std::string_view content)
 {
-    QFile file(path);
-    const auto size = static_cast<qint64>(content.size());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(content.data(), size) != size
-        || !file.flush())
-        return Status::failure(file.errorString().toStdString());
-    return Status::success();
+    if (QFileInfo::exists(path))
+        return Status::failure("the file exists already: '" + path.toStdString() + "'");
+    return write_file(path, content);
 }
 
 const Value* member(const Value& object, std::string_view key)

@@ -17,7 +17,17 @@ using Document = rapidjson::Document;
 using Value = rapidjson::Value;
 using Allocator = Document::AllocatorType;
 
+// The deepest nesting of arrays and objects a file may have. Our files need
+// three levels; the bound keeps every walk over a parsed value (reading,
+// writing, copying) shallow, and the written text within a few hundred times
+// the size of what was read, whatever a damaged file holds.
+constexpr int max_depth = 256;
+
 // Parses `text` into `out`; a failure carries the reason and leaves `out` null.
+// Refused: a byte-order mark, invalid UTF-8, invalid JSON, a lone surrogate
+// escape, nesting deeper than `max_depth`, a number beyond the double range,
+// and anything but white space after the value. A number reads as the nearest
+// double (std::from_chars), a whole number that fits 64 bits as an integer.
 Status parse(std::string_view text, Document& out);
 
 // Reads a whole file and parses it. A missing or unreadable file is an error too.
@@ -35,11 +45,15 @@ void append_double(std::string& out, double value);
 
 // Replaces `path` with `content` atomically (temporary file in the same folder,
 // renamed over), so a crash or a full disk never leaves a truncated file.
+// Text that is not valid UTF-8 is refused and nothing is written.
 Status write_file(const QString& path, std::string_view content);
 
-// Writes a file that does not exist yet, without forcing it to disk: for
-// content that can be made again (a default table), where a start-up should
-// not wait on the disk. Fails when the file exists.
+// The same atomic replacement for bytes of any kind: a damaged file kept aside
+// as it was, or a backup copy.
+Status write_bytes_file(const QString& path, std::string_view bytes);
+
+// Writes a file that does not exist yet, atomically like write_file. Fails when
+// the file exists.
 Status create_file(const QString& path, std::string_view content);
 
 // Convenience: a string value copied into `alloc`.

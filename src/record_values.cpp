@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 QString record_text(const json::Value* value)
 {
@@ -39,5 +41,21 @@ std::int64_t next_record_id(const json::Value& records)
     std::int64_t greatest = record_id(records[0]);
     for (const auto& record : records.GetArray())
         greatest = std::max(greatest, record_id(record));
-    return greatest + 1;
+    if (greatest < std::numeric_limits<std::int64_t>::max())
+        return greatest + 1;
+    // No id is greater than the greatest one possible (a hand-edited file):
+    // the smallest positive id not in use, which a list always leaves free.
+    std::vector<std::int64_t> ids;
+    for (const auto& record : records.GetArray())
+        if (const std::int64_t id = record_id(record); id > 0)
+            ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    std::int64_t free_id = 1;
+    for (const std::int64_t id : ids) {
+        if (id > free_id)
+            break;
+        if (id == free_id)
+            ++free_id;
+    }
+    return free_id;
 }

@@ -16,5 +16,6 @@ double record_number(const json::Value* value);
 // The id as counted by the next-id rule: an integer, or 0 when absent or not an integer.
 std::int64_t record_id(const json::Value& record);
 
-// One more than the greatest id in `records`, 1 for an empty list.
+// One more than the greatest id in `records`, 1 for an empty list. When the
+// greatest id is the greatest integer, the smallest positive id not in use.
 std::int64_t next_record_id(const json::Value& records);

@@ -1,13 +1,45 @@
 #include "config.h"
+#include "hostile_json.h"
 #include "test_env.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+
+#include <csignal>
+#include <optional>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 QString config_path(const TestEnv& env) { return env.config_file(); }
 QString backup_path(const TestEnv& env) { return config_path(env) + ".backup"; }
 json::Value text_value(const char* s) { return json::Value(rapidjson::StringRef(s)); }
+
+// Compares captured lines with the expected ones, where CFG and BAK stand for
+// the two paths and a line ending in {} for any failure's text after it.
+void compare_lines(const QStringList& got, const QStringList& expected, const TestEnv& env)
+{
+    QCOMPARE(got.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QString want = expected[i];
+        want.replace("CFG", config_path(env)).replace("BAK", backup_path(env));
+        if (want.endsWith("{}")) {
+            want.chop(2);
+            QVERIFY2(got[i].startsWith(want) && got[i].size() > want.size(), qPrintable(got[i]));
+        } else {
+            QCOMPARE(got[i], want);
+        }
+    }
+}
+
+QStringList data_folder_files(const TestEnv& env)
+{
+    return QDir(env.appdata() + "/data").entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
 } // namespace
 
 class TestConfig : public QObject {
@@ -16,6 +48,8 @@ private slots:
     void first_start();
     void load_order_data();
     void load_order();
+    void hostile_file_falls_back_to_backup_data();
+    void hostile_file_falls_back_to_backup();
     void dotted_get_data();
     void dotted_get();
     void dotted_set_creates_objects();
@@ -24,6 +58,10 @@ private slots:
     void written_form();
     void failed_save_is_reported_data();
     void failed_save_is_reported();
+    void full_disk_data();
+    void full_disk();
+    void killed_saves_leave_whole_files();
+    void leftover_temporary_files_removed_at_start();
     void company_info_accessors();
 };
 
@@ -78,19 +116,34 @@ void TestConfig::load_order()
     StdoutCapture out;
     Config c;
     QCOMPARE(c.get_qstring("language", "en"), language);
-    const QStringList got = out.lines();
-    QCOMPARE(got.size(), lines.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        QString want = lines[i];
-        want.replace("CFG", config_path(env)).replace("BAK", backup_path(env));
-        if (want.endsWith("{}")) {
-            want.chop(2);
-            QVERIFY2(got[i].startsWith(want) && got[i].size() > want.size(), qPrintable(got[i]));
-        } else {
-            QCOMPARE(got[i], want);
-        }
-    }
+    compare_lines(out.lines(), lines, env);
     QCOMPARE(read_bytes(config_path(env)), file); // loading never writes
+}
+
+void TestConfig::hostile_file_falls_back_to_backup_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason");
+    for (const HostileText& h : hostile_json_texts(R"({"language": "de", "company_info": {"name": )", "}}"))
+        QTest::addRow("%s", h.name) << h.text << h.reason;
+}
+
+void TestConfig::hostile_file_falls_back_to_backup()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    TestEnv env;
+    env.write_config(file);
+    write_bytes(backup_path(env), file); // the backup is just as damaged
+    StdoutCapture out;
+    Config c;
+    QCOMPARE(c.get_qstring("language", "en"), QString("en"));
+    const QStringList got = out.lines();
+    compare_lines(got, {"Error loading config: {}", "Attempting to restore from backup...", "Backup also corrupted: {}",
+                        "Using default configuration"}, env);
+    QVERIFY2(got.value(0).contains(reason), qPrintable(got.value(0)));
+    QVERIFY2(got.value(2).contains(reason), qPrintable(got.value(2)));
+    QCOMPARE(read_bytes(config_path(env)), file);
 }
 
 void TestConfig::dotted_get_data()
@@ -224,6 +277,120 @@ void TestConfig::failed_save_is_reported()
     QCOMPARE(read_bytes(config_path(env)), file_after);
     if (!in_memory.isEmpty())
         QCOMPARE(c.get_qstring("language"), in_memory);
+}
+
+void TestConfig::full_disk_data()
+{
+    QTest::addColumn<QByteArray>("file");   // config.json before; empty: none
+    QTest::addColumn<QByteArray>("backup"); // config.json.backup before; empty: none
+    QTest::addColumn<int>("limit");         // the greatest file size that can be written
+    QTest::addColumn<QByteArray>("backup_after");
+    QTest::addColumn<QStringList>("lines");
+    const QByteArray sr = R"({"language": "sr"})", es = R"({"language": "es"})";
+    QTest::newRow("the new file does not fit")
+        << sr << es << 64 << sr
+        << QStringList({"Backup created: BAK", "Error saving config: {}",
+                        "Config restored from backup after save failure"});
+    QTest::newRow("the backup does not fit") << sr << es << 16 << es << QStringList({"Error saving config: {}"});
+    QTest::newRow("no file, the backup cannot be put back")
+        << QByteArray() << es << 16 << es
+        << QStringList({"Error saving config: {}", "Failed to restore from backup: {}"});
+}
+
+void TestConfig::full_disk()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, backup);
+    QFETCH(int, limit);
+    QFETCH(QByteArray, backup_after);
+    QFETCH(QStringList, lines);
+    TestEnv env;
+    QDir().mkpath(env.appdata() + "/data");
+    if (!file.isEmpty())
+        env.write_config(file);
+    if (!backup.isEmpty())
+        write_bytes(backup_path(env), backup);
+    const QStringList files_before = data_folder_files(env);
+    std::optional<StdoutCapture> quiet(std::in_place);
+    Config c;
+    quiet.reset();
+
+    rlimit saved_limit {};
+    getrlimit(RLIMIT_FSIZE, &saved_limit);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &saved_limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    // Files may not grow past the limit: writes fail as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved_limit;
+    small.rlim_cur = rlim_t(limit);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    StdoutCapture out;
+    const Status s = c.set("company_info.name", std::string_view("A company name too long for the disk's last bytes"));
+    QVERIFY(!s.ok);
+    compare_lines(out.lines(), lines, env);
+    QCOMPARE(c.get_string("company_info.name"), std::string("A company name too long for the disk's last bytes"));
+    // Both files as they were, byte for byte, and nothing else left behind.
+    if (file.isEmpty())
+        QVERIFY(!QFileInfo::exists(config_path(env)));
+    else
+        QCOMPARE(read_bytes(config_path(env)), file);
+    QCOMPARE(read_bytes(backup_path(env)), backup_after);
+    QCOMPARE(data_folder_files(env), files_before);
+}
+
+void TestConfig::killed_saves_leave_whole_files()
+{
+    TestEnv env;
+    const QByteArray original = R"({"language": "sr"})";
+    env.write_config(original);
+    QRandomGenerator rng(3);
+    for (int run = 0; run < 20; ++run) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Saves as fast as it can until killed; its lines go nowhere.
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            Config c;
+            for (int i = 0;; ++i)
+                (void)c.set("company_info.name", std::string(size_t(i % 300), 'x'));
+        }
+        ::usleep(useconds_t(2000 + rng.bounded(20000)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+
+        // Each file is whole: it reads, and it is exactly the written form of what it holds.
+        for (const QString& path : {config_path(env), backup_path(env)}) {
+            if (path == backup_path(env) && !QFileInfo::exists(path))
+                continue; // killed before its first save
+            json::Document d;
+            const Status read = json::read_file(path, d);
+            QVERIFY2(read, qPrintable(path + ": " + QString::fromStdString(read.error)));
+            QCOMPARE(json::string_member(d, "language"), std::string("sr"));
+            const QByteArray bytes = read_bytes(path);
+            QVERIFY(bytes == original || bytes == QByteArray::fromStdString(json::write(d, 4)));
+        }
+    }
+}
+
+void TestConfig::leftover_temporary_files_removed_at_start()
+{
+    TestEnv env;
+    env.write_config(R"({"language": "sr"})");
+    const QString data = env.appdata() + "/data/";
+    for (const char* name : {"config.json.backup", "config.json.a1B2c3", "config.json.backup.Zz9y8x",
+                             "config.json.notes", "config.json.abc", "config.json.backup.old", "other.json.a1B2c3"})
+        write_bytes(data + name, "x");
+    StdoutCapture out;
+    Config c;
+    QCOMPARE(data_folder_files(env), QStringList({"config.json", "config.json.abc", "config.json.backup",
+                                                  "config.json.backup.old", "config.json.notes",
+                                                  "other.json.a1B2c3"}));
 }
 
 void TestConfig::company_info_accessors()

@@ -161,6 +161,9 @@ private slots:
         QTest::newRow("invented country") << 1234.5 << "EUR" << "de_XX" << true << "1234.50 EUR";
         QTest::newRow("empty locale") << 1234.5 << "EUR" << "" << true << "1234.50 EUR";
         QTest::newRow("malformed code") << 1234.5 << "US" << "en_US" << true << "1234.50 US";
+        QTest::newRow("lower-case code") << 1234.5 << "jpy" << "en_US" << true << "1234.50 jpy";
+        QTest::newRow("mixed-case code") << 1234.5 << "Eur" << "de_DE" << true << "1234.50 Eur";
+        QTest::newRow("code with a digit") << 1234.5 << "US1" << "en_US" << true << "1234.50 US1";
 
         // Amounts that cannot be rounded still give a text.
         QTest::newRow("NaN") << nan_value << "USD" << "en_US" << true << "NaN USD";

@@ -1,5 +1,6 @@
 // Locale files brought up to date at start, and the look-up chain.
 #include "default_locales.h"
+#include "hostile_json.h"
 #include "i18n.h"
 #include "json_io.h"
 #include "test_env.h"
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -73,6 +78,7 @@ private slots:
     void second_start_writes_nothing();
     void start_merges_existing_file_data();
     void start_merges_existing_file();
+    void full_disk_leaves_no_empty_file();
     void lookup_data();
     void lookup();
     void reselection_rereads_only_the_selected_file();
@@ -129,6 +135,10 @@ void TestI18n::start_merges_existing_file_data()
     const QByteArray stray_comma = R"({"tabs.invoice": "Meine Rechnung",})";
     QTest::newRow("broken JSON kept aside") << stray_comma << german() << stray_comma;
     QTest::newRow("array kept aside") << QByteArray(R"(["x"])") << german() << QByteArray(R"(["x"])");
+    const QByteArray invalid_utf8 = "{\"tabs.invoice\": \"Caf\xE9\"}";
+    QTest::newRow("invalid UTF-8 kept aside") << invalid_utf8 << german() << invalid_utf8;
+    for (const HostileText& h : hostile_json_texts(R"({"tabs.invoice": )", "}"))
+        QTest::addRow("%s, kept aside", h.name) << h.text << german() << h.text;
 }
 
 void TestI18n::start_merges_existing_file()
@@ -153,6 +163,34 @@ void TestI18n::start_merges_existing_file()
         QCOMPARE(read_bytes(path + ".bak"), backup);
 }
 
+void TestI18n::full_disk_leaves_no_empty_file()
+{
+    TestEnv env;
+    {
+        rlimit saved_limit {};
+        getrlimit(RLIMIT_FSIZE, &saved_limit);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &saved_limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+        });
+        // Files may not grow past 16 bytes: writes fail as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_limit;
+        small.rlim_cur = 16;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        i18n();
+    }
+    for (const QString lang : {"en", "sr", "de", "es", "zh"})
+        QCOMPARE(QDir(env.appdata() + "/data/locales/" + lang).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QString::fromStdString(i18n().tr("tabs.settings")), QString("tabs.settings"));
+
+    // The next start writes them whole.
+    reset_i18n();
+    i18n();
+    QCOMPARE(read_bytes(locale_file(env, "en")), read_bytes(fixture_path("locale_en_app.json")));
+    QCOMPARE(QString::fromStdString(i18n().tr("tabs.settings")), QString("Settings"));
+}
+
 void TestI18n::lookup_data()
 {
     QTest::addColumn<QString>("lang");
@@ -170,6 +208,10 @@ void TestI18n::lookup_data()
     QTest::newRow("unknown language") << "fr" << "tabs.invoice" << "Invoice" << false;
     QTest::newRow("unknown language, missing") << "fr" << "no.such_key" << "no.such_key" << true;
     QTest::newRow("broken file") << "es" << "tabs.invoice" << "Invoice" << false;
+    // Only plain letters name a locale folder; these would name other files.
+    QTest::newRow("path out of the folder") << "../../outside" << "tabs.invoice" << "Invoice" << false;
+    QTest::newRow("path to another language") << "en/../de" << "tabs.invoice" << "Invoice" << false;
+    QTest::newRow("path, missing key") << "../../outside" << "no.such_key" << "no.such_key" << true;
 }
 
 void TestI18n::lookup()
@@ -183,6 +225,7 @@ void TestI18n::lookup()
     put_file(locale_file(env, "de"),
              german(R"({"tabs.clients": "", "tabs.settings": null, "tabs.pricelist": 5})", {"paging.prev"}));
     put_file(locale_file(env, "es"), "{\"tabs.invoice\": \"Factura\"");
+    put_file(env.appdata() + "/outside/app.json", R"({"tabs.invoice": "Outside"})");
 
     i18n().load_lang(lang.toStdString());
     QCOMPARE(QString::fromStdString(i18n().tr(key.toStdString())), expected);

@@ -1,8 +1,17 @@
+#include "hostile_json.h"
 #include "json_io.h"
 #include "test_env.h"
 
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <locale.h>
 
 class TestJsonIo : public QObject {
     Q_OBJECT
@@ -14,6 +23,11 @@ private slots:
     void writes_nested_layout();
     void refuses_bad_input_data();
     void refuses_bad_input();
+    void deepest_nesting_reads_and_writes();
+    void reads_numbers_data();
+    void reads_numbers();
+    void numbers_match_from_chars();
+    void round_trip_of_generated_documents();
     void keeps_member_order_and_values();
     void replaces_file_whole();
 };
@@ -112,6 +126,21 @@ void TestJsonIo::refuses_bad_input_data()
     QTest::newRow("two values") << QByteArray("[] []") << "";
     QTest::newRow("empty") << QByteArray("") << "";
     QTest::newRow("nan literal") << QByteArray("[NaN]") << "";
+    QTest::newRow("nested 257 deep") << QByteArray(257, '[') + QByteArray(257, ']') << "nested deeper than 256 levels. (at byte 256)";
+    QTest::newRow("objects nested 257 deep")
+        << QByteArray("{\"a\":").repeated(256) + "{}" + QByteArray(256, '}') << "nested deeper than 256";
+    QTest::newRow("nested 140,000 deep, unclosed") << QByteArray(140000, '[') << "nested deeper than 256";
+    QTest::newRow("lone low surrogate in a key") << QByteArray(R"({"\udfff": 1})") << "lone surrogate";
+    QTest::newRow("two high surrogates") << QByteArray(R"(["\ud800\ud800"])") << "surrogate";
+    QTest::newRow("low before high") << QByteArray(R"(["\udc00\ud800"])") << "surrogate";
+    QTest::newRow("-1e400") << QByteArray("[-1e400]") << "Number too big to be stored in double";
+    QTest::newRow("max double, next up") << QByteArray("1.7976931348623159e308") << "Number too big";
+    QTest::newRow("NUL after the value") << QByteArray("[1]\0", 4) << "NUL byte follows the value; only white space may. (at byte 3)";
+    QTest::newRow("NUL after a number") << QByteArray("12\0 3", 5) << "NUL byte follows the value; only white space may. (at byte 2)";
+    QTest::newRow("NUL inside a text") << QByteArray("[\"a\0b\"]", 7) << "";
+    QTest::newRow("NUL between values") << QByteArray("[1,\0 2]", 7) << "";
+    for (const HostileText& h : hostile_json_texts("[{\"name\": ", "}]"))
+        QTest::addRow("%s", h.name) << h.text << h.reason;
 }
 
 void TestJsonIo::refuses_bad_input()
@@ -123,6 +152,241 @@ void TestJsonIo::refuses_bad_input()
     QVERIFY(!parsed);
     const std::string& error = parsed.error;
     QVERIFY2(QString::fromStdString(error).contains(reason, Qt::CaseInsensitive), error.c_str());
+}
+
+void TestJsonIo::deepest_nesting_reads_and_writes()
+{
+    const QByteArray text = QByteArray(256, '[') + QByteArray(256, ']');
+    json::Document d;
+    QVERIFY(json::parse(text.toStdString(), d));
+    // The written form's indentation grows with the depth; the bound keeps it to this.
+    const std::string out = json::write(d, 4);
+    QCOMPARE(out.size(), size_t(261122));
+    json::Document back;
+    QVERIFY(json::parse(out, back));
+    QVERIFY(back == d);
+}
+
+void TestJsonIo::reads_numbers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("written"); // the value as the writer writes it back
+    QTest::newRow("many zero decimals") << QByteArray("0.00000000000000000000000000") << "0.0";
+    QTest::newRow("0e40") << QByteArray("0e40") << "0.0";
+    QTest::newRow("0e308") << QByteArray("0E+308") << "0.0";
+    QTest::newRow("seventy nines then 5e200")
+        << QByteArray(70, '9') + "5e200" << "1e+271";
+    QTest::newRow("tenth") << QByteArray("0.1") << "0.1";
+    QTest::newRow("2.675") << QByteArray("2.675") << "2.675";
+    QTest::newRow("sum text") << QByteArray("0.30000000000000004") << "0.30000000000000004";
+    QTest::newRow("exponent only") << QByteArray("1E2") << "100.0";
+    QTest::newRow("largest") << QByteArray("1.7976931348623157e308") << "1.7976931348623157e+308";
+    QTest::newRow("largest, rounded down") << QByteArray("1.7976931348623158e308") << "1.7976931348623157e+308";
+    QTest::newRow("smallest") << QByteArray("4.9406564584124654e-324") << "5e-324";
+    QTest::newRow("just above half the smallest") << QByteArray("2.4703282292062328e-324") << "5e-324";
+    QTest::newRow("just below half the smallest") << QByteArray("2.4703282292062327e-324") << "0.0";
+    QTest::newRow("far below") << QByteArray("1e-400") << "0.0";
+    QTest::newRow("far below, negative") << QByteArray("-1e-400") << "-0.0";
+    QTest::newRow("long fraction, far below")
+        << QByteArray("0.") + QByteArray(500, '0') + "1" << "0.0";
+    QTest::newRow("tie to even, down")
+        << QByteArray("1.00000000000000011102230246251565404236316680908203125") << "1.0";
+    QTest::newRow("past the tie, up")
+        << QByteArray("1.00000000000000011102230246251565404236316680908203126") << "1.0000000000000002";
+    QTest::newRow("2^53 + 1 stays whole") << QByteArray("9007199254740993") << "9007199254740993";
+    QTest::newRow("least int64") << QByteArray("-9223372036854775808") << "-9223372036854775808";
+    QTest::newRow("below int64") << QByteArray("-9223372036854775809") << "-9.223372036854776e+18";
+    QTest::newRow("greatest uint64") << QByteArray("18446744073709551615") << "18446744073709551615";
+    QTest::newRow("past uint64") << QByteArray("18446744073709551616") << "1.8446744073709552e+19";
+    QTest::newRow("minus zero, whole") << QByteArray("-0") << "0";
+    QTest::newRow("minus zero") << QByteArray("-0.0") << "-0.0";
+}
+
+void TestJsonIo::reads_numbers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, written);
+    json::Document d;
+    const Status parsed = json::parse(text.toStdString(), d);
+    QVERIFY2(parsed, parsed.error.c_str());
+    QCOMPARE(QString::fromStdString(json::write(d, 4)), written);
+}
+
+namespace {
+
+// A JSON number text of one of the forms files hold or a hand could type.
+std::string random_number(QRandomGenerator& rng)
+{
+    const auto digits = [&](int n, bool leading_nonzero) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += char('0' + (i == 0 && leading_nonzero ? 1 + rng.bounded(9) : rng.bounded(10)));
+        return s;
+    };
+    char buffer[64];
+    switch (rng.bounded(4)) {
+    case 0: { // a random double written shortest, or with 17 or 25 digits
+        double d;
+        do {
+            const quint64 bits = rng.generate64();
+            std::memcpy(&d, &bits, sizeof d);
+        } while (!std::isfinite(d));
+        const int form = rng.bounded(3);
+        if (form == 0)
+            return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, d).ptr);
+        std::snprintf(buffer, sizeof buffer, form == 1 ? "%.17g" : "%.25e", d);
+        return buffer;
+    }
+    case 1: { // money-like amounts
+        std::snprintf(buffer, sizeof buffer, "%s%u.%02u", rng.bounded(4) == 0 ? "-" : "", rng.bounded(10000000u),
+                      rng.bounded(100u));
+        return buffer;
+    }
+    default: { // free forms: long digit runs, exponents near and past both ends
+        std::string s = rng.bounded(3) == 0 ? "-" : "";
+        const bool zero_int = rng.bounded(3) == 0;
+        s += zero_int ? "0" : digits(1 + rng.bounded(40), true);
+        bool nonzero = !zero_int;
+        if (zero_int || rng.bounded(2)) {
+            std::string fraction = digits(1 + rng.bounded(40), false);
+            nonzero = nonzero || fraction.find_first_not_of('0') != std::string::npos;
+            s += '.' + fraction;
+        }
+        if (rng.bounded(3)) {
+            // The parser's own grammar check refuses a zero with an exponent
+            // past 308 before the number's text is handed over.
+            const int exponent = int(rng.bounded(nonzero ? 801 : 309)) - (nonzero ? 400 : 0);
+            s += rng.bounded(2) ? 'e' : 'E';
+            s += exponent < 0 ? "-" : (rng.bounded(2) ? "+" : "");
+            s += std::to_string(std::abs(exponent));
+        }
+        return s;
+    }
+    }
+}
+
+} // namespace
+
+void TestJsonIo::numbers_match_from_chars()
+{
+    // strtod, in the C locale, tells too large from too small where from_chars
+    // answers only "out of range".
+    const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    QRandomGenerator rng(20240609);
+    int refused = 0, underflowed = 0, integers = 0;
+    for (int n = 0; n < 100000; ++n) {
+        const std::string text = random_number(rng);
+        const char* first = text.data();
+        const char* last = first + text.size();
+        json::Document d;
+        const Status parsed = json::parse(text, d);
+        const QByteArray why = QByteArray::fromStdString(text + ": " + parsed.error);
+
+        if (text.find_first_of(".eE") == std::string::npos) {
+            std::int64_t i = 0;
+            std::uint64_t u = 0;
+            if (text[0] == '-' ? std::from_chars(first, last, i).ec == std::errc()
+                               : std::from_chars(first, last, u).ec == std::errc()) {
+                ++integers;
+                QVERIFY2(parsed && !d.IsDouble(), why.constData());
+                QVERIFY2(text[0] == '-' ? d.GetInt64() == i : d.GetUint64() == u, why.constData());
+                continue;
+            }
+        }
+        double expected = 0;
+        const auto r = std::from_chars(first, last, expected);
+        QVERIFY2(r.ptr == last, why.constData());
+        if (r.ec == std::errc::result_out_of_range) {
+            errno = 0;
+            expected = strtod_l(first, nullptr, c_locale);
+            QCOMPARE(errno, ERANGE);
+            if (std::isinf(expected)) {
+                ++refused;
+                QVERIFY2(!parsed, why.constData());
+                QVERIFY2(parsed.error.find("Number too big") != std::string::npos, why.constData());
+                continue;
+            }
+            ++underflowed;
+        }
+        QVERIFY2(parsed && d.IsDouble(), why.constData());
+        const double got = d.GetDouble();
+        QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0, why.constData());
+    }
+    freelocale(c_locale);
+    // Every kind of case was met.
+    QVERIFY(refused > 100 && underflowed > 100 && integers > 100);
+}
+
+namespace {
+
+std::string random_text(QRandomGenerator& rng)
+{
+    using namespace std::literals;
+    static const std::string_view pieces[] = {"a"sv,  "Z"sv,    " "sv,    "\""sv, "\\"sv, "/"sv, "\n"sv,
+                                              "\t"sv, "\x01"sv, "\x1f"sv, "\x7f"sv, "\0"sv, "é"sv, "Đ"sv,
+                                              "乳"sv, "🔄"sv,    "{}"sv,   "[,]"sv, ":"sv};
+    std::string s;
+    for (int n = rng.bounded(8); n > 0; --n)
+        s += pieces[rng.bounded(int(std::size(pieces)))];
+    return s;
+}
+
+void random_value(QRandomGenerator& rng, json::Value& v, json::Allocator& alloc, int depth)
+{
+    switch (rng.bounded(depth >= 6 ? 7 : 9)) {
+    case 0: v.SetNull(); break;
+    case 1: v.SetBool(rng.bounded(2)); break;
+    case 2: v.SetInt64(std::int64_t(rng.generate64())); break;
+    case 3: v.SetUint64(rng.generate64()); break;
+    case 4: {
+        double d;
+        do {
+            const quint64 bits = rng.generate64();
+            std::memcpy(&d, &bits, sizeof d);
+        } while (!std::isfinite(d));
+        v.SetDouble(d);
+        break;
+    }
+    case 5: v.SetDouble(double(rng.bounded(1000000)) / 100); break;
+    case 6: v = json::string(random_text(rng), alloc); break;
+    case 7:
+        v.SetArray();
+        for (int n = rng.bounded(5); n > 0; --n) {
+            json::Value item;
+            random_value(rng, item, alloc, depth + 1);
+            v.PushBack(item, alloc);
+        }
+        break;
+    default:
+        v.SetObject();
+        for (int n = rng.bounded(5); n > 0; --n) {
+            json::Value item;
+            random_value(rng, item, alloc, depth + 1);
+            const std::string key = random_text(rng);
+            if (!json::member(v, key)) // duplicate names do not compare
+                v.AddMember(json::string(key, alloc), item, alloc);
+        }
+    }
+}
+
+} // namespace
+
+void TestJsonIo::round_trip_of_generated_documents()
+{
+    QRandomGenerator rng(7);
+    for (int n = 0; n < 3000; ++n) {
+        json::Document doc;
+        random_value(rng, doc, doc.GetAllocator(), 0);
+        for (int indent : {0, 2, 4}) {
+            const std::string text = json::write(doc, indent);
+            json::Document back;
+            const Status parsed = json::parse(text, back);
+            QVERIFY2(parsed, (text + ": " + parsed.error).c_str());
+            QVERIFY2(back == doc, text.c_str());
+            // Same types and the same doubles, minus zero included.
+            QCOMPARE(json::write(back, indent), text);
+        }
+    }
 }
 
 void TestJsonIo::keeps_member_order_and_values()
@@ -140,6 +404,12 @@ void TestJsonIo::replaces_file_whole()
     write_bytes(path, "old content that is longer than the new one");
     QVERIFY(json::write_file(path, "[]"));
     QCOMPARE(read_bytes(path), QByteArray("[]"));
+    // A lone surrogate in memory would make the next start refuse the file.
+    const Status invalid = json::write_file(path, "[\"Caf\xED\xB0\x80" "e\"]");
+    QVERIFY(!invalid);
+    QCOMPARE(QString::fromStdString(invalid.error), QString("the text to write is not valid UTF-8"));
+    QCOMPARE(read_bytes(path), QByteArray("[]"));
+    QCOMPARE(QDir(env.work()).entryList(QDir::Files), QStringList({"out.json"}));
     const Status failed = json::write_file(env.work_file("missing/out.json"), "[]");
     QVERIFY(!failed);
     QVERIFY(!failed.error.empty());

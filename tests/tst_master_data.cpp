@@ -2,6 +2,7 @@
 // they share their paging, file handling and flows.
 
 #include "test_env.h"
+#include "hostile_json.h"
 
 #include "config.h"
 #include "currency_helpers.h"
@@ -392,6 +393,8 @@ void TestMasterData::load_errors_data()
             << kind << QByteArray("{\"id\": 1}") << "does not hold a list of records (it holds an object)";
         QTest::addRow("%s, element not an object", name)
             << kind << QByteArray("[{\"id\": 1}, 5]") << "record 2 is not an object (it is a number)";
+        for (const HostileText& h : hostile_json_texts(R"([{"id": 1, "name": )", "}]"))
+            QTest::addRow("%s, %s", name, h.name) << kind << h.text << h.reason;
     }
 }
 
