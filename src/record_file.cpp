@@ -1,6 +1,6 @@
 #include "record_file.h"
+#include "file_copies.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -66,16 +66,7 @@ Status RecordFile::keep_unreadable_aside()
 {
     if (!unreadable || !aside.isEmpty() || !QFile::exists(file))
         return Status::success();
-    const QString base = file + ".unreadable-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    QString target = base;
-    for (int n = 2; QFile::exists(target); ++n)
-        target = base + '-' + QString::number(n);
-    QFile source(file);
-    if (!source.copy(target))
-        return Status::failure("could not keep the unreadable file aside as " + target.toStdString() + ": "
-                               + source.errorString().toStdString());
-    aside = target;
-    return Status::success();
+    return keep_copy_beside(file, "unreadable", &aside);
 }
 
 Status RecordFile::save(const json::Value& records, QString* kept_as)
