@@ -1,32 +1,174 @@
 #include "invoice_sources.h"
 
+#include "json_events.h"
 #include "record_values.h"
 
 #include <QFile>
+
+#include <cstdint>
+#include <initializer_list>
 
 namespace {
 
 // A record's value as the editor shows it: a text as it is, anything else as its JSON text.
 QString value_text(const json::Value& record, const char* key) { return record_text(json::member(record, key)); }
 
-// The UTF-8 of a text value without a copy; other values through their text.
-std::string_view utf8_of(const json::Value& record, const char* key, std::string& scratch)
+// The same text in UTF-8, into `out`.
+void assign_text(std::string& out, const json::Value& value)
 {
-    const json::Value* value = json::member(record, key);
-    if (!value || value->IsString())
-        return value ? json::view(*value) : std::string_view();
-    scratch = value_text(record, key).toStdString();
-    return scratch;
+    if (value.IsString())
+        out.assign(value.GetString(), value.GetStringLength());
+    else
+        out = record_text(&value).toStdString();
 }
 
-// The file as a list of records; `error` says why not.
-SourceLoaded read_records(const QString& path, json::Document& doc, std::string* error)
+// The UTF-8 form of `text` as a key to compare the files' texts with; false when
+// it holds a lone surrogate, which no text of a file can equal.
+bool utf8_key(const QString& text, QByteArray& key)
+{
+    key = text.toUtf8();
+    return QString::fromUtf8(key) == text;
+}
+
+bool is_display_text(std::string_view key, std::string_view name, std::string_view company)
+{
+    return key.size() == name.size() + 3 + company.size() && key.substr(0, name.size()) == name
+           && key.substr(name.size(), 3) == " - " && key.substr(name.size() + 3) == company;
+}
+
+// Walks a list of records as the reader reads it, handing the sink the values of
+// the wanted keys, record by record, without building the list: the sink's
+// begin_record(), field(key, value) for the first member of each wanted key (by
+// its place in `keys`), and end_record(text) with the record's JSON text (empty
+// for a record that is no object, which has no fields), which returns false to
+// stop.
+template <class Sink>
+class RecordWalk {
+public:
+    RecordWalk(const json::EventReader& reader, Sink& sink, std::initializer_list<std::string_view> keys)
+        : reader(reader), sink(sink), keys(keys)
+    {
+    }
+
+    bool is_list() const { return root == Root::List; }
+
+    bool Null() { return scalar(json::Value()); }
+    bool Bool(bool b) { return scalar(json::Value(b)); }
+    bool Int64(int64_t i) { return scalar(json::Value(i)); }
+    bool Uint64(uint64_t u) { return scalar(json::Value(u)); }
+    bool Double(double d) { return scalar(json::Value(d)); }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return scalar(json::Value(rapidjson::StringRef(s, n))); }
+    bool Key(const char* s, rapidjson::SizeType n, bool)
+    {
+        if (root != Root::List || depth != 2 || !record_is_object)
+            return true;
+        wanted = -1;
+        int index = 0;
+        for (std::string_view key : keys) {
+            if (key == std::string_view(s, n) && !(seen & (1u << index)))
+                wanted = index;
+            ++index;
+        }
+        return true;
+    }
+    bool StartObject() { return open(true); }
+    bool StartArray() { return open(false); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+private:
+    enum class Root { None, List, Other };
+
+    bool scalar(const json::Value& value)
+    {
+        if (root == Root::None)
+            root = Root::Other;
+        if (root != Root::List)
+            return true;
+        if (depth == 1) {
+            sink.begin_record();
+            return sink.end_record({});
+        }
+        if (depth == 2 && wanted >= 0)
+            deliver(value);
+        return true;
+    }
+
+    bool open(bool object)
+    {
+        if (root == Root::None)
+            root = object ? Root::Other : Root::List;
+        else if (root == Root::List && depth == 1) {
+            record_is_object = object;
+            record_start = reader.offset() - 1;
+            seen = 0;
+            wanted = -1;
+            sink.begin_record();
+        } else if (root == Root::List && depth == 2 && wanted >= 0) {
+            value_start = reader.offset() - 1;
+        }
+        ++depth;
+        return true;
+    }
+
+    bool close()
+    {
+        --depth;
+        if (root != Root::List)
+            return true;
+        if (depth == 2 && wanted >= 0) {
+            // A list or an object where a text belongs (a hand-edited file): read
+            // on its own, to be shown as its JSON text.
+            const std::string_view value = reader.text().substr(value_start, reader.offset() - value_start);
+            json::parse(value, scratch); // read and checked already
+            deliver(scratch);
+        } else if (depth == 1) {
+            if (!record_is_object)
+                return sink.end_record({});
+            return sink.end_record(reader.text().substr(record_start, reader.offset() - record_start));
+        }
+        return true;
+    }
+
+    void deliver(const json::Value& value)
+    {
+        seen |= 1u << wanted;
+        sink.field(wanted, value);
+        wanted = -1;
+    }
+
+    const json::EventReader& reader;
+    Sink& sink;
+    std::initializer_list<std::string_view> keys;
+    Root root = Root::None;
+    int depth = 0;
+    bool record_is_object = false;
+    size_t record_start = 0, value_start = 0;
+    unsigned seen = 0; // the wanted keys met in this record
+    int wanted = -1;   // the wanted key whose value comes next
+    json::Document scratch;
+};
+
+// Reads the list of records of `path` into `sink`. Absent when there is no
+// file; Failed with the reason in `error` when it cannot be read, is damaged or
+// holds no list. A sink that stops the walk leaves the rest unread: Read.
+template <class Sink>
+SourceLoaded walk_records(const QString& path, Sink& sink, std::initializer_list<std::string_view> keys,
+                          std::string* error)
 {
     if (!QFile::exists(path))
         return SourceLoaded::Absent;
-    Status read = json::read_file(path, doc);
-    if (read && !doc.IsArray())
-        read = Status::failure("the file does not hold a list of records");
+    QByteArray bytes;
+    Status read = json::read_bytes(path, bytes);
+    if (read) {
+        json::EventReader reader(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        RecordWalk<Sink> walk(reader, sink, keys);
+        read = reader.read(walk);
+        if (reader.stopped())
+            return SourceLoaded::Read;
+        if (read && !walk.is_list())
+            read = Status::failure("the file does not hold a list of records");
+    }
     if (!read) {
         if (error)
             *error = read.error;
@@ -40,29 +182,52 @@ SourceLoaded read_records(const QString& path, json::Document& doc, std::string*
 SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
 {
     clear();
-    json::Document doc;
-    const SourceLoaded loaded = read_records(path, doc, error);
-    if (loaded != SourceLoaded::Read)
+    struct Sink {
+        ProductCatalogue& products;
+        std::string name, description;
+        double price = 0;
+        Price price_kind = Price::Absent;
+
+        void begin_record()
+        {
+            name.clear();
+            description.clear();
+            price = 0;
+            price_kind = Price::Absent;
+        }
+        void field(int key, const json::Value& value)
+        {
+            if (key == 0)
+                assign_text(name, value);
+            else if (key == 1)
+                assign_text(description, value);
+            else if (value.IsNumber()) {
+                price = value.GetDouble();
+                price_kind = Price::Number;
+            } else {
+                price_kind = Price::Invalid;
+            }
+        }
+        bool end_record(std::string_view)
+        {
+            const auto at = static_cast<unsigned>(products.texts.size());
+            products.texts += name;
+            products.texts += description;
+            if (!name.empty())
+                products.named_positions.push_back(static_cast<int>(products.entries.size()));
+            products.entries.push_back({price, at, static_cast<unsigned>(name.size()),
+                                        static_cast<unsigned>(description.size()), price_kind});
+            return true;
+        }
+    } sink{*this, {}, {}};
+    const SourceLoaded loaded = walk_records(path, sink, {"name", "description", "price"}, error);
+    if (loaded != SourceLoaded::Read) {
+        clear();
         return loaded;
-    entries.reserve(doc.Size());
-    std::string scratch;
-    auto keep = [this](std::string_view text, unsigned& at, unsigned& size) {
-        at = static_cast<unsigned>(texts.size());
-        size = static_cast<unsigned>(text.size());
-        texts.append(text);
-    };
-    for (const json::Value& record : doc.GetArray()) {
-        Entry entry{};
-        keep(utf8_of(record, "name", scratch), entry.name_at, entry.name_size);
-        keep(utf8_of(record, "description", scratch), entry.description_at, entry.description_size);
-        const json::Value* price = json::member(record, "price");
-        entry.price_kind = !price ? Price::Absent : price->IsNumber() ? Price::Number : Price::Invalid;
-        entry.price = entry.price_kind == Price::Number ? price->GetDouble() : 0.0;
-        if (entry.name_size > 0)
-            named_positions.push_back(static_cast<int>(entries.size()));
-        entries.push_back(entry);
     }
     texts.shrink_to_fit();
+    entries.shrink_to_fit();
+    named_positions.shrink_to_fit();
     return loaded;
 }
 
@@ -81,13 +246,13 @@ QString ProductCatalogue::text(unsigned at, unsigned size) const
 QString ProductCatalogue::name(int position) const
 {
     const Entry& e = entries.at(static_cast<size_t>(position));
-    return text(e.name_at, e.name_size);
+    return text(e.at, e.name_size);
 }
 
 QString ProductCatalogue::description(int position) const
 {
     const Entry& e = entries.at(static_cast<size_t>(position));
-    return text(e.description_at, e.description_size);
+    return text(e.at + e.name_size, e.description_size);
 }
 
 std::optional<double> ProductCatalogue::price(int position) const
@@ -104,7 +269,7 @@ int ProductCatalogue::first_named(const QString& name) const
     const std::string_view key(wanted.constData(), static_cast<size_t>(wanted.size()));
     const std::string_view all(texts);
     for (size_t i = 0; i < entries.size(); ++i)
-        if (all.substr(entries[i].name_at, entries[i].name_size) == key)
+        if (all.substr(entries[i].at, entries[i].name_size) == key)
             return static_cast<int>(i);
     return -1;
 }
@@ -128,38 +293,80 @@ json::Value ClientSummary::to_json(json::Allocator& alloc) const
 
 SourceLoaded ClientDirectory::load(const QString& path, std::string* error)
 {
-    json::Document doc;
-    const SourceLoaded loaded = read_records(path, doc, error);
+    struct Sink {
+        ClientDirectory fresh;
+        std::string values[Fields];
+
+        void begin_record()
+        {
+            for (std::string& value : values)
+                value.clear();
+        }
+        void field(int key, const json::Value& value) { assign_text(values[key], value); }
+        bool end_record(std::string_view)
+        {
+            Client client{static_cast<unsigned>(fresh.texts.size()), {}};
+            for (int f = 0; f < Fields; ++f) {
+                client.size[f] = static_cast<unsigned>(values[f].size());
+                fresh.texts += values[f];
+            }
+            fresh.clients.push_back(client);
+            return true;
+        }
+    } sink;
+    // The order of Field.
+    const SourceLoaded loaded =
+        walk_records(path, sink, {"name", "company", "address", "city", "pib", "swift"}, error);
     if (loaded != SourceLoaded::Read)
         return loaded;
-    clear();
-    clients.reserve(doc.Size());
-    displays.reserve(static_cast<int>(doc.Size()));
-    for (const json::Value& record : doc.GetArray()) {
-        clients.push_back({value_text(record, "name"), value_text(record, "address"), value_text(record, "city"),
-                           value_text(record, "pib"), value_text(record, "swift")});
-        displays << client_display_text(record);
-    }
+    sink.fresh.texts.shrink_to_fit();
+    sink.fresh.clients.shrink_to_fit();
+    *this = std::move(sink.fresh);
     return loaded;
 }
 
 void ClientDirectory::clear()
 {
+    std::string().swap(texts);
     std::vector<Client>().swap(clients);
-    displays = QStringList();
+}
+
+std::string_view ClientDirectory::field(const Client& client, Field which) const
+{
+    size_t at = client.at;
+    for (int f = 0; f < which; ++f)
+        at += client.size[f];
+    return std::string_view(texts).substr(at, client.size[which]);
+}
+
+QString ClientDirectory::text(const Client& client, Field which) const
+{
+    const std::string_view t = field(client, which);
+    return QString::fromUtf8(t.data(), static_cast<int>(t.size()));
+}
+
+QString ClientDirectory::display_text(int position) const
+{
+    const Client& c = clients.at(static_cast<size_t>(position));
+    return text(c, Name) + " - " + text(c, Company);
 }
 
 ClientSummary ClientDirectory::summary_for(const QString& chosen, QStringList* trace) const
 {
     if (trace)
         *trace << "Looking for client: " + chosen << QString("Clients available: %1").arg(clients.size());
-    for (size_t i = 0; i < clients.size(); ++i) {
-        const Client& c = clients[i];
-        const QString& display = displays[static_cast<int>(i)];
-        if (display == chosen || c.name == chosen) {
-            if (trace)
-                *trace << "Client found: " + display;
-            return {display, c.address, c.city, c.pib, c.swift};
+    QByteArray wanted;
+    if (utf8_key(chosen, wanted)) {
+        const std::string_view key(wanted.constData(), static_cast<size_t>(wanted.size()));
+        for (size_t i = 0; i < clients.size(); ++i) {
+            const Client& c = clients[i];
+            const std::string_view name = field(c, Name);
+            if (is_display_text(key, name, field(c, Company)) || name == key) {
+                const QString display = display_text(static_cast<int>(i));
+                if (trace)
+                    *trace << "Client found: " + display;
+                return {display, text(c, Address), text(c, City), text(c, Pib), text(c, Swift)};
+            }
         }
     }
     if (trace)
@@ -169,27 +376,28 @@ ClientSummary ClientDirectory::summary_for(const QString& chosen, QStringList* t
 
 bool read_client_record(const QString& path, const QString& display, json::Document& record, std::string* error)
 {
-    json::Document doc;
-    if (read_records(path, doc, error) != SourceLoaded::Read)
-        return false;
-    const QByteArray wanted = display.toUtf8();
-    const std::string_view key(wanted.constData(), static_cast<size_t>(wanted.size()));
-    // Compared in UTF-8 piece by piece: the register may hold many thousands of clients.
-    auto matches = [&key, &display](const json::Value& client) {
-        const json::Value* name = json::member(client, "name");
-        const json::Value* company = json::member(client, "company");
-        if ((name && !name->IsString()) || (company && !company->IsString()))
-            return client_display_text(client) == display;
-        const std::string_view n = name ? json::view(*name) : std::string_view();
-        const std::string_view c = company ? json::view(*company) : std::string_view();
-        return key.size() == n.size() + 3 + c.size() && key.substr(0, n.size()) == n
-               && key.substr(n.size(), 3) == " - " && key.substr(n.size() + 3) == c;
-    };
-    for (const json::Value& client : doc.GetArray()) {
-        if (client.IsObject() && matches(client)) {
-            record.CopyFrom(client, record.GetAllocator());
-            return true;
+    QByteArray wanted;
+    if (!utf8_key(display, wanted))
+        wanted.clear(); // matches nothing: a display text always holds " - "
+    // The first match wins, so the rest of the register is not read.
+    struct Sink {
+        std::string_view key;
+        json::Document& record;
+        std::string name, company;
+        bool found = false;
+
+        void begin_record()
+        {
+            name.clear();
+            company.clear();
         }
-    }
-    return false;
+        void field(int which, const json::Value& value) { assign_text(which == 0 ? name : company, value); }
+        bool end_record(std::string_view text)
+        {
+            found = !text.empty() && is_display_text(key, name, company) && json::parse(text, record);
+            return !found;
+        }
+    } sink{std::string_view(wanted.constData(), static_cast<size_t>(wanted.size())), record, {}, {}};
+    walk_records(path, sink, {"name", "company"}, error);
+    return sink.found;
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class SourceLoaded { Read, Absent, Failed };
@@ -39,13 +40,14 @@ public:
 private:
     enum class Price : unsigned char { Number, Absent, Invalid };
     struct Entry {
-        unsigned name_at, name_size, description_at, description_size;
         double price;
+        unsigned at; // the name, then the description, in `texts`
+        unsigned name_size, description_size;
         Price price_kind;
     };
     QString text(unsigned at, unsigned size) const;
 
-    std::string texts; // every name and description, UTF-8, one after another
+    std::string texts; // every name and description, UTF-8
     std::vector<Entry> entries;
     std::vector<int> named_positions;
 };
@@ -71,18 +73,24 @@ public:
     void clear();
 
     int size() const { return static_cast<int>(clients.size()); }
-    const QStringList& display_texts() const { return displays; }
+    // The client display text of the client at `position`, made when asked.
+    QString display_text(int position) const;
 
     // The first client whose display text or name equals `chosen`; otherwise a
     // summary naming `chosen` with the rest empty. `trace` gets the look-up's lines.
     ClientSummary summary_for(const QString& chosen, QStringList* trace = nullptr) const;
 
 private:
+    enum Field { Name, Company, Address, City, Pib, Swift, Fields };
     struct Client {
-        QString name, address, city, pib, swift;
+        unsigned at; // where its texts start in `texts`, one after another in Field order
+        unsigned size[Fields];
     };
+    std::string_view field(const Client& client, Field which) const;
+    QString text(const Client& client, Field which) const;
+
+    std::string texts; // every kept text, UTF-8
     std::vector<Client> clients;
-    QStringList displays; // one per client, same order
 };
 
 // Reads the register afresh and copies into `record` the first client whose

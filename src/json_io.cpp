@@ -1,4 +1,5 @@
 #include "json_io.h"
+#include "json_events.h"
 #include "decimal.h"
 
 #include <rapidjson/error/en.h>
@@ -20,18 +21,23 @@
 
 namespace json {
 
-namespace {
-Status refuse(Document& out, std::string reason)
-{
-    out.SetNull();
-    return Status::failure(std::move(reason));
-}
+namespace checks {
 
 std::string at_byte(size_t offset) { return " (at byte " + std::to_string(offset) + ")"; }
 
-// A UTF-16 surrogate encoded on its own (ED A0..BF xx). The input is checked as
-// UTF-8 before parsing, so only a \u escape of a lone low surrogate can make
-// one (the parser refuses a lone high one itself).
+std::string text_fault(std::string_view text)
+{
+    // The common parsers skip a byte-order mark silently; our files must not have one.
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
+        return "the file starts with a byte-order mark";
+    // A vectorised check is several times faster than the parser's own one.
+    if (!simdjson::validate_utf8(text.data(), text.size()))
+        return "the file is not valid UTF-8 (invalid encoding)";
+    return {};
+}
+
+// The input is checked as UTF-8 before parsing, so only a \u escape of a lone
+// low surrogate can make one (ED A0..BF xx); the parser refuses a lone high one itself.
 bool has_surrogate(const char* s, size_t n)
 {
     const char* end = s + n;
@@ -41,6 +47,7 @@ bool has_surrogate(const char* s, size_t n)
     return false;
 }
 
+namespace {
 // Whether a number text that the converter found out of range is too small
 // (it then reads as zero, the nearest double) rather than too large: from the
 // place of its first significant digit and its exponent.
@@ -76,141 +83,87 @@ bool underflows(std::string_view number)
     return order + exponent < 0;
 }
 
-// Builds the document from the parser's events, with the checks the parser
-// lacks: the nesting depth, lone surrogates, and numbers converted by the
-// standard library (handed over as their text) to the nearest double.
-class Builder {
-public:
-    Builder(Document& doc, const rapidjson::MemoryStream& in) : doc(doc), in(in) {}
-
-    const std::string& reason() const { return why; }
-
-    bool Null() { return doc.Null(); }
-    bool Bool(bool b) { return doc.Bool(b); }
-    bool Int(int i) { return doc.Int(i); }
-    bool Uint(unsigned u) { return doc.Uint(u); }
-    bool Int64(int64_t i) { return doc.Int64(i); }
-    bool Uint64(uint64_t u) { return doc.Uint64(u); }
-    bool Double(double d) { return doc.Double(d); }
-    bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return number(std::string_view(s, n)); }
-    bool String(const char* s, rapidjson::SizeType n, bool copy) { return text(s, n) && doc.String(s, n, copy); }
-    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return text(s, n) && doc.Key(s, n, copy); }
-    bool StartObject() { return deeper() && doc.StartObject(); }
-    bool EndObject(rapidjson::SizeType members)
-    {
-        --depth;
-        return doc.EndObject(members);
-    }
-    bool StartArray() { return deeper() && doc.StartArray(); }
-    bool EndArray(rapidjson::SizeType elements)
-    {
-        --depth;
-        return doc.EndArray(elements);
-    }
-
-private:
-    bool fail(std::string reason)
-    {
-        why = std::move(reason);
-        return false;
-    }
-
-    bool deeper()
-    {
-        if (++depth <= max_depth)
-            return true;
-        return fail("The value is nested deeper than " + std::to_string(max_depth) + " levels."
-                    + at_byte(in.Tell() - 1));
-    }
-
-    bool text(const char* s, size_t n)
-    {
-        if (!has_surrogate(s, n))
-            return true;
-        return fail("A text holds a lone surrogate escape (\\uD800 to \\uDFFF)." + at_byte(in.Tell()));
-    }
-
-    bool number(std::string_view t)
-    {
-        const char* first = t.data();
-        const char* last = first + t.size();
-        // A whole number keeps its integer form when it fits, as the writer
-        // writes it back (ids and quantities stay integers).
-        if (t.find_first_of(".eE") == std::string_view::npos) {
-            if (t[0] == '-') {
-                int64_t i = 0;
-                if (const auto r = std::from_chars(first, last, i); r.ec == std::errc() && r.ptr == last)
-                    return doc.Int64(i);
-            } else {
-                uint64_t u = 0;
-                if (const auto r = std::from_chars(first, last, u); r.ec == std::errc() && r.ptr == last)
-                    return doc.Uint64(u);
-            }
-        }
-        double d = 0;
-        const auto r = std::from_chars(first, last, d);
-        if (r.ec == std::errc() && r.ptr == last)
-            return doc.Double(d);
-        if (r.ec == std::errc::result_out_of_range && r.ptr == last && underflows(t))
-            return doc.Double(t[0] == '-' ? -0.0 : 0.0);
-        return fail(std::string(r.ec == std::errc::result_out_of_range ? "Number too big to be stored in double."
-                                                                        : "Invalid value.")
-                    + at_byte(in.Tell() - t.size()));
-    }
-
-    Document& doc;
-    const rapidjson::MemoryStream& in;
-    int depth = 0;
-    std::string why;
-};
-
 bool json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 } // namespace
 
-Status parse(std::string_view text, Document& out)
+Number number(std::string_view t)
 {
-    // The common parsers skip a byte-order mark silently; our files must not have one.
-    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
-        return refuse(out, "the file starts with a byte-order mark");
-    // A vectorised check is several times faster than the parser's own one.
-    if (!simdjson::validate_utf8(text.data(), text.size()))
-        return refuse(out, "the file is not valid UTF-8 (invalid encoding)");
-
-    rapidjson::MemoryStream in(text.data(), text.size());
-    rapidjson::Reader reader;
-    Builder builder(out, in);
-    rapidjson::ParseResult result;
-    // Numbers come as their text; the parser stops after the value, and what
-    // follows it is checked here: its end-of-input mark is a NUL byte, which
-    // would otherwise hide the rest of the file.
-    auto generate = [&](Document&) {
-        result = reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag>(in, builder);
-        return !result.IsError();
-    };
-    out.Populate(generate);
-    if (result.IsError()) {
-        if (!builder.reason().empty())
-            return refuse(out, builder.reason());
-        return refuse(out, std::string(rapidjson::GetParseError_En(result.Code())) + at_byte(result.Offset()));
+    const char* first = t.data();
+    const char* last = first + t.size();
+    Number n{Number::Invalid};
+    // A whole number keeps its integer form when it fits, as the writer
+    // writes it back (ids and quantities stay integers).
+    if (t.find_first_of(".eE") == std::string_view::npos) {
+        if (t[0] == '-') {
+            if (const auto r = std::from_chars(first, last, n.i); r.ec == std::errc() && r.ptr == last) {
+                n.kind = Number::Int64;
+                return n;
+            }
+        } else if (const auto r = std::from_chars(first, last, n.u); r.ec == std::errc() && r.ptr == last) {
+            n.kind = Number::Uint64;
+            return n;
+        }
     }
-    size_t end = in.Tell();
+    const auto r = std::from_chars(first, last, n.d);
+    if (r.ec == std::errc() && r.ptr == last) {
+        n.kind = Number::Double;
+    } else if (r.ec == std::errc::result_out_of_range && r.ptr == last) {
+        n.kind = underflows(t) ? Number::Double : Number::TooBig;
+        n.d = t[0] == '-' ? -0.0 : 0.0;
+    }
+    return n;
+}
+
+std::string trailing_fault(std::string_view text, size_t end)
+{
     while (end < text.size() && json_space(text[end]))
         ++end;
-    if (end < text.size())
-        return refuse(out, std::string(text[end] == '\0' ? "A NUL byte follows the value; only white space may."
-                                                          : "The document root must not be followed by other values.")
-                               + at_byte(end));
+    if (end == text.size())
+        return {};
+    return std::string(text[end] == '\0' ? "A NUL byte follows the value; only white space may."
+                                         : "The document root must not be followed by other values.")
+           + at_byte(end);
+}
+
+std::string syntax_fault(rapidjson::ParseErrorCode code, size_t offset)
+{
+    return std::string(rapidjson::GetParseError_En(code)) + at_byte(offset);
+}
+
+} // namespace checks
+
+Status parse(std::string_view text, Document& out)
+{
+    EventReader reader(text);
+    Status read;
+    auto generate = [&](Document& doc) {
+        read = reader.read(doc);
+        return read.ok;
+    };
+    out.Populate(generate);
+    if (!read)
+        out.SetNull();
+    return read;
+}
+
+Status read_bytes(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure(file.errorString().toStdString());
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Status::failure(file.errorString().toStdString());
     return Status::success();
 }
 
 Status read_file(const QString& path, Document& out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(out, file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return refuse(out, file.errorString().toStdString());
+    QByteArray bytes;
+    if (Status read = read_bytes(path, bytes); !read) {
+        out.SetNull();
+        return read;
+    }
     return parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), out);
 }
 

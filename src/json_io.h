@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ Status parse(std::string_view text, Document& out);
 
 // Reads a whole file and parses it. A missing or unreadable file is an error too.
 Status read_file(const QString& path, Document& out);
+
+// Reads a whole file's bytes (for parse_events of json_events.h); a missing or
+// unreadable file is an error, with the same reason as read_file gives.
+Status read_bytes(const QString& path, QByteArray& bytes);
 
 // Serialises `value` with `indent` spaces per level, one member a line, `": "`
 // after keys, non-ASCII as it is, no newline after the last bracket.

@@ -202,7 +202,11 @@ private slots:
                         R"({"name": "Bob", "swift": ""}, {"name": "Bob", "company": "Dup", "swift": "SECOND"}])");
         ClientDirectory directory;
         QCOMPARE(directory.load("clients.json", nullptr), SourceLoaded::Read);
-        QCOMPARE(directory.display_texts(), (QStringList{"Ann - Acme", "Bob - ", "Bob - Dup"}));
+        QCOMPARE(directory.size(), 3);
+        QStringList displays;
+        for (int i = 0; i < directory.size(); ++i)
+            displays << directory.display_text(i);
+        QCOMPARE(displays, (QStringList{"Ann - Acme", "Bob - ", "Bob - Dup"}));
         json::Document summary;
         summary.CopyFrom(directory.summary_for("Ann - Acme").to_json(summary.GetAllocator()), summary.GetAllocator());
         QCOMPARE(compact(summary),

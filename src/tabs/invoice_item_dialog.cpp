@@ -5,9 +5,9 @@
 #include "invoice_sources.h"
 #include "logger.h"
 #include "simple_translator.h"
+#include "tabs/text_list_model.h"
 #include "widget_style.h"
 
-#include <QAbstractListModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -19,29 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The names of the named products, made only for the rows the list shows: a
-// price list of 100,000 products opens the dialog without copying every name.
-class ProductNameModel : public QAbstractListModel {
-public:
-    ProductNameModel(const ProductCatalogue& products, QObject* parent)
-        : QAbstractListModel(parent), products(products)
-    {
-    }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(products.named().size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
-            return {};
-        return products.name(products.named()[static_cast<size_t>(index.row())]);
-    }
-
-private:
-    const ProductCatalogue& products;
-};
 
 const ProductCatalogue& no_products()
 {
@@ -68,7 +45,13 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     product_combo->setMinimumContentsLength(30);
     if (auto* list = qobject_cast<QListView*>(product_combo->view()))
         list->setUniformItemSizes(true);
-    product_combo->setModel(new ProductNameModel(*pricelist_data, product_combo));
+    // The names of the named products.
+    const ProductCatalogue* catalogue = pricelist_data;
+    product_combo->setModel(new TextListModel([catalogue] { return static_cast<int>(catalogue->named().size()); },
+                                              [catalogue](int row) {
+                                                  return catalogue->name(catalogue->named()[static_cast<size_t>(row)]);
+                                              },
+                                              product_combo));
     if (product_combo->count() > 0)
         product_combo->setCurrentIndex(0);
 

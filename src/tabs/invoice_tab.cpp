@@ -11,6 +11,7 @@
 #include "simple_translator.h"
 #include "tabs/invoice_item_dialog.h"
 #include "tabs/invoice_items_table.h"
+#include "tabs/text_list_model.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTableWidget>
 
 #include <exception>
@@ -69,10 +69,10 @@ void InvoiceTab::set_invoice_format(const QString& format_type)
     print_line("Invoice format set to: " + format.toStdString());
 }
 
-void InvoiceTab::set_client_entries(const QStringList& entries)
+void InvoiceTab::set_clients(ClientDirectory clients)
 {
-    client_model->setStringList(entries);
-    if (!entries.isEmpty())
+    client_model->replace([&] { client_data = std::move(clients); });
+    if (client_data.size() > 0)
         client_combo->setCurrentIndex(0);
 }
 
@@ -80,9 +80,10 @@ void InvoiceTab::load_data()
 {
     try {
         std::string error;
-        switch (client_data.load(clients_file, &error)) {
+        ClientDirectory clients;
+        switch (clients.load(clients_file, &error)) {
         case SourceLoaded::Read:
-            set_client_entries(client_data.display_texts());
+            set_clients(std::move(clients));
             print_line("Loaded " + std::to_string(client_data.size()) + " clients");
             break;
         case SourceLoaded::Failed: print_line("Error loading clients: " + error); break;
@@ -318,8 +319,7 @@ void InvoiceTab::clear_all_data()
     if (cleared) {
         print_line("Price list and client register cleared");
         pricelist_data.clear();
-        client_data.clear();
-        set_client_entries({});
+        set_clients({});
         reset_form();
         QString kept;
         cleared = current_invoice.save(form(), invoice_items, &kept);

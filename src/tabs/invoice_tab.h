@@ -23,7 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStringListModel;
+class TextListModel;
 class QTableWidget;
 
 class InvoiceTab : public QWidget {
@@ -86,13 +86,14 @@ private:
     void build_ui();
     void set_texts();
     void reset_form();
-    void set_client_entries(const QStringList& entries);
+    // Puts `clients` in place of the client list, the first one chosen.
+    void set_clients(ClientDirectory clients);
     QString locale() const;
 
     Config& config;
     QString currency_code;
     QString format;
     CurrentInvoiceFile current_invoice;
-    QStringListModel* client_model = nullptr;
+    TextListModel* client_model = nullptr;
     std::function<Status()> clear_master_data;
 };

@@ -2,6 +2,7 @@
 #include "tabs/invoice_tab.h"
 
 #include "tabs/invoice_items_table.h"
+#include "tabs/text_list_model.h"
 #include "widget_style.h"
 
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringListModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -49,7 +49,8 @@ void InvoiceTab::build_ui()
     auto* client = new QFormLayout(client_group);
     client_combo = new QComboBox(client_group);
     // A register of many thousands: one model set at once, no sizing scan.
-    client_model = new QStringListModel(client_combo);
+    client_model = new TextListModel([this] { return client_data.size(); },
+                                     [this](int row) { return client_data.display_text(row); }, client_combo);
     client_combo->setModel(client_model);
     client_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     client_combo->setMinimumContentsLength(30);
