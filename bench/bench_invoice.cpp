@@ -32,6 +32,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -79,16 +80,32 @@ long files_kb()
 }
 
 // What the tab adds at start (cold: its construction and load_data), beside a cold
-// simdjson parse of the two files, and its share of memory.
-void tab_share()
+// simdjson parse of the two files, and its share of memory. In `folder`: the
+// files, or none for the tab alone; `warm`: after a tab without files was built
+// and destroyed.
+struct Share {
+    double built_ms = 0, simd_ms = 0;
+    long peak_kb = 0, kept_kb = 0;
+};
+Share tab_share(const QString& folder, bool warm)
 {
     auto text_of = [](const char* path) {
         QFile in(path);
         in.open(QIODevice::ReadOnly);
         return in.readAll().toStdString();
     };
-    const double simd = simdjson_parse_seconds("pricelist.json", text_of("pricelist.json"), 1).cold
-                        + simdjson_parse_seconds("clients.json", text_of("clients.json"), 1).cold;
+    Share share;
+    share.simd_ms = (simdjson_parse_seconds("pricelist.json", text_of("pricelist.json"), 1).cold
+                     + simdjson_parse_seconds("clients.json", text_of("clients.json"), 1).cold)
+                    * 1000;
+    // In the program the Invoice tab is built after three others: Qt's
+    // process-wide state (fonts, style) is set up before it, not by it.
+    if (warm) {
+        QDir::setCurrent(QDir::currentPath() + "/empty");
+        QuietStdout quiet;
+        InvoiceTab warm_up;
+    }
+    QDir::setCurrent(folder);
     malloc_trim(0);
     const long before = rss_kb();
     reset_peak();
@@ -98,15 +115,17 @@ void tab_share()
         QuietStdout quiet;
         tab = std::make_unique<InvoiceTab>();
     }
-    const double built = seconds_since(start);
-    const long peak = peak_rss_kb() - before;
+    share.built_ms = seconds_since(start) * 1000;
+    share.peak_kb = peak_rss_kb() - before;
     malloc_trim(0); // what the tab holds, not what the allocator kept of the parse
-    const long kept = rss_kb() - before;
-    std::printf("Invoice tab construction + load_data, cold                 %8.1f ms\n", built * 1000);
-    std::printf("simdjson DOM parse of both files, cold                     %8.1f ms  (tab = %.2f x)\n",
-                simd * 1000, built / simd);
-    std::printf("tab's peak memory during load %ld KiB, kept after %ld KiB; files %ld KiB (peak %.2f x, kept %.2f x)\n",
-                peak, kept, files_kb(), double(peak) / files_kb(), double(kept) / files_kb());
+    share.kept_kb = rss_kb() - before;
+    return share;
+}
+
+Stats stats_of(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
 }
 
 void all_tabs_peak()
@@ -152,6 +171,12 @@ void timings()
         tab->client_combo->setCurrentIndex(next++ % client_count);
     });
     print_stats("choose another client (SWIFT look-up reads the register)", client);
+    // The look-up stops at the first match: the last client of the register is its worst case.
+    const Stats last = sample(9, [&] {
+        QuietStdout quiet;
+        tab->client_combo->setCurrentIndex(client_count - 1 - (next++ % 2));
+    });
+    print_stats("choose one of the last two clients", last);
     std::printf("  one frame: 16.0 ms\n");
 
     DialogRunner::set_hook([](QDialog& dialog) {
@@ -181,24 +206,82 @@ void timings()
     DialogRunner::set_hook({});
 }
 
-// Runs `work` in a process of its own, with its own application object.
+// Runs `work` in a process of its own, with its own application object; what
+// it returns (a plain value) comes back through a pipe.
 template <typename Work>
-void in_child(int argc, char** argv, Work work)
+auto in_child(int argc, char** argv, Work work)
 {
+    using Result = decltype(work());
     std::fflush(stdout);
+    int channel[2];
+    if (pipe(channel) != 0)
+        std::abort();
     const pid_t child = fork();
     if (child == 0) {
+        close(channel[0]);
         QApplication app(argc, argv);
         {
             QuietStdout quiet;
             config();
         }
-        work();
+        if constexpr (std::is_void_v<Result>) {
+            work();
+        } else {
+            const Result result = work();
+            if (write(channel[1], &result, sizeof result) != sizeof result)
+                std::abort();
+        }
         std::fflush(stdout);
         _exit(0);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
+    close(channel[1]);
+    if constexpr (std::is_void_v<Result>) {
+        waitpid(child, nullptr, 0);
+        close(channel[0]);
+    } else {
+        Result result{};
+        const bool got = read(channel[0], &result, sizeof result) == sizeof result;
+        waitpid(child, nullptr, 0);
+        close(channel[0]);
+        if (!got)
+            std::abort();
+        return result;
+    }
+}
+
+// The tab's share of start-up and memory, each round in a fresh process.
+void tab_shares(int argc, char** argv, bool warm)
+{
+    constexpr int rounds = 5;
+    const QString loaded = QDir::currentPath();
+    const QString empty = loaded + "/empty";
+    QDir().mkpath(empty);
+    std::vector<double> built, simd, ratio, peak, kept, alone_ms, alone_kb;
+    for (int i = 0; i < rounds; ++i) {
+        const Share s = in_child(argc, argv, [&] { return tab_share(loaded, warm); });
+        built.push_back(s.built_ms);
+        simd.push_back(s.simd_ms);
+        ratio.push_back(s.built_ms / s.simd_ms);
+        peak.push_back(double(s.peak_kb) / files_kb());
+        kept.push_back(double(s.kept_kb) / files_kb());
+        const Share a = in_child(argc, argv, [&] { return tab_share(empty, warm); });
+        alone_ms.push_back(a.built_ms);
+        alone_kb.push_back(double(a.kept_kb));
+    }
+    auto show = [](const char* what, const Stats& s, const char* unit) {
+        std::printf("  %-56s median %8.2f %s (range %.2f-%.2f)\n", what, s.median, unit, s.low, s.high);
+    };
+    std::printf("%s: %d rounds, each in a fresh process; files %ld KiB\n",
+                warm ? "After Qt's process-wide set-up (a tab built and destroyed first)"
+                     : "The first widget of the process",
+                rounds, files_kb());
+    show("Invoice tab construction + load_data, cold", stats_of(built), "ms");
+    show("the same tab without files, cold", stats_of(alone_ms), "ms");
+    show("simdjson DOM parse of both files, cold", stats_of(simd), "ms");
+    show("  tab / simdjson", stats_of(ratio), "x ");
+    show("tab's peak memory during load / files' size", stats_of(peak), "x ");
+    show("tab's memory kept after load / files' size", stats_of(kept), "x ");
+    show("  the tab without files keeps", stats_of(alone_kb), "KiB");
 }
 
 } // namespace
@@ -216,7 +299,8 @@ int main(int argc, char** argv)
     std::printf("files: pricelist.json %lld KiB (%d products), clients.json %lld KiB (%d clients)\n",
                 QFile("pricelist.json").size() / 1024, products, QFile("clients.json").size() / 1024, client_count);
 
-    in_child(argc, argv, tab_share);
+    tab_shares(argc, argv, false);
+    tab_shares(argc, argv, true);
     in_child(argc, argv, all_tabs_peak);
     in_child(argc, argv, timings);
     return 0;

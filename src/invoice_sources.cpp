@@ -5,7 +5,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <initializer_list>
 
 namespace {
@@ -179,6 +183,44 @@ SourceLoaded walk_records(const QString& path, Sink& sink, std::initializer_list
 
 } // namespace
 
+TextStore::~TextStore() { std::free(block); }
+
+void TextStore::append(std::string_view text)
+{
+    if (text.size() > room - used) {
+        const size_t wanted = std::max({used + text.size(), room * 2, size_t(64) << 10});
+        char* grown = static_cast<char*>(std::realloc(block, wanted));
+        if (!grown)
+            throw std::bad_alloc();
+        block = grown;
+        room = wanted;
+    }
+    if (!text.empty())
+        std::memcpy(block + used, text.data(), text.size());
+    used += text.size();
+}
+
+void TextStore::fit()
+{
+    if (used == room)
+        return;
+    if (used == 0) {
+        TextStore().swap(*this);
+        return;
+    }
+    if (char* fitted = static_cast<char*>(std::realloc(block, used))) {
+        block = fitted;
+        room = used;
+    }
+}
+
+void TextStore::swap(TextStore& other) noexcept
+{
+    std::swap(block, other.block);
+    std::swap(used, other.used);
+    std::swap(room, other.room);
+}
+
 SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
 {
     clear();
@@ -211,8 +253,8 @@ SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
         bool end_record(std::string_view)
         {
             const auto at = static_cast<unsigned>(products.texts.size());
-            products.texts += name;
-            products.texts += description;
+            products.texts.append(name);
+            products.texts.append(description);
             if (!name.empty())
                 products.named_positions.push_back(static_cast<int>(products.entries.size()));
             products.entries.push_back({price, at, static_cast<unsigned>(name.size()),
@@ -225,7 +267,7 @@ SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
         clear();
         return loaded;
     }
-    texts.shrink_to_fit();
+    texts.fit();
     entries.shrink_to_fit();
     named_positions.shrink_to_fit();
     return loaded;
@@ -233,14 +275,14 @@ SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
 
 void ProductCatalogue::clear()
 {
-    std::string().swap(texts);
+    TextStore().swap(texts);
     std::vector<Entry>().swap(entries);
     std::vector<int>().swap(named_positions);
 }
 
 QString ProductCatalogue::text(unsigned at, unsigned size) const
 {
-    return QString::fromUtf8(texts.data() + at, static_cast<int>(size));
+    return QString::fromUtf8(texts.view().data() + at, static_cast<int>(size));
 }
 
 QString ProductCatalogue::name(int position) const
@@ -267,7 +309,7 @@ int ProductCatalogue::first_named(const QString& name) const
 {
     const QByteArray wanted = name.toUtf8();
     const std::string_view key(wanted.constData(), static_cast<size_t>(wanted.size()));
-    const std::string_view all(texts);
+    const std::string_view all = texts.view();
     for (size_t i = 0; i < entries.size(); ++i)
         if (all.substr(entries[i].at, entries[i].name_size) == key)
             return static_cast<int>(i);
@@ -308,7 +350,7 @@ SourceLoaded ClientDirectory::load(const QString& path, std::string* error)
             Client client{static_cast<unsigned>(fresh.texts.size()), {}};
             for (int f = 0; f < Fields; ++f) {
                 client.size[f] = static_cast<unsigned>(values[f].size());
-                fresh.texts += values[f];
+                fresh.texts.append(values[f]);
             }
             fresh.clients.push_back(client);
             return true;
@@ -319,7 +361,7 @@ SourceLoaded ClientDirectory::load(const QString& path, std::string* error)
         walk_records(path, sink, {"name", "company", "address", "city", "pib", "swift"}, error);
     if (loaded != SourceLoaded::Read)
         return loaded;
-    sink.fresh.texts.shrink_to_fit();
+    sink.fresh.texts.fit();
     sink.fresh.clients.shrink_to_fit();
     *this = std::move(sink.fresh);
     return loaded;
@@ -327,7 +369,7 @@ SourceLoaded ClientDirectory::load(const QString& path, std::string* error)
 
 void ClientDirectory::clear()
 {
-    std::string().swap(texts);
+    TextStore().swap(texts);
     std::vector<Client>().swap(clients);
 }
 
@@ -336,7 +378,7 @@ std::string_view ClientDirectory::field(const Client& client, Field which) const
     size_t at = client.at;
     for (int f = 0; f < which; ++f)
         at += client.size[f];
-    return std::string_view(texts).substr(at, client.size[which]);
+    return texts.view().substr(at, client.size[which]);
 }
 
 QString ClientDirectory::text(const Client& client, Field which) const

@@ -12,9 +12,36 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class SourceLoaded { Read, Absent, Failed };
+
+// Texts one after another in one block of memory, UTF-8. The block grows and
+// shrinks in place where the allocator can (a large one is remapped rather than
+// copied): a load touches little more memory than the texts it keeps.
+class TextStore {
+public:
+    TextStore() = default;
+    TextStore(TextStore&& other) noexcept { swap(other); }
+    TextStore& operator=(TextStore&& other) noexcept
+    {
+        TextStore(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~TextStore();
+
+    void append(std::string_view text);
+    size_t size() const { return used; }
+    std::string_view view() const { return {block, used}; }
+    // Gives back the room beyond the texts.
+    void fit();
+    void swap(TextStore& other) noexcept;
+
+private:
+    char* block = nullptr;
+    size_t used = 0, room = 0;
+};
 
 // Products by position in pricelist.json: name, description and price.
 class ProductCatalogue {
@@ -47,7 +74,7 @@ private:
     };
     QString text(unsigned at, unsigned size) const;
 
-    std::string texts; // every name and description, UTF-8
+    TextStore texts; // every name and description
     std::vector<Entry> entries;
     std::vector<int> named_positions;
 };
@@ -89,7 +116,7 @@ private:
     std::string_view field(const Client& client, Field which) const;
     QString text(const Client& client, Field which) const;
 
-    std::string texts; // every kept text, UTF-8
+    TextStore texts; // every kept text
     std::vector<Client> clients;
 };
 
