@@ -165,6 +165,14 @@ void timings()
     print_stats("open the item dialog, 100 products", hundred);
     std::printf("  ratio %.2f x\n", many.median / hundred.median);
 
+    // The client list's pop-up over 20,000 clients: only the rows it shows are made.
+    const Stats popup = sample(7, [&] {
+        tab->client_combo->showPopup();
+        QApplication::processEvents();
+        tab->client_combo->hidePopup();
+    });
+    print_stats("open the client list, 20,000 clients", popup);
+
     int next = 1;
     const Stats client = sample(9, [&] {
         QuietStdout quiet;

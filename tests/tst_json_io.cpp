@@ -1,4 +1,5 @@
 #include "hostile_json.h"
+#include "json_events.h"
 #include "json_io.h"
 #include "test_env.h"
 
@@ -23,6 +24,10 @@ private slots:
     void writes_nested_layout();
     void refuses_bad_input_data();
     void refuses_bad_input();
+    void events_refuse_bad_input_data() { refuses_bad_input_data(); }
+    void events_refuse_bad_input();
+    void events_in_order();
+    void handler_stops_the_reading();
     void deepest_nesting_reads_and_writes();
     void reads_numbers_data();
     void reads_numbers();
@@ -152,6 +157,75 @@ void TestJsonIo::refuses_bad_input()
     QVERIFY(!parsed);
     const std::string& error = parsed.error;
     QVERIFY2(QString::fromStdString(error).contains(reason, Qt::CaseInsensitive), error.c_str());
+}
+
+namespace {
+// Writes down every event in one line: "{", "}2" (with its count), "k:name",
+// "s:text", "i-2", "u7", "d1.5", "true", "null"; stops after `stop_after` events.
+struct EventLog {
+    std::string log;
+    int stop_after = -1;
+
+    bool add(const std::string& event)
+    {
+        log += log.empty() ? event : ' ' + event;
+        return stop_after < 0 || --stop_after > 0;
+    }
+    bool Null() { return add("null"); }
+    bool Bool(bool b) { return add(b ? "true" : "false"); }
+    bool Int64(int64_t i) { return add("i" + std::to_string(i)); }
+    bool Uint64(uint64_t u) { return add("u" + std::to_string(u)); }
+    bool Double(double d)
+    {
+        std::string text;
+        json::append_double(text, d);
+        return add("d" + text);
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return add("s:" + std::string(s, n)); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return add("k:" + std::string(s, n)); }
+    bool StartObject() { return add("{"); }
+    bool EndObject(rapidjson::SizeType n) { return add("}" + std::to_string(n)); }
+    bool StartArray() { return add("["); }
+    bool EndArray(rapidjson::SizeType n) { return add("]" + std::to_string(n)); }
+};
+} // namespace
+
+// The event reader is the parser's own: the same texts fail with the same reason.
+void TestJsonIo::events_refuse_bad_input()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    const std::string_view view(text.constData(), static_cast<size_t>(text.size()));
+    json::Document d;
+    const Status parsed = json::parse(view, d);
+    EventLog events;
+    json::EventReader reader(view);
+    const Status read = reader.read(events);
+    QVERIFY(!read);
+    QVERIFY(!reader.stopped());
+    QCOMPARE(QString::fromStdString(read.error), QString::fromStdString(parsed.error));
+    QVERIFY2(QString::fromStdString(read.error).contains(reason, Qt::CaseInsensitive), read.error.c_str());
+}
+
+void TestJsonIo::events_in_order()
+{
+    EventLog events;
+    const Status read = json::parse_events(
+        R"({"a": [1, -2, 1.50, 1e2, 18446744073709551616, "x\u00e9", true, null], "b": {}} )", events);
+    QVERIFY2(read, read.error.c_str());
+    QCOMPARE(QString::fromStdString(events.log),
+             QString("{ k:a [ u1 i-2 d1.5 d100.0 d1.8446744073709552e+19 s:x\u00e9 true null ]8 k:b { }0 }2"));
+}
+
+void TestJsonIo::handler_stops_the_reading()
+{
+    EventLog events;
+    events.stop_after = 3;
+    json::EventReader reader(R"([1, 2, 3, 4] trailing)");
+    QVERIFY(!reader.read(events));
+    QVERIFY(reader.stopped());
+    QCOMPARE(QString::fromStdString(events.log), QString("[ u1 u2"));
+    QCOMPARE(reader.offset(), size_t(5)); // just past the 2
 }
 
 void TestJsonIo::deepest_nesting_reads_and_writes()

@@ -1,0 +1,187 @@
+// The editor's copies of the price list and the client register, read record by
+// record from the files: hand-edited shapes, damaged files, the register look-up.
+#include "hostile_json.h"
+#include "test_env.h"
+
+#include "invoice_sources.h"
+
+namespace {
+QByteArray compact(const json::Value& value)
+{
+    return QByteArray::fromStdString(json::write(value, 0)).replace("\n", "");
+}
+
+QStringList displays_of(const ClientDirectory& clients)
+{
+    QStringList displays;
+    for (int i = 0; i < clients.size(); ++i)
+        displays << clients.display_text(i);
+    return displays;
+}
+} // namespace
+
+class TestInvoiceSources : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A value of another kind where a text belongs shows as its JSON text; the
+    // first of a repeated key counts; a member of a nested object is not the record's.
+    void product_texts_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("texts") << QByteArray(R"({"description": "zeleni", "name": "Čaj"})") << "Čaj" << "zeleni";
+        QTest::newRow("number") << QByteArray(R"({"name": 12, "description": 1.50})") << "12" << "1.5";
+        QTest::newRow("true and null") << QByteArray(R"({"name": true, "description": null})") << "true" << "";
+        QTest::newRow("object and list")
+            << QByteArray(R"({"name": {"a": [1, "b"]}, "description": []})") << "{\n\"a\": [\n1,\n\"b\"\n]\n}" << "[]";
+        QTest::newRow("repeated key") << QByteArray(R"({"name": "first", "name": "second"})") << "first" << "";
+        QTest::newRow("nested member")
+            << QByteArray(R"({"meta": {"name": "inner", "x": [{"name": "deeper"}]}, "name": "outer"})") << "outer" << "";
+        QTest::newRow("escapes") << QByteArray("{\"name\": \"a\\\"b\\u00e9\\n\"}") << "a\"bé\n" << "";
+    }
+    void product_texts()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        TestEnv env;
+        write_bytes(env.work_file("pricelist.json"), "[" + record + ", {\"name\": \"after\"}]");
+        ProductCatalogue products;
+        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(products.record_count(), 2);
+        QCOMPARE(products.name(0), name);
+        QCOMPARE(products.description(0), description);
+        QCOMPARE(products.name(1), QString("after"));
+    }
+
+    void product_prices_data()
+    {
+        QTest::addColumn<QByteArray>("price");
+        QTest::addColumn<double>("value"); // -1: not a number
+        QTest::newRow("integer") << QByteArray("3") << 3.0;
+        QTest::newRow("negative") << QByteArray("-2") << -2.0;
+        QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551616") << 18446744073709551616.0;
+        QTest::newRow("fraction") << QByteArray("2.675") << 2.675;
+        QTest::newRow("text") << QByteArray("\"12\"") << -1.0;
+        QTest::newRow("null") << QByteArray("null") << -1.0;
+        QTest::newRow("list") << QByteArray("[1]") << -1.0;
+    }
+    void product_prices()
+    {
+        QFETCH(QByteArray, price);
+        QFETCH(double, value);
+        TestEnv env;
+        write_bytes(env.work_file("pricelist.json"), R"([{"name": "A", "price": )" + price + R"(, "price": 7}])");
+        ProductCatalogue products;
+        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(products.price(0).value_or(-1), value);
+    }
+
+    // Records that are no objects count, with nothing in them.
+    void records_of_other_kinds()
+    {
+        TestEnv env;
+        const QByteArray list = R"([1, "x", [{"name": "in a list"}], null, {}, {"name": "Z", "company": "Co"}])";
+        write_bytes(env.work_file("pricelist.json"), list);
+        write_bytes(env.work_file("clients.json"), list);
+        ProductCatalogue products;
+        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(products.record_count(), 6);
+        QCOMPARE(products.named(), std::vector<int>{5});
+        QCOMPARE(products.price(0).value_or(-1), 0.0);
+        ClientDirectory clients;
+        QCOMPARE(clients.load("clients.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(displays_of(clients), (QStringList{" - ", " - ", " - ", " - ", " - ", "Z - Co"}));
+        json::Document record;
+        QVERIFY(read_client_record("clients.json", "Z - Co", record, nullptr));
+        QCOMPARE(compact(record), QByteArray(R"({"name": "Z","company": "Co"})"));
+        QVERIFY(read_client_record("clients.json", " - ", record, nullptr));
+        QCOMPARE(compact(record), QByteArray("{}")); // the first record that is an object
+    }
+
+    void not_a_list_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("object") << QByteArray(R"({"name": "A"})") << "the file does not hold a list of records";
+        QTest::newRow("text") << QByteArray(R"("A")") << "the file does not hold a list of records";
+        QTest::newRow("object, damaged") << QByteArray(R"({"name": "A")") << "Missing a comma or '}' after an object member.";
+        QTest::newRow("list, damaged at the end")
+            << QByteArray(R"([{"name": "A", "company": "B"}, {"name": )") << "Invalid value.";
+        QTest::newRow("empty") << QByteArray("") << "The document is empty.";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[]") << "the file starts with a byte-order mark";
+        for (const HostileText& h : hostile_json_texts(R"([{"name": "A", "company": "B"}, {"name": )", "}]"))
+            QTest::addRow("%s", h.name) << h.text << h.reason;
+    }
+    // What cannot be read fails with the reader's reason: the catalogue is left
+    // empty, the directory as it was, and the look-up finds nothing before the fault.
+    void not_a_list()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        TestEnv env;
+        write_bytes(env.work_file("clients.json"), R"([{"name": "Old"}])");
+        ClientDirectory clients;
+        QCOMPARE(clients.load("clients.json", nullptr), SourceLoaded::Read);
+        write_bytes(env.work_file("pricelist.json"), text);
+        write_bytes(env.work_file("clients.json"), text);
+        std::string error;
+        ProductCatalogue products;
+        QCOMPARE(products.load("pricelist.json", &error), SourceLoaded::Failed);
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+        QVERIFY(products.empty());
+        error.clear();
+        QCOMPARE(clients.load("clients.json", &error), SourceLoaded::Failed);
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+        QCOMPARE(displays_of(clients), QStringList{"Old - "});
+        json::Document record;
+        error.clear();
+        QVERIFY(!read_client_record("clients.json", "Nobody - ", record, &error));
+        QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
+    }
+
+    // The look-up reads the register only up to the first match: the record as
+    // it stands in the file, whatever follows it.
+    void client_record_first_match()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("clients.json"),
+                    R"([{"name": "Ann", "company": "Acme", "swift": "FIRST", "notes": {"a": [1.50]}},)"
+                    R"( {"company": "Acme", "name": "Ann", "swift": "SECOND"}, {"name": )");
+        json::Document record;
+        std::string error;
+        QVERIFY(read_client_record("clients.json", "Ann - Acme", record, &error));
+        QVERIFY(error.empty());
+        QCOMPARE(compact(record), QByteArray(R"({"name": "Ann","company": "Acme","swift": "FIRST","notes": {"a": [1.5]}})"));
+        QVERIFY(!read_client_record("clients.json", "Ann", record, &error));
+        QVERIFY(!error.empty()); // read to the damaged end
+        QVERIFY(!read_client_record("absent.json", "Ann - Acme", record, &error));
+    }
+
+    // Name and company of other kinds make the display text as the list shows it.
+    void client_display_of_other_kinds()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("clients.json"),
+                    R"([{"name": 7, "company": null, "city": ["Niš"], "swift": false}, {"name": "Čedo", "company": "Đ"}])");
+        ClientDirectory clients;
+        QCOMPARE(clients.load("clients.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(displays_of(clients), (QStringList{"7 - ", "Čedo - Đ"}));
+        const ClientSummary first = clients.summary_for("7 - ");
+        QCOMPARE(first.city, QString("[\n\"Niš\"\n]"));
+        QCOMPARE(first.swift, QString("false"));
+        QCOMPARE(clients.summary_for("Čedo").name, QString("Čedo - Đ"));
+        json::Document record;
+        QVERIFY(read_client_record("clients.json", "7 - ", record, nullptr));
+        QVERIFY(read_client_record("clients.json", "Čedo - Đ", record, nullptr));
+        // A text no file can hold matches nothing.
+        const QString lone = QString("Čedo - ") + QChar(0xD800);
+        QVERIFY(!read_client_record("clients.json", lone, record, nullptr));
+        QCOMPARE(clients.summary_for(lone).address, QString());
+    }
+};
+
+TILLORY_TEST_MAIN(TestInvoiceSources)
+#include "tst_invoice_sources.moc"
