@@ -1,6 +1,8 @@
 #include "widget_style.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
@@ -78,6 +80,15 @@ void apply_legal_clauses_edit(QWidget* edit) { edit->setStyleSheet("font-size: 1
 void apply_header_label(QLabel* label, int font_px)
 {
     label->setStyleSheet(QString("font-weight: bold; font-size: %1px;").arg(font_px));
+}
+
+void apply_long_list(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(30);
+    if (auto* list = qobject_cast<QListView*>(combo->view()))
+        list->setUniformItemSizes(true);
+    combo->setStyleSheet("QComboBox { combobox-popup: 0; }");
 }
 
 } // namespace widget_style

@@ -4,6 +4,7 @@
 // run every other widget through the style-sheet machinery as well, which
 // measured slower at start.
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -35,6 +36,11 @@ void apply_invoice_items_table(QTableWidget* table);
 // The grey hint above the legal clauses, and the clauses' text box.
 void apply_hint_label(QLabel* label);
 void apply_legal_clauses_edit(QWidget* edit);
+// A combo over many thousands of entries (the products, the clients): neither
+// its sizing nor its pop-up visits every entry. The pop-up is a scrolled list
+// of a few rows, as on Windows, rather than a menu as tall as the list, whose
+// height Qt sums row by row.
+void apply_long_list(QComboBox* combo);
 // The bold label at the left of a record table's header row, in pixels.
 void apply_header_label(QLabel* label, int font_px);
 

@@ -13,7 +13,6 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -40,11 +39,7 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
 
     product_combo = new QComboBox(this);
     product_combo->setEditable(false);
-    // Neither the sizing nor the list may visit every entry of a long price list.
-    product_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    product_combo->setMinimumContentsLength(30);
-    if (auto* list = qobject_cast<QListView*>(product_combo->view()))
-        list->setUniformItemSizes(true);
+    widget_style::apply_long_list(product_combo);
     // The names of the named products.
     const ProductCatalogue* catalogue = pricelist_data;
     product_combo->setModel(new TextListModel([catalogue] { return static_cast<int>(catalogue->named().size()); },

@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -52,10 +51,7 @@ void InvoiceTab::build_ui()
     client_model = new TextListModel([this] { return client_data.size(); },
                                      [this](int row) { return client_data.display_text(row); }, client_combo);
     client_combo->setModel(client_model);
-    client_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    client_combo->setMinimumContentsLength(30);
-    if (auto* list = qobject_cast<QListView*>(client_combo->view()))
-        list->setUniformItemSizes(true);
+    widget_style::apply_long_list(client_combo);
     connect(client_combo, &QComboBox::currentTextChanged, this, [this](const QString& text) { on_client_changed(text); });
     swift_display = new QLineEdit(client_group);
     swift_display->setReadOnly(true);
