@@ -315,17 +315,8 @@ void TestConfig::full_disk()
     Config c;
     quiet.reset();
 
-    rlimit saved_limit {};
-    getrlimit(RLIMIT_FSIZE, &saved_limit);
-    const auto restore = qScopeGuard([&] {
-        setrlimit(RLIMIT_FSIZE, &saved_limit);
-        std::signal(SIGXFSZ, SIG_DFL);
-    });
-    // Files may not grow past the limit: writes fail as on a full disk.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved_limit;
-    small.rlim_cur = rlim_t(limit);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const FullDisk full(limit);
+    QVERIFY(full.active());
 
     StdoutCapture out;
     const Status s = c.set("company_info.name", std::string_view("A company name too long for the disk's last bytes"));

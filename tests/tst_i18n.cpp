@@ -167,17 +167,8 @@ void TestI18n::full_disk_leaves_no_empty_file()
 {
     TestEnv env;
     {
-        rlimit saved_limit {};
-        getrlimit(RLIMIT_FSIZE, &saved_limit);
-        const auto restore = qScopeGuard([&] {
-            setrlimit(RLIMIT_FSIZE, &saved_limit);
-            std::signal(SIGXFSZ, SIG_DFL);
-        });
-        // Files may not grow past 16 bytes: writes fail as on a full disk.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_limit;
-        small.rlim_cur = 16;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FullDisk full(16);
+        QVERIFY(full.active());
         i18n();
     }
     for (const QString lang : {"en", "sr", "de", "es", "zh"})

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -463,23 +464,17 @@ void TestMasterData::failed_save_keeps_old_file()
     write_bytes(work_file(kind), old);
     auto tab = make_tab(kind);
 
-    rlimit saved_limit{};
-    getrlimit(RLIMIT_FSIZE, &saved_limit);
     const auto restore = qScopeGuard([&] {
         QFile::setPermissions(env->work(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        setrlimit(RLIMIT_FSIZE, &saved_limit);
-        std::signal(SIGXFSZ, SIG_DFL);
     });
+    std::optional<FullDisk> full;
     if (cause == "read-only") {
         QVERIFY(QFile::setPermissions(env->work(), QFile::ReadOwner | QFile::ExeOwner));
         if (access(qPrintable(env->work()), W_OK) == 0)
             QSKIP("running with privileges that write into a read-only folder (root); the full-disk row covers this");
     } else {
-        // Files may not grow past 16 bytes: writes fail as on a full disk.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved_limit;
-        small.rlim_cur = 16;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        full.emplace(16);
+        QVERIFY(full->active());
     }
 
     answer(accept_with(info(kind).full_record));

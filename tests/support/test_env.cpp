@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <iostream>
+#include <sys/resource.h>
 
 namespace {
 const char* kind_name(MessageBox::Kind kind)
@@ -149,6 +151,24 @@ void TestEnv::block_config_folder() const
 {
     QDir(appdata() + "/data").removeRecursively();
     write_bytes(appdata() + "/data", "a file where the data folder should be");
+}
+
+FullDisk::FullDisk(long long bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previous_cur = static_cast<long long>(limit.rlim_cur);
+    previous_max = static_cast<long long>(limit.rlim_max);
+    std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FullDisk::~FullDisk()
+{
+    const rlimit limit{static_cast<rlim_t>(previous_cur), static_cast<rlim_t>(previous_max)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 StdoutCapture::StdoutCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}

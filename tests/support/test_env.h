@@ -106,6 +106,22 @@ private:
     QTemporaryDir dir;
 };
 
+// While alive, no file of the process may grow past `bytes`: writes fail as
+// on a full disk (the signal that would end the process is ignored).
+class FullDisk {
+public:
+    explicit FullDisk(long long bytes);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool active() const { return set; }
+
+private:
+    long long previous_cur;
+    long long previous_max;
+    bool set = false;
+};
+
 // Redirects std::cout while alive.
 class StdoutCapture {
 public:
