@@ -19,11 +19,36 @@ struct Object {
     QByteArray bytes; // "N 0 obj ... endobj\n"
 };
 
-// The dictionary part of an object: everything before its stream, if any.
+// The dictionary part of an object: everything before its stream, if any, with
+// the contents of its literal strings blanked. Strings hold text the user typed
+// (the title, as UTF-16 whose bytes can spell any key), so keys are looked for
+// only outside them. Offsets stay those of the object's bytes.
 QByteArray dictionary_of(const QByteArray& bytes)
 {
-    const int stream = bytes.indexOf("stream");
-    return stream < 0 ? bytes : bytes.left(stream);
+    QByteArray dict = bytes;
+    int depth = 0; // inside a string: its parentheses still open
+    for (int i = 0; i < dict.size(); ++i) {
+        const char ch = dict[i];
+        if (depth == 0) {
+            if (ch == '(')
+                depth = 1;
+            else if (ch == 's' && dict.mid(i, 6) == "stream")
+                return dict.left(i);
+            continue;
+        }
+        if (ch == '\\') {
+            dict[i] = ' ';
+            if (i + 1 < dict.size())
+                dict[++i] = ' ';
+            continue;
+        }
+        if (ch == '(')
+            ++depth;
+        else if (ch == ')' && --depth == 0)
+            continue;
+        dict[i] = ' ';
+    }
+    return dict;
 }
 
 int reference(const QByteArray& dict, const char* key)
@@ -415,9 +440,9 @@ Status mend_pdf(QByteArray& pdf, const std::vector<FaceUse>& uses)
         if (tagged.size() == base.size() + 7 && tagged.endsWith('+' + base)) {
             const QByteArray from = "/BaseFont /" + base;
             const QByteArray to = "/BaseFont /" + tagged;
-            font.bytes.replace(font.bytes.indexOf(from), from.size(), to);
+            font.bytes.replace(dict.indexOf(from), from.size(), to);
             if (cid_dict.contains(from))
-                descendant->bytes.replace(descendant->bytes.indexOf(from), from.size(), to);
+                descendant->bytes.replace(cid_dict.indexOf(from), from.size(), to);
         }
 
         const auto use = std::find_if(uses.begin(), uses.end(), [&](const FaceUse& u) { return u.postscript == base; });
