@@ -134,15 +134,15 @@ double entry_line_total(double quantity, double price, double discount, double t
     return after_discount + after_discount * tax / 100;
 }
 
-std::optional<json::Value> validate_item_data(const json::Value& raw, json::Allocator& alloc)
+bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& out)
 {
     using namespace item_limits;
     if (!raw.IsObject() || raw.ObjectEmpty())
-        return std::nullopt;
+        return false;
     const QString name = record_text(json::member(raw, "name")).trimmed();
     if (name.isEmpty()) {
         print_line("Warning: Item name is empty");
-        return std::nullopt;
+        return false;
     }
     const long long quantity =
         std::clamp<long long>(safe_parse_int(json::member(raw, "quantity"), 1), min_quantity, max_quantity);
@@ -160,7 +160,8 @@ std::optional<json::Value> validate_item_data(const json::Value& raw, json::Allo
     record.AddMember("discount", json::Value(decimal::round_half_even(discount, 1)), alloc);
     record.AddMember("tax", json::Value(decimal::round_half_even(tax, 1)), alloc);
     record.AddMember("total", json::Value(decimal::round_half_even(total, 2)), alloc);
-    return record;
+    out = std::move(record);
+    return true;
 }
 
 LineAmounts line_amounts(const json::Value& item)

@@ -12,7 +12,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // A number read leniently: currency marks removed, "1.234,56" and "12,5" read
 // the European way. Nothing or the empty text gives `fallback` quietly; a text
@@ -44,9 +43,11 @@ double entry_line_total(double quantity, double price, double discount, double t
 // The record made from a raw item (name, description, quantity, price, discount,
 // tax, total as the dialog holds them): trimmed, clamped, description cut to 200
 // code points, price and total rounded to 2 decimals, discount and tax to 1, on
-// the exact double with ties to even. Nothing when the item is empty or its name
-// is, with a line on standard output. The record's strings live in `alloc`.
-std::optional<json::Value> validate_item_data(const json::Value& raw, json::Allocator& alloc);
+// the exact double with ties to even, into `record`. False, `record` untouched,
+// when the item is empty or its name is, with a line on standard output. The
+// record's strings live in `alloc`. (No std::optional<json::Value>: clang refuses
+// it, the value's copy assignment taking a non-const reference.)
+bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& record);
 
 // One line's amounts with the discount applied before the tax.
 struct LineAmounts {

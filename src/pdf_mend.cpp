@@ -19,11 +19,36 @@ struct Object {
     QByteArray bytes; // "N 0 obj ... endobj\n"
 };
 
-// The dictionary part of an object: everything before its stream, if any.
+// The dictionary part of an object: everything before its stream, if any, with
+// the contents of its literal strings blanked. Strings hold text the user typed
+// (the title, as UTF-16 whose bytes can spell any key), so keys are looked for
+// only outside them. Offsets stay those of the object's bytes.
 QByteArray dictionary_of(const QByteArray& bytes)
 {
-    const int stream = bytes.indexOf("stream");
-    return stream < 0 ? bytes : bytes.left(stream);
+    QByteArray dict = bytes;
+    int depth = 0; // inside a string: its parentheses still open
+    for (int i = 0; i < dict.size(); ++i) {
+        const char ch = dict[i];
+        if (depth == 0) {
+            if (ch == '(')
+                depth = 1;
+            else if (ch == 's' && dict.mid(i, 6) == "stream")
+                return dict.left(i);
+            continue;
+        }
+        if (ch == '\\') {
+            dict[i] = ' ';
+            if (i + 1 < dict.size())
+                dict[++i] = ' ';
+            continue;
+        }
+        if (ch == '(')
+            ++depth;
+        else if (ch == ')' && --depth == 0)
+            continue;
+        dict[i] = ' ';
+    }
+    return dict;
 }
 
 int reference(const QByteArray& dict, const char* key)
@@ -99,11 +124,16 @@ std::map<int, char32_t> read_cmap(const QByteArray& text)
                     if (!m.captured(1).isEmpty())
                         values << m.captured(1).toLatin1();
                 }
+                // Codes are two bytes (the code space <0000> <FFFF>); anything else is left out.
+                auto code_of = [](const QByteArray& hex) { return hex.size() <= 4 ? hex.toInt(nullptr, 16) : -1; };
                 if (!ranges && values.size() == 2) {
-                    map[values[0].toInt(nullptr, 16)] = decode_utf16(values[1]);
+                    if (code_of(values[0]) >= 0)
+                        map[code_of(values[0])] = decode_utf16(values[1]);
                 } else if (ranges && values.size() >= 3) {
-                    const int low = values[0].toInt(nullptr, 16);
-                    const int high = values[1].toInt(nullptr, 16);
+                    const int low = code_of(values[0]);
+                    const int high = code_of(values[1]);
+                    if (low < 0 || high < 0)
+                        continue;
                     if (line.contains('[')) {
                         for (int code = low; code <= high && code - low + 2 < values.size(); ++code)
                             map[code] = decode_utf16(values[code - low + 2]);
@@ -212,13 +242,15 @@ std::vector<double> read_widths(const QByteArray& dict)
         if (i + 1 < tokens.size() && tokens[i + 1] == "[") {
             int code = first;
             i += 2;
-            for (; i < tokens.size() && tokens[i] != "]"; ++i)
-                set(code++, tokens[i].toDouble());
+            for (; i < tokens.size() && tokens[i] != "]"; ++i) {
+                set(code, tokens[i].toDouble());
+                code = std::min(code, 0x10000) + 1; // past the last code: ignored
+            }
             ++i;
         } else if (i + 2 < tokens.size()) {
-            const int last = tokens[i + 1].toInt();
+            const int last = std::min(tokens[i + 1].toInt(), 0xFFFF);
             const double width = tokens[i + 2].toDouble();
-            for (int code = first; code <= last; ++code)
+            for (int code = std::max(first, 0); code <= last; ++code)
                 set(code, width);
             i += 3;
         } else {
@@ -298,6 +330,8 @@ bool compact_text_object(Cursor& c, const FontWidths& fonts, QByteArray& out)
                 return false;
             wanted += dx;
             const double correction = (pen - wanted) * 1000 / size;
+            if (!(std::abs(correction) < 1e9)) // not a number, or past any page
+                return false;
             if (std::abs(correction) >= 0.5) {
                 const long units = std::lround(correction);
                 if (open)
@@ -312,7 +346,7 @@ bool compact_text_object(Cursor& c, const FontWidths& fonts, QByteArray& out)
             return false;
         int cid = 0;
         const auto hex = std::from_chars(c.p, c.p + 4, cid, 16);
-        if (hex.ptr != c.p + 4)
+        if (hex.ptr != c.p + 4 || cid < 0) // a sign is no glyph code
             return false;
         if (!open)
             array += '<';
@@ -373,13 +407,17 @@ Status mend_pdf(QByteArray& pdf, const std::vector<FaceUse>& uses)
         return broken;
     const QList<QByteArray> head = lines[1].trimmed().split(' ');
     const int count = head.size() == 2 && head[0] == "0" ? head[1].toInt() : 0;
-    if (count <= 0 || lines.size() < 2 + count)
+    if (count <= 0 || count > lines.size() - 2)
         return broken;
     std::vector<Object> objects;
     for (int n = 0; n < count; ++n) {
         const QList<QByteArray> entry = lines[2 + n].trimmed().split(' ');
-        if (entry.size() == 3 && entry[2] == "n")
-            objects.push_back({n, entry[0].toInt(), {}});
+        if (entry.size() != 3 || entry[2] != "n")
+            continue;
+        const int offset = entry[0].toInt();
+        if (offset <= 0 || offset >= xref)
+            return broken;
+        objects.push_back({n, offset, {}});
     }
     std::sort(objects.begin(), objects.end(), [](const Object& a, const Object& b) { return a.offset < b.offset; });
     if (objects.empty())
@@ -415,9 +453,9 @@ Status mend_pdf(QByteArray& pdf, const std::vector<FaceUse>& uses)
         if (tagged.size() == base.size() + 7 && tagged.endsWith('+' + base)) {
             const QByteArray from = "/BaseFont /" + base;
             const QByteArray to = "/BaseFont /" + tagged;
-            font.bytes.replace(font.bytes.indexOf(from), from.size(), to);
+            font.bytes.replace(dict.indexOf(from), from.size(), to);
             if (cid_dict.contains(from))
-                descendant->bytes.replace(descendant->bytes.indexOf(from), from.size(), to);
+                descendant->bytes.replace(cid_dict.indexOf(from), from.size(), to);
         }
 
         const auto use = std::find_if(uses.begin(), uses.end(), [&](const FaceUse& u) { return u.postscript == base; });

@@ -134,10 +134,9 @@ private slots:
         QFETCH(QByteArray, record);
         const json::Document doc = parse(raw.constData());
         json::Document owner;
-        const std::optional<json::Value> got = validate_item_data(doc, owner.GetAllocator());
-        QCOMPARE(got.has_value(), !record.isEmpty());
-        if (got)
-            QCOMPARE(compact(*got), record);
+        json::Value got;
+        QCOMPARE(validate_item_data(doc, owner.GetAllocator(), got), !record.isEmpty());
+        QCOMPARE(got.IsNull() ? QByteArray() : compact(got), record);
     }
 
     // Code points are counted, not UTF-16 units: 199 "€" and one "𝄞" are 200.
@@ -147,16 +146,17 @@ private slots:
         json::Document raw(rapidjson::kObjectType);
         raw.AddMember("name", "A", raw.GetAllocator());
         raw.AddMember("description", json::string(text.toStdString(), raw.GetAllocator()), raw.GetAllocator());
-        const auto got = validate_item_data(raw, raw.GetAllocator());
-        QVERIFY(got);
-        QCOMPARE(QString::fromStdString(json::string_member(*got, "description")), text);
+        json::Value got;
+        QVERIFY(validate_item_data(raw, raw.GetAllocator(), got));
+        QCOMPARE(QString::fromStdString(json::string_member(got, "description")), text);
     }
 
     void empty_name_says_so()
     {
         StdoutCapture out;
         json::Document owner;
-        QVERIFY(!validate_item_data(parse(R"({"name": ""})"), owner.GetAllocator()));
+        json::Value got;
+        QVERIFY(!validate_item_data(parse(R"({"name": ""})"), owner.GetAllocator(), got));
         QCOMPARE(out.lines(), QStringList{"Warning: Item name is empty"});
     }
 

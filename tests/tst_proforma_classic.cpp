@@ -1,6 +1,7 @@
 // The printed invoice, read back from the written PDF with Poppler: its text and
 // where it stands, its fonts and its pages.
 #include "default_locales.h"
+#include "pdf_layout.h"
 #include "proforma_classic.h"
 #include "test_env.h"
 
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -215,6 +217,8 @@ private slots:
     void notes_and_clauses_data();
     void notes_and_clauses();
     void values_print_literally();
+    void structural_texts_print_as_typed();
+    void title_spelling_keys_stays_text();
     void every_language_prints_as_typed_data();
     void every_language_prints_as_typed();
     void long_invoice_continues_with_its_header();
@@ -351,6 +355,86 @@ void TestProformaClassic::values_print_literally()
     const Pdf pdf = print(invoice, company_record(R"({"name": "A & B <b>x</b>"})"), env.work_file("out.pdf"), "EUR");
     for (const char* text : {"A & B <b>x</b>", "Client: B <br/> & C", "<i>x</i> a &lt; b & c", "<b>not bold</b> &amp;"})
         QVERIFY2(pdf.line(0, text) >= 0, qPrintable(QString(text) + " in\n" + pdf.all_text()));
+}
+
+// Texts that look like PDF syntax, in the values the page prints and in the
+// document's title (the invoice number).
+void TestProformaClassic::structural_texts_print_as_typed()
+{
+    TestEnv env;
+    json::Document invoice = invoice_record(
+        R"([{"name": "a) Tj (b", "description": "endstream endobj 9 0 obj", "quantity": 1, "price": 1}])");
+    invoice["invoice_number"] = "7 0 obj (\\) endobj";
+    invoice["buyer"]["name"] = "Smith (\"Ltd\") \\ endstream obj";
+    invoice["buyer"]["address"] = "stream\\n BT /F7 12 Tf ET <0041> Tj";
+    invoice["notes"] = "trailer << /Root 1 0 R >> startxref 0 %%EOF xref";
+    const auto company = company_record(R"x({"name": "\\( ((( ))) \\)"})x");
+    const QString path = env.work_file("out.pdf");
+    QVERIFY(proforma_classic::build(invoice, company, path, "EUR", table_of("en")));
+
+    const Pdf pdf = read_pdf(path);
+    for (const char* text : {"\\( ((( ))) \\)", "Invoice Number: 7 0 obj (\\) endobj",
+                             "Client: Smith (\"Ltd\") \\ endstream obj", "Address: stream\\n BT /F7 12 Tf ET <0041> Tj",
+                             "a) Tj (b endstream endobj 9 0 obj", "trailer << /Root 1 0 R >> startxref 0 %%EOF xref"})
+        QVERIFY2(pdf.line(0, text) >= 0, qPrintable(QString(text) + " in\n" + pdf.all_text()));
+    verify_fonts_embedded(pdf); // the font names were mended: the rewriting ran
+    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(path));
+    QCOMPARE(doc->info("Title"), QString("INVOICE 7 0 obj (\\) endobj"));
+}
+
+// The title is stored as UTF-16 in the information dictionary, where characters
+// can spell dictionary keys byte by byte: they stay text, and the rewriting of
+// the fonts and pages touches none of the objects they name.
+void TestProformaClassic::title_spelling_keys_stays_text()
+{
+    TestEnv env;
+    auto write = [](const QString& title) {
+        pdf::PageSetup setup;
+        setup.title = title;
+        pdf::Document document(setup);
+        document.paragraph(pdf::Paragraph().text("Plain ").bold("Bold"));
+        QByteArray out;
+        if (!document.finish(out))
+            qFatal("no PDF");
+        return out;
+    };
+    auto latin1 = [](const QByteArray& bytes) { return QString::fromLatin1(bytes.constData(), bytes.size()); };
+    // Two bytes to a character (none of them escaped by the writer).
+    auto spelled = [](QByteArray bytes) {
+        if (bytes.size() % 2)
+            bytes += ' ';
+        QString text;
+        for (int i = 0; i < bytes.size(); i += 2)
+            text += QChar(ushort(uchar(bytes[i]) << 8 | uchar(bytes[i + 1])));
+        return text;
+    };
+    // Everything after the information dictionary, up to the cross-reference table.
+    auto objects = [](const QByteArray& pdf) {
+        const int from = pdf.indexOf("\n2 0 obj\n");
+        return pdf.mid(from, pdf.indexOf("\nxref\n") - from);
+    };
+
+    const QByteArray plain = write("Plain");
+    static const QRegularExpression type0(
+        R"(/BaseFont /[A-Z]{6}\+(\S+)\n/Encoding /Identity-H\n/DescendantFonts \[(\d+) 0 R\]\n/ToUnicode (\d+) 0 R)");
+    static const QRegularExpression font_file(R"(/FontFile2 (\d+) 0 R)");
+    const auto font = type0.match(latin1(plain));
+    const auto file = font_file.match(latin1(plain));
+    QVERIFY(font.hasMatch() && file.hasMatch());
+    const QString title = spelled(("\n/Subtype /Type0\n/BaseFont /" + font.captured(1) + "\n/DescendantFonts ["
+                                   + font.captured(2) + " 0 R]\n/ToUnicode " + font.captured(3)
+                                   + " 0 R\n/Type /Page\n/Contents " + file.captured(1) + " 0 R\n")
+                                      .toLatin1());
+    const QByteArray hostile = write(title);
+
+    QCOMPARE(objects(hostile), objects(plain));
+    std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(hostile));
+    QVERIFY(doc);
+    QCOMPARE(doc->info("Title"), title);
+    for (const Poppler::FontInfo& info : doc->fonts())
+        QVERIFY2(info.isSubset(), qPrintable(info.name()));
+    std::unique_ptr<Poppler::Page> page(doc->page(0));
+    QCOMPARE(page->text(QRectF()).simplified(), QString("Plain Bold"));
 }
 
 void TestProformaClassic::every_language_prints_as_typed_data()

@@ -178,11 +178,11 @@ void InvoiceTab::add_item()
                 throw std::runtime_error(dialog.build_status().error);
             if (DialogRunner::run_local_loop(dialog) == QDialog::Accepted) {
                 const json::Document raw = dialog.get_data();
-                std::optional<json::Value> record = validate_item_data(raw, invoice_items.GetAllocator());
-                if (!record) {
+                json::Value record;
+                if (!validate_item_data(raw, invoice_items.GetAllocator(), record)) {
                     MessageBox::warning(this, tr("Warning"), tr("Invalid item data. Please check your input."));
                 } else {
-                    invoice_items.PushBack(*record, invoice_items.GetAllocator());
+                    invoice_items.PushBack(record, invoice_items.GetAllocator());
                     save_current_invoice();
                     update_totals();
                     update_items_table();
