@@ -29,14 +29,9 @@ bool number_of(const json::Value& item, const char* key, double fallback, double
         out = fallback;
         return true;
     }
-    bool ok = false;
-    if (value->IsNumber()) {
-        out = value->GetDouble();
-        ok = true;
-    } else if (value->IsString()) {
-        out = record_text(value).toDouble(&ok);
-    }
-    return ok && std::isfinite(out);
+    const std::optional<double> number = record_number_if(value);
+    out = number.value_or(0);
+    return number.has_value();
 }
 
 struct Item {

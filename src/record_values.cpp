@@ -14,19 +14,20 @@ QString record_text(const json::Value* value)
     return QString::fromStdString(json::write(*value, 0));
 }
 
-double record_number(const json::Value* value)
+std::optional<double> record_number_if(const json::Value* value)
 {
-    if (!value)
-        return 0;
-    if (value->IsNumber())
+    if (value && value->IsNumber())
         return value->GetDouble();
-    if (value->IsString()) {
+    if (value && value->IsString()) {
         bool ok = false;
         const double number = record_text(value).toDouble(&ok);
-        return ok && std::isfinite(number) ? number : 0;
+        if (ok && std::isfinite(number))
+            return number;
     }
-    return 0;
+    return std::nullopt;
 }
+
+double record_number(const json::Value* value) { return record_number_if(value).value_or(0); }
 
 std::int64_t record_id(const json::Value& record)
 {

@@ -6,11 +6,14 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // Text of a value: a text as it is, absent or null as empty, anything else as its JSON text.
 QString record_text(const json::Value* value);
 
-// A number: a JSON number, or a text that reads as a finite number; anything else 0.
+// A number: a JSON number, or a text that reads as a finite number; nothing otherwise.
+std::optional<double> record_number_if(const json::Value* value);
+// The same with 0 for anything else.
 double record_number(const json::Value* value);
 
 // The id as counted by the next-id rule: an integer, or 0 when absent or not an integer.
