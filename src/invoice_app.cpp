@@ -1,4 +1,9 @@
 #include "invoice_app.h"
+#include "wheel_guard.h"
+
+#include <QCoreApplication>
+
+#include <utility>
 
 #include "config.h"
 #include "logger.h"
@@ -20,6 +25,7 @@
 
 InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config())
 {
+    install_wheel_guard(QCoreApplication::instance());
     setWindowTitle("Tillory");
     setGeometry(100, 100, 1200, 800);
     log_info("Tillory started");
@@ -52,10 +58,22 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     connect(settings_tab, &SettingsTab::currency_changed, this, &InvoiceApp::update_currency);
     connect(settings_tab, &SettingsTab::invoice_format_changed, this, &InvoiceApp::update_invoice_format);
 
+    // A client edited and saved reaches the invoice's client list and buyer at once.
+    connect(clients_tab, &RecordTableTab::records_saved, invoice_tab, &InvoiceTab::reload_clients);
+
     // Clear All Data empties the price list and the register through their own tabs.
     invoice_tab->set_master_data_clearer([this] { return clear_master_data(); });
 
     load_settings();
+}
+
+void InvoiceApp::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(shown, true))
+        return;
+    // Queued, so that the window paints before the box asks for attention.
+    QMetaObject::invokeMethod(invoice_tab, [tab = invoice_tab] { tab->show_restore_notice(); }, Qt::QueuedConnection);
 }
 
 Status InvoiceApp::clear_master_data()

@@ -34,6 +34,11 @@ public:
     ClientsTab* clients_tab = nullptr;
     InvoiceTab* invoice_tab = nullptr;
 
+protected:
+    // Once the window is up, what the start could not restore as stored is told.
+    void showEvent(QShowEvent* event) override;
+
 private:
     Config& config;
+    bool shown = false;
 };

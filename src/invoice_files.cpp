@@ -1,10 +1,13 @@
 #include "invoice_files.h"
 
 #include "file_copies.h"
+#include "invoice_items.h"
+#include "invoice_totals.h"
 #include "record_values.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -64,20 +67,15 @@ Status read_object(const QString& path, json::Document& doc)
 
 } // namespace
 
-InvoiceForm InvoiceForm::blank(const QDate& today)
-{
-    InvoiceForm form;
-    form.invoice_date = today;
-    form.transaction_date = today;
-    form.due_date = today.addDays(30);
-    return form;
-}
-
 QString invoice_file_stem(const QString& number)
 {
     QString stem;
     stem.reserve(number.size());
     for (const QChar c : number) {
+        // Invisible format characters (a right-to-left override, a zero-width space)
+        // would make the name read otherwise than it is.
+        if (c.category() == QChar::Other_Format)
+            continue;
         const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c);
         stem += refused ? QChar('_') : c;
     }
@@ -95,41 +93,45 @@ QString proposed_pdf_path(const QString& number, const QString& home)
     return QDir(home).filePath("Documents/invoice_" + invoice_file_stem(number) + ".pdf");
 }
 
-std::string current_invoice_text(const InvoiceForm& form, const json::Value& items, const QDate& today)
+std::string current_invoice_text(const Invoice& invoice, const QDate& today)
 {
     json::Document doc(rapidjson::kObjectType);
     auto& alloc = doc.GetAllocator();
-    doc.AddMember("items", json::Value(items, alloc), alloc);
-    doc.AddMember("invoice_number", text_value(form.invoice_number, alloc), alloc);
-    doc.AddMember("invoice_date", date_value(form.invoice_date, alloc), alloc);
-    doc.AddMember("transaction_date", date_value(form.transaction_date, alloc), alloc);
-    doc.AddMember("due_date", date_value(form.due_date, alloc), alloc);
-    doc.AddMember("client", text_value(form.client, alloc), alloc);
-    doc.AddMember("swift", text_value(form.swift, alloc), alloc);
-    doc.AddMember("legal_clauses", text_value(form.legal_clauses, alloc), alloc);
-    doc.AddMember("notes", text_value(form.notes, alloc), alloc);
+    doc.AddMember("items", line_records(invoice.lines, alloc), alloc);
+    doc.AddMember("invoice_number", text_value(invoice.number, alloc), alloc);
+    doc.AddMember("invoice_date", date_value(invoice.invoice_date, alloc), alloc);
+    doc.AddMember("transaction_date", date_value(invoice.transaction_date, alloc), alloc);
+    doc.AddMember("due_date", date_value(invoice.due_date, alloc), alloc);
+    doc.AddMember("client", text_value(invoice.client, alloc), alloc);
+    doc.AddMember("swift", text_value(invoice.swift, alloc), alloc);
+    doc.AddMember("legal_clauses", text_value(invoice.legal_clauses, alloc), alloc);
+    doc.AddMember("notes", text_value(invoice.notes, alloc), alloc);
     doc.AddMember("timestamp", date_value(today, alloc), alloc);
+    if (!invoice.document_language.isEmpty())
+        doc.AddMember("document_language", text_value(invoice.document_language, alloc), alloc);
     return json::write(doc, 2);
 }
 
-std::string saved_invoice_text(const InvoiceForm& form, const json::Value& items, const InvoiceTotals& totals,
-                               const QString& currency, const QString& format)
+std::string saved_invoice_text(const Invoice& invoice)
 {
+    const InvoiceTotals totals = record_totals(invoice.lines);
     json::Document doc(rapidjson::kObjectType);
     auto& alloc = doc.GetAllocator();
-    doc.AddMember("invoice_number", text_value(form.invoice_number, alloc), alloc);
-    doc.AddMember("invoice_date", date_value(form.invoice_date, alloc), alloc);
-    doc.AddMember("transaction_date", date_value(form.transaction_date, alloc), alloc);
-    doc.AddMember("due_date", date_value(form.due_date, alloc), alloc);
-    doc.AddMember("client", text_value(form.client, alloc), alloc);
-    doc.AddMember("items", json::Value(items, alloc), alloc);
+    doc.AddMember("invoice_number", text_value(invoice.number, alloc), alloc);
+    doc.AddMember("invoice_date", date_value(invoice.invoice_date, alloc), alloc);
+    doc.AddMember("transaction_date", date_value(invoice.transaction_date, alloc), alloc);
+    doc.AddMember("due_date", date_value(invoice.due_date, alloc), alloc);
+    doc.AddMember("client", text_value(invoice.client, alloc), alloc);
+    doc.AddMember("items", line_records(invoice.lines, alloc), alloc);
     doc.AddMember("subtotal", json::Value(totals.subtotal), alloc);
     doc.AddMember("tax", json::Value(totals.tax), alloc);
     doc.AddMember("total", json::Value(totals.total), alloc);
-    doc.AddMember("legal_clauses", text_value(form.legal_clauses, alloc), alloc);
-    doc.AddMember("notes", text_value(form.notes, alloc), alloc);
-    doc.AddMember("currency", text_value(currency, alloc), alloc);
-    doc.AddMember("format", text_value(format, alloc), alloc);
+    doc.AddMember("legal_clauses", text_value(invoice.legal_clauses, alloc), alloc);
+    doc.AddMember("notes", text_value(invoice.notes, alloc), alloc);
+    doc.AddMember("currency", text_value(invoice.currency, alloc), alloc);
+    doc.AddMember("format", text_value(invoice.format, alloc), alloc);
+    if (!invoice.document_language.isEmpty())
+        doc.AddMember("document_language", text_value(invoice.document_language, alloc), alloc);
     return json::write(doc, 4);
 }
 
@@ -138,7 +140,6 @@ CurrentInvoiceFile::CurrentInvoiceFile(QString path) : file(std::move(path)) {}
 CurrentInvoiceFile::Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::string* error)
 {
     stored = StoredInvoice();
-    stored.items.SetArray();
     if (!QFile::exists(file))
         return Loaded::Absent;
     json::Document doc;
@@ -147,8 +148,16 @@ CurrentInvoiceFile::Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::
             *error = read.error;
         return Loaded::Failed;
     }
-    if (const json::Value* items = json::member(doc, "items"); items && items->IsArray())
-        stored.items.CopyFrom(*items, stored.items.GetAllocator());
+    if (const json::Value* items = json::member(doc, "items")) {
+        if (items->IsArray()) {
+            int position = 0;
+            for (const json::Value& item : items->GetArray())
+                if (std::optional<InvoiceLine> line = restore_line(item, position++, stored.changes))
+                    stored.lines.push_back(std::move(*line));
+        } else {
+            stored.changes << "items is not a list";
+        }
+    }
 
     auto text = [&](const char* key, std::optional<QString>& out) {
         const json::Value* value = json::member(doc, key);
@@ -157,7 +166,7 @@ CurrentInvoiceFile::Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::
         if (value->IsString())
             out = record_text(value);
         else
-            stored.problems.push_back(std::string(key) + " is not a text");
+            stored.changes << QString::fromLatin1(key) + " is not a text";
     };
     auto date = [&](const char* key, std::optional<QDate>& out) {
         std::optional<QString> written;
@@ -176,31 +185,46 @@ CurrentInvoiceFile::Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::
     text("swift", stored.swift);
     text("legal_clauses", stored.legal_clauses);
     text("notes", stored.notes);
+    text("document_language", stored.document_language);
     return Loaded::Read;
 }
 
-Status CurrentInvoiceFile::save(const InvoiceForm& form, const json::Value& items, QString* kept_as)
+Status CurrentInvoiceFile::keep_aside(const QString& tag, QString* kept_as)
+{
+    const QFileInfo info(file);
+    if (!kept_copy.isEmpty() && info.lastModified() == kept_modified && info.size() == kept_size) {
+        if (kept_as)
+            *kept_as = kept_copy;
+        return Status::success();
+    }
+    QString copy;
+    if (Status kept = keep_copy_beside(file, tag, &copy); !kept)
+        return kept;
+    kept_copy = copy;
+    kept_modified = info.lastModified();
+    kept_size = info.size();
+    if (kept_as)
+        *kept_as = copy;
+    return Status::success();
+}
+
+Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
 {
     // A file that no longer reads (damaged, or edited by hand) is kept for recovery.
     if (QFile::exists(file)) {
         json::Document doc;
         if (!read_object(file, doc)) {
-            QString copy;
-            if (Status kept = keep_copy_beside(file, "unreadable", &copy); !kept)
+            if (Status kept = keep_aside("unreadable", kept_as); !kept)
                 return kept;
-            if (kept_as)
-                *kept_as = copy;
         }
     }
-    return json::write_file(file, current_invoice_text(form, items, QDate::currentDate()));
+    return json::write_file(file, current_invoice_text(invoice, QDate::currentDate()));
 }
 
-Status save_invoice_record(const InvoiceForm& form, const json::Value& items, const QString& currency,
-                           const QString& format, QString* written)
+Status save_invoice_record(const Invoice& invoice, QString* written)
 {
-    const QString name = saved_invoice_file_name(form.invoice_number);
-    const std::string text = saved_invoice_text(form, items, saved_invoice_totals(items), currency, format);
-    if (Status saved = json::write_file(name, text); !saved)
+    const QString name = saved_invoice_file_name(invoice.number);
+    if (Status saved = json::write_file(name, saved_invoice_text(invoice)); !saved)
         return saved;
     if (written)
         *written = name;

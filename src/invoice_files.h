@@ -3,30 +3,17 @@
 // indentation, rewritten at each added or removed line) and the saved invoice
 // records (invoice_<number>.json, 4-space), both in the working folder.
 
-#include "invoice_items.h"
+#include "invoice.h"
 #include "json_io.h"
 #include "status.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <string>
 #include <vector>
-
-// The fields of the invoice form, as one value.
-struct InvoiceForm {
-    QString invoice_number;
-    QDate invoice_date;
-    QDate transaction_date;
-    QDate due_date;
-    QString client; // the client display text chosen, empty without clients
-    QString swift;
-    QString legal_clauses;
-    QString notes;
-
-    // A fresh form: no number, today's dates, due in 30 days.
-    static InvoiceForm blank(const QDate& today);
-};
 
 // The invoice number made safe as part of a file name: characters no file
 // system takes (/ \ : * ? " < > | and control characters) become "_", leading
@@ -40,20 +27,23 @@ QString saved_invoice_file_name(const QString& number);
 QString proposed_pdf_path(const QString& number, const QString& home);
 
 // The text of current_invoice.json: items, number, dates, client, swift,
-// legal_clauses, notes and `today` as the date of writing.
-std::string current_invoice_text(const InvoiceForm& form, const json::Value& items, const QDate& today);
+// legal_clauses, notes, `today` as the date of writing, and document_language
+// when one is chosen.
+std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 
-// The text of a saved invoice record, totals given.
-std::string saved_invoice_text(const InvoiceForm& form, const json::Value& items, const InvoiceTotals& totals,
-                               const QString& currency, const QString& format);
+// The text of a saved invoice record, its totals unrounded as the records keep
+// them, document_language last when one is chosen.
+std::string saved_invoice_text(const Invoice& invoice);
 
 // What the invoice in progress holds, each field only when stored as its type.
 struct StoredInvoice {
-    json::Document items; // the lines as stored (an array; empty when none)
+    std::vector<InvoiceLine> lines; // read and held to the item limits
     std::optional<QString> invoice_number;
     std::optional<QDate> invoice_date, transaction_date, due_date; // only dates that read "yyyy-MM-dd"
-    std::optional<QString> client, swift, legal_clauses, notes;
-    std::vector<std::string> problems; // values of the wrong type, skipped
+    std::optional<QString> client, swift, legal_clauses, notes, document_language;
+    // What was read otherwise than as stored, or left out: a value of the wrong
+    // type, a number out of range, a line that is not a record.
+    QStringList changes;
 };
 
 // current_invoice.json, with one writer. A file that no longer reads as an
@@ -67,14 +57,19 @@ public:
 
     // Reads the file into `stored`; Failed puts the reason into `error`.
     Loaded load(StoredInvoice& stored, std::string* error);
-    // Writes the form and lines over the file. A present file that does not read
-    // is first kept aside (the write stops when that fails); `kept_as` then gets where.
-    Status save(const InvoiceForm& form, const json::Value& items, QString* kept_as = nullptr);
+    // Copies the file beside itself (as <file>.<tag>-<date-time>), once for the
+    // same content: a later call for unchanged content gives the same copy.
+    Status keep_aside(const QString& tag, QString* kept_as);
+    // Writes the invoice over the file. A present file that does not read is first
+    // kept aside (the write stops when that fails); `kept_as` then gets where.
+    Status save(const Invoice& invoice, QString* kept_as = nullptr);
 
 private:
     QString file;
+    QString kept_copy; // the last copy kept aside, and what it was a copy of
+    QDateTime kept_modified;
+    qint64 kept_size = -1;
 };
 
 // Writes a saved invoice record in the working folder; `written` gets the file name used.
-Status save_invoice_record(const InvoiceForm& form, const json::Value& items, const QString& currency,
-                           const QString& format, QString* written);
+Status save_invoice_record(const Invoice& invoice, QString* written);

@@ -44,10 +44,8 @@ long long saturate(double value)
 
 } // namespace
 
-double safe_parse_float(const QString& text, double fallback)
+std::optional<double> read_number(const QString& text)
 {
-    if (text.isEmpty())
-        return fallback;
     QString cleaned = text;
     cleaned.remove(QStringLiteral("€"));
     for (const char* mark : {"$", "RSD", "USD", "EUR"})
@@ -66,7 +64,20 @@ double safe_parse_float(const QString& text, double fallback)
     double value = 0;
     if (read_decimal(cleaned, value))
         return value;
-    warn_unreadable(cleaned, fallback_text(fallback));
+    return std::nullopt;
+}
+
+double safe_parse_float(const QString& text, double fallback)
+{
+    if (text.isEmpty())
+        return fallback;
+    if (const std::optional<double> value = read_number(text))
+        return *value;
+    QString cleaned = text;
+    cleaned.remove(QStringLiteral("€"));
+    for (const char* mark : {"$", "RSD", "USD", "EUR"})
+        cleaned.remove(QLatin1String(mark));
+    warn_unreadable(cleaned.trimmed(), fallback_text(fallback));
     return fallback;
 }
 
@@ -134,7 +145,7 @@ double entry_line_total(double quantity, double price, double discount, double t
     return after_discount + after_discount * tax / 100;
 }
 
-bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& out)
+bool validate_item(const json::Value& raw, InvoiceLine& line)
 {
     using namespace item_limits;
     if (!raw.IsObject() || raw.ObjectEmpty())
@@ -150,92 +161,148 @@ bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Va
     const double discount = std::clamp(safe_parse_float(json::member(raw, "discount"), 0.0), 0.0, max_percent);
     const double tax = std::clamp(safe_parse_float(json::member(raw, "tax"), 0.0), 0.0, max_percent);
     const double total = entry_line_total(static_cast<double>(quantity), price, discount, tax);
-    const QString description = cut_text(record_text(json::member(raw, "description")).trimmed(), max_description);
 
-    json::Value record(rapidjson::kObjectType);
-    record.AddMember("name", json::string(name.toStdString(), alloc), alloc);
-    record.AddMember("description", json::string(description.toStdString(), alloc), alloc);
-    record.AddMember("quantity", json::Value(static_cast<int64_t>(quantity)), alloc);
-    record.AddMember("price", json::Value(decimal::round_half_even(price, 2)), alloc);
-    record.AddMember("discount", json::Value(decimal::round_half_even(discount, 1)), alloc);
-    record.AddMember("tax", json::Value(decimal::round_half_even(tax, 1)), alloc);
-    record.AddMember("total", json::Value(decimal::round_half_even(total, 2)), alloc);
-    out = std::move(record);
+    line.name = name;
+    line.description = cut_text(record_text(json::member(raw, "description")).trimmed(), max_description);
+    line.quantity = quantity;
+    line.price = decimal::round_half_even(price, 2);
+    line.discount = decimal::round_half_even(discount, 1);
+    line.tax = decimal::round_half_even(tax, 1);
+    line.total = decimal::round_half_even(total, 2);
     return true;
 }
 
-LineAmounts line_amounts(const json::Value& item)
+bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& out)
 {
-    const double q = static_cast<double>(safe_parse_int(json::member(item, "quantity"), 0));
-    const double p = safe_parse_float(json::member(item, "price"), 0.0);
-    const double d = safe_parse_float(json::member(item, "discount"), 0.0) / 100;
-    const double t = safe_parse_float(json::member(item, "tax"), 8.0) / 100;
-    const double amount = q * p;
-    LineAmounts line;
-    line.after_discount = amount - amount * d;
-    line.tax = line.after_discount * t;
-    line.total = line.after_discount + line.tax;
-    return line;
+    InvoiceLine line;
+    if (!validate_item(raw, line))
+        return false;
+    out = line_record(line, alloc);
+    return true;
+}
+
+json::Value line_record(const InvoiceLine& line, json::Allocator& alloc)
+{
+    json::Value record(rapidjson::kObjectType);
+    record.AddMember("name", json::string(line.name.toStdString(), alloc), alloc);
+    record.AddMember("description", json::string(line.description.toStdString(), alloc), alloc);
+    record.AddMember("quantity", json::Value(static_cast<int64_t>(line.quantity)), alloc);
+    record.AddMember("price", json::Value(line.price), alloc);
+    record.AddMember("discount", json::Value(line.discount), alloc);
+    record.AddMember("tax", json::Value(line.tax), alloc);
+    record.AddMember("total", json::Value(line.total), alloc);
+    return record;
+}
+
+json::Value line_records(const std::vector<InvoiceLine>& lines, json::Allocator& alloc)
+{
+    json::Value records(rapidjson::kArrayType);
+    records.Reserve(static_cast<rapidjson::SizeType>(lines.size()), alloc);
+    for (const InvoiceLine& line : lines)
+        records.PushBack(line_record(line, alloc), alloc);
+    return records;
 }
 
 namespace {
-template <typename Items, typename EachLine>
-InvoiceTotals sum_lines(Items& items, EachLine each_line)
+
+// A stored number and how it was read: `changed` when it was not a plain JSON
+// number equal to what is kept.
+struct StoredNumber {
+    bool present = false;
+    bool is_number = false;
+    double value = 0;
+};
+
+StoredNumber stored_number(const json::Value& line, const char* key, double fallback)
 {
-    InvoiceTotals totals;
-    if (!items.IsArray())
-        return totals;
-    int position = 0;
-    for (auto& item : items.GetArray()) {
-        if (item.IsObject()) {
-            const LineAmounts line = line_amounts(item);
-            totals.subtotal += line.after_discount;
-            totals.tax += line.tax;
-            each_line(item, line);
-        } else {
-            print_line("Error calculating totals for item " + std::to_string(position) + ": not a record");
-        }
-        ++position;
-    }
-    totals.total = totals.subtotal + totals.tax;
-    return totals;
+    const json::Value* value = json::member(line, key);
+    if (!value || value->IsNull())
+        return {false, false, fallback};
+    if (value->IsNumber())
+        return {true, true, value->GetDouble()};
+    return {true, false, safe_parse_float(value, fallback)};
 }
+
+// A quantity is a number like any other ("2,5" is 2.5); a text that does not
+// read as one keeps its digits ("12 pcs" is 12).
+StoredNumber stored_quantity(const json::Value& line)
+{
+    const json::Value* value = json::member(line, "quantity");
+    if (value && value->IsString()) {
+        const QString text = record_text(value);
+        if (const std::optional<double> number = read_number(text))
+            return {true, false, *number};
+        return {true, false, static_cast<double>(safe_parse_int(text, 0))};
+    }
+    return stored_number(line, "quantity", 0);
+}
+
 } // namespace
 
-InvoiceTotals editor_totals(json::Value& items, json::Allocator& alloc)
+std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, QStringList& changes)
 {
-    return sum_lines(items, [&alloc](json::Value& item, const LineAmounts& line) {
-        const auto total = item.FindMember("total");
-        if (total != item.MemberEnd())
-            total->value.SetDouble(line.total);
-        else
-            item.AddMember("total", json::Value(line.total), alloc);
-    });
+    using namespace item_limits;
+    const QString where = QStringLiteral("line %1").arg(position + 1);
+    if (!stored.IsObject()) {
+        changes << where + QStringLiteral(": not a record, left out");
+        return std::nullopt;
+    }
+    auto note = [&](const char* key, const QString& kept) {
+        changes << QStringLiteral("%1: %2 \"%3\" read as %4")
+                       .arg(where, QLatin1String(key), record_text(json::member(stored, key)), kept);
+    };
+    InvoiceLine line;
+    auto text = [&](const char* key, QString& out, int max_length) {
+        const json::Value* value = json::member(stored, key);
+        out = record_text(value);
+        const QString kept = max_length > 0 ? cut_text(out.trimmed(), max_length) : out.trimmed();
+        if ((value && !value->IsString() && !value->IsNull()) || kept != out)
+            note(key, '"' + kept + '"');
+        out = kept;
+    };
+    text("name", line.name, 0);
+    text("description", line.description, max_description);
+
+    const StoredNumber quantity = stored_quantity(stored);
+    if (quantity.present) {
+        const double whole = std::trunc(std::clamp<double>(quantity.value, min_quantity, max_quantity));
+        line.quantity = static_cast<long long>(whole);
+        if (!quantity.is_number || whole != quantity.value)
+            note("quantity", QString::number(line.quantity));
+    }
+    auto bounded = [&](const char* key, double fallback, double high, int places, double& out) {
+        const StoredNumber number = stored_number(stored, key, fallback);
+        out = number.value;
+        if (!number.present)
+            return;
+        out = decimal::round_half_even(std::clamp(number.value, 0.0, high), places);
+        if (!number.is_number || out != number.value)
+            note(key, QString::fromStdString(decimal::fixed_half_even(out, places)));
+    };
+    bounded("price", 0, max_price, 2, line.price);
+    bounded("discount", 0, max_percent, 1, line.discount);
+    bounded("tax", 8, max_percent, 1, line.tax);
+    line.total = stored_number(stored, "total", 0).value;
+
+    static const QStringList known{"name", "description", "quantity", "price", "discount", "tax", "total"};
+    for (const auto& member : stored.GetObject()) {
+        const QString key = QString::fromUtf8(member.name.GetString(), static_cast<int>(member.name.GetStringLength()));
+        if (!known.contains(key))
+            changes << QStringLiteral("%1: %2 left out").arg(where, key);
+    }
+    return line;
 }
 
-InvoiceTotals saved_invoice_totals(const json::Value& items)
+QStringList item_row_texts(const InvoiceLine& line, double total, const QString& currency, const QString& locale)
 {
-    return sum_lines(items, [](const json::Value&, const LineAmounts&) {});
-}
-
-QStringList item_row_texts(const json::Value& item, const QString& currency, const QString& locale)
-{
-    auto text = [&item](const char* key) { return record_text(json::member(item, key)); };
-    auto percent = [&item](const char* key, double fallback) {
-        return QString::fromStdString(decimal::fixed_half_even(safe_parse_float(json::member(item, key), fallback), 1))
-               + '%';
-    };
-    auto amount = [&](const char* key) {
-        return format_amount(safe_parse_float(json::member(item, key), 0.0), currency, locale);
-    };
-    const json::Value* quantity = json::member(item, "quantity");
-    return {text("name"),
-            text("description"),
-            quantity ? record_text(quantity) : QStringLiteral("0"),
-            amount("price"),
-            percent("discount", 0.0),
-            percent("tax", 8.0),
-            amount("total")};
+    auto percent = [](double value) { return QString::fromStdString(decimal::fixed_half_even(value, 1)) + '%'; };
+    return {line.name,
+            line.description,
+            QString::number(line.quantity),
+            format_amount(line.price, currency, locale),
+            percent(line.discount),
+            percent(line.tax),
+            format_amount(total, currency, locale)};
 }
 
 QString cut_text(const QString& text, int max_length)

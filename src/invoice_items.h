@@ -8,15 +8,20 @@
 // may lack keys or hold texts where numbers belong; every reader here takes a
 // missing tax as 8 and any other missing number as 0.
 
+#include "invoice.h"
 #include "json_io.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 // A number read leniently: currency marks removed, "1.234,56" and "12,5" read
 // the European way. Nothing or the empty text gives `fallback` quietly; a text
 // that still does not read gives `fallback` with a warning line on standard output.
 double safe_parse_float(const QString& text, double fallback = 0.0);
+// The same reading without a fallback: nothing when the text does not read.
+std::optional<double> read_number(const QString& text);
 // A JSON value: absent (nullptr) or null gives `fallback`; a number is taken as
 // it is; a text as above; anything else gives `fallback` with a warning line.
 double safe_parse_float(const json::Value* value, double fallback = 0.0);
@@ -49,35 +54,28 @@ double entry_line_total(double quantity, double price, double discount, double t
 // it, the value's copy assignment taking a non-const reference.)
 bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& record);
 
-// One line's amounts with the discount applied before the tax.
-struct LineAmounts {
-    double after_discount = 0;
-    double tax = 0;
-    double total = 0;
-};
-// From the line's stored values read through the lenient readers (quantity as a
-// whole number, default 0; price and discount default 0; tax default 8).
-LineAmounts line_amounts(const json::Value& item);
+// The line made from a raw item, by the same rules as `validate_item_data`.
+bool validate_item(const json::Value& raw, InvoiceLine& line);
 
-struct InvoiceTotals {
-    double subtotal = 0; // after discount, before tax
-    double tax = 0;
-    double total = 0;
-};
+// The record of a line: name, description, quantity, price, discount, tax, total.
+json::Value line_record(const InvoiceLine& line, json::Allocator& alloc);
+// The array of records of `lines`.
+json::Value line_records(const std::vector<InvoiceLine>& lines, json::Allocator& alloc);
 
-// The editor's totals: every line summed in order, nothing rounded; each line's
-// `total` is set to its unrounded line total. A line that is not a record is
-// skipped with a line on standard output.
-InvoiceTotals editor_totals(json::Value& items, json::Allocator& alloc);
-
-// The totals of a saved invoice: the same sums as the editor's, so that the
-// saved totals equal the ones shown; the lines are left as they are.
-InvoiceTotals saved_invoice_totals(const json::Value& items);
+// A line read back from a file (edited by hand, perhaps): a missing number takes
+// its default (quantity, price, discount 0; tax 8) and a missing text is empty;
+// every present number goes through the readers above (a quantity as a number,
+// so "2,5" is 2.5, then whole: 2) and is held to the item dialog's limits, price
+// rounded to 2 decimals, discount and tax to 1; the name and description are
+// trimmed, the description cut to 200. Each value read otherwise than as stored,
+// and each unknown member left out, adds a line to `changes`. Nothing when the
+// stored line is not a record.
+std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, QStringList& changes);
 
 // The texts of one line in the editor's item table: product, description,
-// quantity, price and total as amounts, discount and tax as "10.0%". Values
-// that are texts are read leniently, as the totals read them.
-QStringList item_row_texts(const json::Value& item, const QString& currency, const QString& locale);
+// quantity, price and total as amounts, discount and tax as "10.0%".
+// `total` is the line's total as the invoice's money counts it.
+QStringList item_row_texts(const InvoiceLine& line, double total, const QString& currency, const QString& locale);
 // Longest text of each of those columns.
 constexpr int item_row_limits[7] = {50, 100, 10, 20, 10, 10, 20};
 // `text` cut to `max_length` code points, its last three "..." when cut.

@@ -2,6 +2,10 @@
 
 #include "decimal.h"
 #include "pdf_layout.h"
+#include "invoice_items.h"
+#include "invoice_parties.h"
+#include "invoice_totals.h"
+#include "pdf_fonts.h"
 #include "record_values.h"
 
 #include <cmath>
@@ -15,65 +19,7 @@ const QColor header_grey(0xE0, 0xE0, 0xE0);
 const QColor white(0xFF, 0xFF, 0xFF);
 const QColor black(0x00, 0x00, 0x00);
 
-QString text_of(const json::Value& object, const char* key)
-{
-    return record_text(json::member(object, key));
-}
-
-// A numeric value of an item: a number, or a text that reads as one; `fallback`
-// when the key is missing. Anything else fails.
-bool number_of(const json::Value& item, const char* key, double fallback, double& out)
-{
-    const json::Value* value = json::member(item, key);
-    if (!value) {
-        out = fallback;
-        return true;
-    }
-    const std::optional<double> number = record_number_if(value);
-    out = number.value_or(0);
-    return number.has_value();
-}
-
-struct Item {
-    QString name;
-    QString description;
-    double quantity = 0;
-    double price = 0;
-    double discount = 0;
-    double tax = 8;
-};
-
-Status read_items(const json::Value& invoice, std::vector<Item>& items)
-{
-    const json::Value* list = json::member(invoice, "items");
-    if (!list || list->IsNull())
-        return Status::success();
-    if (!list->IsArray())
-        return Status::failure("the invoice's items are not a list");
-    int position = 0;
-    for (const json::Value& record : list->GetArray()) {
-        ++position;
-        if (!record.IsObject())
-            return Status::failure(QStringLiteral("item %1 is not a record").arg(position).toStdString());
-        Item item;
-        item.name = text_of(record, "name");
-        item.description = text_of(record, "description");
-        for (const auto& [key, target, fallback] :
-             {std::tuple<const char*, double*, double>{"quantity", &item.quantity, 0},
-              {"price", &item.price, 0},
-              {"discount", &item.discount, 0},
-              {"tax", &item.tax, 8}}) {
-            if (!number_of(record, key, fallback, *target)) {
-                return Status::failure(QStringLiteral("item %1: %2 is not a number: %3")
-                                           .arg(position)
-                                           .arg(QLatin1String(key), record_text(json::member(record, key)))
-                                           .toStdString());
-            }
-        }
-        items.push_back(std::move(item));
-    }
-    return Status::success();
-}
+QString text_of(const json::Value& object, const char* key) { return record_text(json::member(object, key)); }
 
 pdf::Cell cell(QString text, double size, bool bold, pdf::Align align)
 {
@@ -93,26 +39,23 @@ QString fixed(double value, int places)
     return QString::fromStdString(decimal::fixed_half_even(value, places));
 }
 
-Status render(const json::Value& invoice, const json::Value& company, QByteArray& bytes, const QString& currency,
-              const Translate& tr)
+void prepare() { pdf::Fonts::get(); }
+
+Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr)
 {
     auto t = [&tr](const char* key) { return tr ? tr(QLatin1String(key)) : QString::fromLatin1(key); };
-    auto amount = [&currency](double value) { return fixed(value, 2) + ' ' + currency; };
+    const QString& currency = invoice.currency;
+    const MoneyTotals money = money_totals(invoice.lines, currency);
+    auto amount = [&](long long minor) { return money.money(minor).fixed(2) + ' ' + currency; };
     auto percent = [](double value) { return fixed(value, 1) + '%'; };
-
-    std::vector<Item> items;
-    if (Status read = read_items(invoice, items); !read)
-        return read;
-    static const json::Value no_buyer(rapidjson::kObjectType);
-    const json::Value* buyer_value = json::member(invoice, "buyer");
-    const json::Value& buyer = buyer_value && buyer_value->IsObject() ? *buyer_value : no_buyer;
+    auto date = [](const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
+    const Party& buyer = invoice.buyer;
 
     pdf::PageSetup page;
-    page.title = t("pdf.invoice_title") + ' ' + text_of(invoice, "invoice_number");
+    page.title = t("pdf.invoice_title") + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
     pdf::Document doc(page);
 
-    // 1. Title band.
     pdf::Table band;
     band.columns = {180};
     pdf::Cell title = cell(t("pdf.invoice_title"), 18, true, pdf::Align::Center);
@@ -123,21 +66,21 @@ Status render(const json::Value& invoice, const json::Value& company, QByteArray
     doc.table(band);
     doc.gap(8);
 
-    // 3. Seller.
-    pdf::Paragraph seller;
-    seller.size = 9;
-    seller.bold(text_of(company, "name")).line_break();
-    seller.text(text_of(company, "address")).line_break();
-    seller.text(text_of(company, "city") + ' ' + text_of(company, "zip_code")).line_break();
-    seller.text(text_of(company, "country")).line_break();
-    seller.text(t("company.phone") + ' ' + text_of(company, "phone")).line_break();
-    seller.text(t("company.email") + ' ' + text_of(company, "email")).line_break();
-    seller.text(t("pdf.vat_no") + ' ' + text_of(company, "tax_id")).line_break();
-    seller.text(t("company.registration") + ' ' + text_of(company, "registration_number"));
-    doc.paragraph(seller);
+    // Seller: eight lines, each always present.
+    pdf::Paragraph seller_block;
+    seller_block.size = 9;
+    seller_block.bold(seller.name).line_break();
+    seller_block.text(seller.address).line_break();
+    seller_block.text(seller.city + ' ' + seller.zip_code).line_break();
+    seller_block.text(seller.country).line_break();
+    seller_block.text(t("company.phone") + ' ' + seller.phone).line_break();
+    seller_block.text(t("company.email") + ' ' + seller.email).line_break();
+    seller_block.text(t("pdf.vat_no") + ' ' + seller.tax_id).line_break();
+    seller_block.text(t("company.registration") + ' ' + seller.registration_number);
+    doc.paragraph(seller_block);
     doc.gap(6);
 
-    // 5. Details and 7. buyer: a bold label, one space, the value.
+    // Details and buyer: a bold label, one space, the value.
     auto labelled = [&](std::initializer_list<std::pair<const char*, QString>> lines) {
         pdf::Paragraph p;
         p.size = 10;
@@ -150,19 +93,19 @@ Status render(const json::Value& invoice, const json::Value& company, QByteArray
         }
         doc.paragraph(p);
     };
-    labelled({{"pdf.invoice_number", text_of(invoice, "invoice_number")},
-              {"pdf.invoice_date", text_of(invoice, "invoice_date")},
-              {"pdf.transaction_date", text_of(invoice, "transaction_date")},
-              {"pdf.due_date", text_of(invoice, "valid_until")}});
+    labelled({{"pdf.invoice_number", invoice.number},
+              {"pdf.invoice_date", date(invoice.invoice_date)},
+              {"pdf.transaction_date", date(invoice.transaction_date)},
+              {"pdf.due_date", date(invoice.due_date)}});
     doc.gap(6);
-    labelled({{"pdf.client", text_of(buyer, "name")},
-              {"company.address", text_of(buyer, "address")},
-              {"company.city", text_of(buyer, "city")},
-              {"company.tax_id", text_of(buyer, "vat")},
-              {"client.swift", text_of(buyer, "swift")}});
+    labelled({{"pdf.client", buyer.name},
+              {"company.address", buyer.address},
+              {"company.city", buyer.city},
+              {"company.tax_id", buyer.tax_id},
+              {"client.swift", buyer.swift}});
     doc.gap(8);
 
-    // 9. Item table, centred on the page: 195 mm reach 7.5 mm into each side margin.
+    // Item table, centred on the page: 195 mm reach 7.5 mm into each side margin.
     pdf::Table table;
     table.columns = {40, 60, 15, 20, 20, 15, 25};
     table.header_rows = 1;
@@ -177,36 +120,31 @@ Status render(const json::Value& invoice, const json::Value& company, QByteArray
         header.push_back(std::move(h));
     }
     header[1].align = pdf::Align::Left;
-    table.rows.reserve(items.size() + 1);
+    table.rows.reserve(invoice.lines.size() + 1);
     table.rows.push_back(std::move(header));
-    double subtotal = 0;
-    double vat_total = 0;
-    for (const Item& item : items) {
-        const double line_total = item.quantity * item.price * (1 - item.discount / 100) * (1 + item.tax / 100);
-        subtotal += item.quantity * item.price * (1 - item.discount / 100);
-        vat_total += item.quantity * item.price * (1 - item.discount / 100) * item.tax / 100;
-        table.rows.push_back({cell(item.name, 9, false, pdf::Align::Center),
-                              cell(item.description, 9, false, pdf::Align::Left),
-                              cell(fixed(item.quantity, 0), 9, false, pdf::Align::Right),
-                              cell(amount(item.price), 9, false, pdf::Align::Right),
-                              cell(percent(item.discount), 9, false, pdf::Align::Right),
-                              cell(percent(item.tax), 9, false, pdf::Align::Right),
-                              cell(amount(line_total), 9, false, pdf::Align::Right)});
+    for (size_t i = 0; i < invoice.lines.size(); ++i) {
+        const InvoiceLine& line = invoice.lines[i];
+        table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
+                              cell(line.description, 9, false, pdf::Align::Left),
+                              cell(QString::number(line.quantity), 9, false, pdf::Align::Right),
+                              cell(fixed(line.price, 2) + ' ' + currency, 9, false, pdf::Align::Right),
+                              cell(percent(line.discount), 9, false, pdf::Align::Right),
+                              cell(percent(line.tax), 9, false, pdf::Align::Right),
+                              cell(amount(money.lines[i].total), 9, false, pdf::Align::Right)});
     }
     doc.table(table);
     doc.gap(6);
 
-    // 11. Totals against the right margin, no grid.
+    // Totals against the right margin, no grid.
     pdf::Table totals;
     totals.columns = {150, 30};
     totals.place = pdf::Align::Right;
-    const double grand_total = subtotal + vat_total;
     totals.rows = {{cell(t("invoice.subtotal"), 10, false, pdf::Align::Right),
-                    cell(amount(subtotal), 10, false, pdf::Align::Right)},
+                    cell(amount(money.subtotal), 10, false, pdf::Align::Right)},
                    {cell(t("pdf.vat"), 10, false, pdf::Align::Right),
-                    cell(amount(vat_total), 10, false, pdf::Align::Right)},
+                    cell(amount(money.tax), 10, false, pdf::Align::Right)},
                    {cell(t("common.total"), 10, true, pdf::Align::Right),
-                    cell(amount(grand_total), 10, true, pdf::Align::Right)}};
+                    cell(amount(money.total), 10, true, pdf::Align::Right)}};
     for (pdf::Cell& c : totals.rows[2]) {
         c.color = white;
         c.background = band_blue;
@@ -214,18 +152,15 @@ Status render(const json::Value& invoice, const json::Value& company, QByteArray
     doc.table(totals);
     doc.gap(8);
 
-    // 13. Notes, 14. legal clauses.
-    const QString notes = text_of(invoice, "notes");
-    if (!notes.isEmpty()) {
+    if (!invoice.notes.isEmpty()) {
         pdf::Paragraph p;
-        p.bold(t("invoice.notes")).line_break().text(notes);
+        p.bold(t("invoice.notes")).line_break().text(invoice.notes);
         doc.paragraph(p);
         doc.gap(4);
     }
-    const QString clauses = text_of(invoice, "legal_clauses");
     pdf::Paragraph legal;
-    if (!clauses.isEmpty()) {
-        legal.bold(t("pdf.legal_clauses")).line_break().text(clauses);
+    if (!invoice.legal_clauses.isEmpty()) {
+        legal.bold(t("pdf.legal_clauses")).line_break().text(invoice.legal_clauses);
     } else {
         legal.size = 9;
         legal.text(QStringLiteral("• ") + t("pdf.late_payment")).line_break();
@@ -235,13 +170,68 @@ Status render(const json::Value& invoice, const json::Value& company, QByteArray
     return doc.finish(bytes);
 }
 
-Status build(const json::Value& invoice, const json::Value& company, const QString& filename,
-             const QString& currency, const Translate& tr)
+Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr)
 {
     QByteArray bytes;
-    if (Status made = render(invoice, company, bytes, currency, tr); !made)
+    if (Status made = render(invoice, seller, bytes, tr); !made)
         return made;
     return pdf::save_file(filename, bytes);
+}
+
+namespace {
+
+// The lines of an invoice record: every numeric value a number or a text that
+// reads as one; then read as a restored line is.
+Status lines_of(const json::Value& record, std::vector<InvoiceLine>& lines)
+{
+    const json::Value* list = json::member(record, "items");
+    if (!list || list->IsNull())
+        return Status::success();
+    if (!list->IsArray())
+        return Status::failure("the invoice's items are not a list");
+    int position = 0;
+    for (const json::Value& item : list->GetArray()) {
+        if (!item.IsObject())
+            return Status::failure(QStringLiteral("item %1 is not a record").arg(position + 1).toStdString());
+        for (const char* key : {"quantity", "price", "discount", "tax"}) {
+            const json::Value* value = json::member(item, key);
+            if (value && !record_number_if(value))
+                return Status::failure(QStringLiteral("item %1: %2 is not a number: %3")
+                                           .arg(position + 1)
+                                           .arg(QLatin1String(key), record_text(value))
+                                           .toStdString());
+        }
+        QStringList changes;
+        lines.push_back(*restore_line(item, position++, changes));
+    }
+    return Status::success();
+}
+
+} // namespace
+
+Status build(const json::Value& record, const json::Value& company, const QString& filename,
+             const QString& currency, const Translate& tr)
+{
+    Invoice invoice;
+    if (Status read = lines_of(record, invoice.lines); !read)
+        return read;
+    const QString date_form = QStringLiteral("dd.MM.yyyy");
+    invoice.number = text_of(record, "invoice_number");
+    invoice.invoice_date = QDate::fromString(text_of(record, "invoice_date"), date_form);
+    invoice.transaction_date = QDate::fromString(text_of(record, "transaction_date"), date_form);
+    invoice.due_date = QDate::fromString(text_of(record, "valid_until"), date_form);
+    invoice.notes = text_of(record, "notes");
+    invoice.legal_clauses = text_of(record, "legal_clauses");
+    invoice.currency = currency;
+    static const json::Value nobody(rapidjson::kObjectType);
+    const json::Value* buyer_value = json::member(record, "buyer");
+    const json::Value& buyer = buyer_value && buyer_value->IsObject() ? *buyer_value : nobody;
+    invoice.buyer.name = text_of(buyer, "name");
+    invoice.buyer.address = text_of(buyer, "address");
+    invoice.buyer.city = text_of(buyer, "city");
+    invoice.buyer.tax_id = text_of(buyer, "vat");
+    invoice.buyer.swift = text_of(buyer, "swift");
+    return build(invoice, seller_party(company), filename, tr);
 }
 
 } // namespace proforma_classic

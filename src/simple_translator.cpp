@@ -21,6 +21,9 @@ constexpr std::array<std::string_view, 16> key_only{
     "invoice.number", "invoice.date", "invoice.transaction_date_label", "invoice.due_date_label",
 };
 
+// How many of the English table's texts, from the first, the screens ask for by their English literal.
+constexpr rapidjson::SizeType literal_keys = 141;
+
 // Texts the screens use that differ from their key's English text.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> aliases{{
     {"Total:", "common.total"},
@@ -31,10 +34,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> aliases{{
 SimpleTranslator::LiteralMap build_literal_map()
 {
     SimpleTranslator::LiteralMap map;
-    for (const auto& m : default_locales::table("en").GetObject()) {
-        const std::string_view key(m.name.GetString(), m.name.GetStringLength());
+    const auto table = default_locales::table("en").GetObject();
+    // Texts added after the first tables are asked for by their keys alone, so
+    // that a new text never takes over an English literal the screens use.
+    for (auto m = table.begin(); m != table.begin() + std::min<rapidjson::SizeType>(table.MemberCount(), literal_keys);
+         ++m) {
+        const std::string_view key(m->name.GetString(), m->name.GetStringLength());
         if (std::find(key_only.begin(), key_only.end(), key) == key_only.end())
-            map.emplace(json::view(m.value), key);
+            map.emplace(json::view(m->value), key);
     }
     for (const auto& [text, key] : aliases)
         map.emplace(text, key);

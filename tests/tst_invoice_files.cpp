@@ -24,18 +24,26 @@ json::Document parse(const QByteArray& text)
     return doc;
 }
 
-InvoiceForm sample_form()
+InvoiceLine line(QString name, QString description, long long quantity, double price, double discount, double tax,
+                 double total)
 {
-    InvoiceForm form;
-    form.invoice_number = "2024-017";
-    form.invoice_date = QDate(2024, 3, 5);
-    form.transaction_date = QDate(2024, 3, 4);
-    form.due_date = QDate(2024, 4, 4);
-    form.client = "Jovana Petrović - Šumadija d.o.o.";
-    form.swift = "AAAARSBG";
-    form.legal_clauses = "Plaćanje u roku od 30 dana.";
-    form.notes = "Prva linija\nDruga linija";
-    return form;
+    return {std::move(name), std::move(description), quantity, price, discount, tax, total};
+}
+
+Invoice sample_invoice()
+{
+    Invoice invoice;
+    invoice.number = "2024-017";
+    invoice.invoice_date = QDate(2024, 3, 5);
+    invoice.transaction_date = QDate(2024, 3, 4);
+    invoice.due_date = QDate(2024, 4, 4);
+    invoice.client = "Jovana Petrović - Šumadija d.o.o.";
+    invoice.swift = "AAAARSBG";
+    invoice.legal_clauses = "Plaćanje u roku od 30 dana.";
+    invoice.notes = "Prva linija\nDruga linija";
+    invoice.lines = {line("Čaj od nane", "Zeleni čaj \"Ruža\"", 3, 10, 10, 8, 29.16),
+                     line("Kafa 咖啡", "", 1, 12.5, 0, 8, 13.5)};
+    return invoice;
 }
 
 QStringList files_in(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
@@ -56,6 +64,8 @@ private slots:
         QTest::newRow("colon") << "a:b" << "invoice_a_b.json";
         QTest::newRow("all refused") << "/\\:*?\"<>|" << "invoice__________.json";
         QTest::newRow("control") << "a\tb\nc" << "invoice_a_b_c.json";
+        QTest::newRow("right-to-left override") << QString::fromUtf8("INV\u202Efdp.exe") << "invoice_INVfdp.exe.json";
+        QTest::newRow("zero-width space") << QString::fromUtf8("12\u200B3") << "invoice_123.json";
         QTest::newRow("device") << "CON" << "invoice_CON_.json";
         QTest::newRow("device, any case") << "com7" << "invoice_com7_.json";
         QTest::newRow("not a device") << "COM0" << "invoice_COM0.json";
@@ -83,43 +93,31 @@ private slots:
 
     void current_invoice_form()
     {
-        const json::Document items = parse(R"([)"
-            "{\"name\": \"Čaj od nane\", \"description\": \"Zeleni čaj \\\"Ruža\\\"\", \"quantity\": 3, \"price\": 10.0,"
-             R"("discount": 10.0, "tax": 8.0, "total": 29.16},)"
-            R"({"name": "Kafa 咖啡", "quantity": 1, "price": "12,50", "note": "kept as it was"}])");
-        const std::string text = current_invoice_text(sample_form(), items, QDate(2024, 3, 6));
+        const std::string text = current_invoice_text(sample_invoice(), QDate(2024, 3, 6));
         QCOMPARE(QByteArray::fromStdString(text), read_bytes(fixture_path("current_invoice_written.json")));
+        // A document language is kept after the other members.
+        Invoice german = sample_invoice();
+        german.document_language = "de";
+        const QByteArray with_language = QByteArray::fromStdString(current_invoice_text(german, QDate(2024, 3, 6)));
+        QVERIFY(with_language.endsWith("\"timestamp\": \"2024-03-06\",\n  \"document_language\": \"de\"\n}"));
     }
 
     void saved_record_form()
     {
         TestEnv env;
-        InvoiceForm form = sample_form();
-        form.invoice_number = "1/2024";
-        form.client = "Bob - ";
-        form.legal_clauses.clear();
-        form.notes = "Hvala!\n谢谢";
-        const json::Document items = parse(R"([)"
-            R"({"name": "Čaj", "description": "", "quantity": 2, "price": 10.0, "discount": 0.0, "tax": 8.0, "total": 21.6},)"
-            R"({"name": "Servis", "description": "Godišnji", "quantity": 1, "price": 100.0, "discount": 10.0,)"
-             R"("tax": 20.0, "total": 108.0}])");
+        Invoice invoice = sample_invoice();
+        invoice.number = "1/2024";
+        invoice.client = "Bob - ";
+        invoice.legal_clauses.clear();
+        invoice.notes = "Hvala!\n谢谢";
+        invoice.lines = {line("Čaj", "", 2, 10, 0, 8, 21.6), line("Servis", "Godišnji", 1, 100, 10, 20, 108)};
+        invoice.currency = "EUR";
+        invoice.format = "ProformaClassic";
         QString written;
-        QVERIFY(save_invoice_record(form, items, "EUR", "ProformaClassic", &written));
+        QVERIFY(save_invoice_record(invoice, &written));
         QCOMPARE(written, QString("invoice_1_2024.json"));
         QCOMPARE(files_in(env.work()), QStringList{"invoice_1_2024.json"});
         QCOMPARE(read_bytes(env.work_file(written)), read_bytes(fixture_path("saved_invoice_written.json")));
-    }
-
-    // The saved totals read texts leniently, as the editor's totals do.
-    void saved_totals_read_texts()
-    {
-        TestEnv env;
-        const json::Document items = parse(R"([{"name": "A", "quantity": "2", "price": "€ 12,50"}])");
-        QVERIFY(save_invoice_record(InvoiceForm::blank(QDate(2024, 1, 1)), items, "USD", "Universal", nullptr));
-        const json::Document saved = parse(read_bytes(env.work_file("invoice_draft.json")));
-        QCOMPARE(saved["subtotal"].GetDouble(), 25.0);
-        QCOMPARE(saved["tax"].GetDouble(), 2.0);
-        QCOMPARE(saved["total"].GetDouble(), 27.0);
     }
 
     void restore_data()
@@ -128,14 +126,14 @@ private slots:
         QTest::addColumn<int>("items");
         QTest::addColumn<QString>("number"); // "-": absent
         QTest::addColumn<QDate>("invoice_date"); // invalid: absent
-        QTest::addColumn<int>("problems");
+        QTest::addColumn<int>("changes");
         QTest::newRow("full") << QByteArray(R"({"items": [{"name": "A"}], "invoice_number": "7",)"
                                               R"("invoice_date": "2024-03-05"})")
                               << 1 << "7" << QDate(2024, 3, 5) << 0;
         QTest::newRow("date not yyyy-MM-dd") << QByteArray(R"({"items": [{"name": "A"}], "invoice_date": "05.03.2024"})")
                                              << 1 << "-" << QDate() << 0;
         QTest::newRow("empty items") << QByteArray(R"({"items": [], "invoice_number": "7"})") << 0 << "7" << QDate() << 0;
-        QTest::newRow("items not a list") << QByteArray(R"({"items": 5})") << 0 << "-" << QDate() << 0;
+        QTest::newRow("items not a list") << QByteArray(R"({"items": 5})") << 0 << "-" << QDate() << 1;
         QTest::newRow("number of the wrong type") << QByteArray(R"({"items": [{}], "invoice_number": 7})") << 1 << "-"
                                                   << QDate() << 1;
     }
@@ -145,16 +143,16 @@ private slots:
         QFETCH(int, items);
         QFETCH(QString, number);
         QFETCH(QDate, invoice_date);
-        QFETCH(int, problems);
+        QFETCH(int, changes);
         TestEnv env;
         write_bytes(env.work_file("current_invoice.json"), file);
         CurrentInvoiceFile current;
         StoredInvoice stored;
         QCOMPARE(current.load(stored, nullptr), CurrentInvoiceFile::Loaded::Read);
-        QCOMPARE(static_cast<int>(stored.items.Size()), items);
+        QCOMPARE(static_cast<int>(stored.lines.size()), items);
         QCOMPARE(stored.invoice_number.value_or("-"), number);
         QCOMPARE(stored.invoice_date.value_or(QDate()), invoice_date);
-        QCOMPARE(static_cast<int>(stored.problems.size()), problems);
+        QCOMPARE(static_cast<int>(stored.changes.size()), changes);
     }
 
     // A file that does not read is kept beside itself before it is replaced, once.
@@ -168,13 +166,12 @@ private slots:
         QCOMPARE(current.load(stored, &error), CurrentInvoiceFile::Loaded::Failed);
         QVERIFY(!error.empty());
         QString kept;
-        const json::Document items = parse("[]");
-        QVERIFY(current.save(InvoiceForm::blank(QDate(2024, 1, 1)), items, &kept));
+        QVERIFY(current.save(Invoice::blank(QDate(2024, 1, 1)), &kept));
         const QStringList files = files_in(env.work());
         QCOMPARE(files.size(), 2);
         QVERIFY(kept.startsWith("current_invoice.json.unreadable-"));
         QCOMPARE(read_bytes(env.work_file(kept)), QByteArray("{ damaged"));
-        QVERIFY(current.save(InvoiceForm::blank(QDate(2024, 1, 1)), items, &kept));
+        QVERIFY(current.save(Invoice::blank(QDate(2024, 1, 1)), &kept));
         QCOMPARE(files_in(env.work()).size(), 2);
     }
 

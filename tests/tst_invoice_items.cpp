@@ -3,6 +3,10 @@
 
 #include "decimal.h"
 #include "invoice_items.h"
+#include "invoice_totals.h"
+
+#include <cmath>
+#include <random>
 
 #include <QRegularExpression>
 
@@ -168,51 +172,152 @@ private slots:
         QCOMPARE(decimal::fixed_half_even(entry_line_total(1, 0.25, 50.0, 0.0), 2), std::string("0.12"));
     }
 
+    // The records' figures stay unrounded; the money rounds each line and sums
+    // what it rounded, so that every printed figure adds up.
     void totals_data()
     {
         QTest::addColumn<QByteArray>("items");
-        QTest::addColumn<double>("subtotal");
-        QTest::addColumn<double>("tax");
-        QTest::addColumn<double>("total");
-        QTest::addColumn<QByteArray>("line_totals");
-        QTest::newRow("two lines")
-            << QByteArray(R"([{"quantity": 2, "price": 10, "discount": 0, "tax": 8},)"
-                              R"({"quantity": 1, "price": 100, "discount": 10, "tax": 20}])")
-            << 110.0 << 19.6 << 129.6 << QByteArray("[21.6,108.0]");
-        QTest::newRow("no tax key is 8 %") << QByteArray(R"([{"quantity": 1, "price": 100}])") << 100.0 << 8.0
-                                           << 108.0 << QByteArray("[108.0]");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QList<double>>("records"); // subtotal, tax, total, then each line's total
+        QTest::addColumn<QStringList>("money"); // subtotal, tax, total, then each line's total
+        QTest::newRow("two lines") << QByteArray(R"([{"quantity": 2, "price": 10, "discount": 0, "tax": 8},)"
+                                                 R"({"quantity": 1, "price": 100, "discount": 10, "tax": 20}])")
+                                   << "EUR" << QList<double>{110, 19.6, 129.6, 21.6, 108}
+                                   << QStringList{"110.00", "19.60", "129.60", "21.60", "108.00"};
+        QTest::newRow("no tax key is 8 %") << QByteArray(R"([{"quantity": 1, "price": 100}])") << "EUR"
+                                           << QList<double>{100, 8, 108, 108}
+                                           << QStringList{"100.00", "8.00", "108.00", "108.00"};
         QTest::newRow("texts read leniently")
-            << QByteArray(R"([{"quantity": "2 pcs", "price": "€ 12,50", "discount": "0", "tax": "abc"}])") << 25.0
-            << 2.0 << 27.0 << QByteArray("[27.0]");
-        QTest::newRow("0.25 at 50 %") << QByteArray(R"([{"quantity": 1, "price": 0.25, "discount": 50, "tax": 0, "total": 0.12}])")
-                                      << 0.125 << 0.0 << 0.125 << QByteArray("[0.125]");
+            << QByteArray(R"([{"quantity": "2 pcs", "price": "€ 12,50", "discount": "0", "tax": "abc"}])") << "EUR"
+            << QList<double>{25, 2, 27, 27} << QStringList{"25.00", "2.00", "27.00", "27.00"};
+        QTest::newRow("0.25 at 50 %") << QByteArray(R"([{"quantity": 1, "price": 0.25, "discount": 50, "tax": 0}])")
+                                      << "EUR" << QList<double>{0.125, 0, 0.125, 0.125}
+                                      << QStringList{"0.13", "0.00", "0.13", "0.13"};
+        // Unrounded sums print 573.58 here; the lines print 157.34 + 362.21 + 54.02.
+        QTest::newRow("sums of printed figures")
+            << QByteArray(R"([{"quantity": 4, "price": 35.76, "tax": 10}, {"quantity": 8, "price": 37.73, "tax": 20},)"
+                          R"({"quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])")
+            << "EUR" << QList<double>{493.993, 79.5833, 573.5763, 157.344, 362.208, 54.0243}
+            << QStringList{"493.99", "79.58", "573.57", "157.34", "362.21", "54.02"};
+        QTest::newRow("yen has no minor unit") << QByteArray(R"([{"quantity": 3, "price": 333.5, "tax": 10}])") << "JPY"
+                                               << QList<double>{1000.5, 100.05, 1100.55, 1100.55}
+                                               << QStringList{"1001", "100", "1101", "1101"};
         QTest::newRow("a line that is no record")
-            << QByteArray(R"([5, {"quantity": 1, "price": 10, "tax": 0}])") << 10.0 << 0.0 << 10.0
-            << QByteArray("[null,10.0]");
+            << QByteArray(R"([5, {"quantity": 1, "price": 10, "tax": 0}])") << "EUR" << QList<double>{10, 0, 10, 10}
+            << QStringList{"10.00", "0.00", "10.00", "10.00"};
     }
     void totals()
     {
         QFETCH(QByteArray, items);
-        QFETCH(double, subtotal);
-        QFETCH(double, tax);
-        QFETCH(double, total);
-        QFETCH(QByteArray, line_totals);
-        json::Document doc = parse(items.constData());
-        const QByteArray before = compact(doc);
-        const InvoiceTotals saved = saved_invoice_totals(doc);
-        QCOMPARE(compact(doc), before); // saving changes no line
-        const InvoiceTotals shown = editor_totals(doc, doc.GetAllocator());
-        for (const InvoiceTotals& t : {saved, shown}) {
-            QCOMPARE(t.subtotal, subtotal);
-            QCOMPARE(t.tax, tax);
-            QCOMPARE(t.total, total);
+        QFETCH(QString, currency);
+        QFETCH(QList<double>, records);
+        QFETCH(QStringList, money);
+        std::vector<InvoiceLine> lines;
+        QStringList changes;
+        int position = 0;
+        for (const json::Value& item : parse(items.constData()).GetArray())
+            if (auto line = restore_line(item, position++, changes))
+                lines.push_back(*line);
+        refresh_line_totals(lines);
+        const InvoiceTotals saved = record_totals(lines);
+        QList<double> got{saved.subtotal, saved.tax, saved.total};
+        for (const InvoiceLine& line : lines)
+            got << line.total;
+        QCOMPARE(got.size(), records.size());
+        for (int i = 0; i < got.size(); ++i)
+            QVERIFY2(std::abs(got[i] - records[i]) < 1e-9, qPrintable(QString::number(got[i], 'g', 17)));
+
+        const MoneyTotals sums = money_totals(lines, currency);
+        QStringList printed{sums.money(sums.subtotal).fixed(), sums.money(sums.tax).fixed(),
+                            sums.money(sums.total).fixed()};
+        for (const LineMoney& line : sums.lines)
+            printed << sums.money(line.total).fixed();
+        QCOMPARE(printed, money);
+    }
+
+    // Thousands of invoices: the printed texts, read back as decimals, add up.
+    void printed_figures_add_up()
+    {
+        std::mt19937 random(20261215);
+        std::uniform_int_distribution<int> quantity(1, 9), cents(50, 6000), pick(0, 3);
+        const double discounts[] = {0, 5, 10, 12.5};
+        const double rates[] = {0, 10, 20, 10};
+        auto cents_of = [](const QString& text) { return qRound64(text.toDouble() * 100); };
+        for (int n = 0; n < 5000; ++n) {
+            std::vector<InvoiceLine> lines;
+            for (int i = 0; i < 3; ++i)
+                lines.push_back({"x", "", quantity(random), cents(random) / 100.0, discounts[pick(random)],
+                                 rates[pick(random)], 0});
+            const MoneyTotals sums = money_totals(lines, "EUR");
+            long long line_totals = 0, bases = 0, taxes = 0;
+            for (const LineMoney& line : sums.lines)
+                line_totals += cents_of(sums.money(line.total).fixed());
+            for (const RateMoney& rate : sums.rates) {
+                bases += cents_of(sums.money(rate.base).fixed());
+                taxes += cents_of(sums.money(rate.tax).fixed());
+            }
+            const long long subtotal = cents_of(sums.money(sums.subtotal).fixed());
+            const long long tax = cents_of(sums.money(sums.tax).fixed());
+            const long long total = cents_of(sums.money(sums.total).fixed());
+            QCOMPARE(line_totals, total);
+            QCOMPARE(subtotal + tax, total);
+            QCOMPARE(bases, subtotal);
+            QCOMPARE(taxes, tax);
+            // Each line within half a cent of its exact amount.
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const double exact = lines[i].quantity * lines[i].price * (1 - lines[i].discount / 100);
+                QVERIFY(std::abs(sums.money(sums.lines[i].base).value() - exact) <= 0.005 + 1e-9);
+            }
         }
-        QByteArray got = "[";
-        for (const auto& item : doc.GetArray()) {
-            const json::Value* t = json::member(item, "total");
-            got += (got.size() > 1 ? "," : "") + (t ? compact(*t) : QByteArray("null"));
-        }
-        QCOMPARE(got + "]", line_totals);
+    }
+
+    // Restored lines meet the item dialog's limits; what was read otherwise is named.
+    void restored_lines_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("kept"); // quantity price discount tax, or "refused"
+        QTest::addColumn<int>("changes");
+        QTest::newRow("as entered") << QByteArray(R"({"name": "A", "description": "", "quantity": 2, "price": 10.5,)"
+                                                  R"("discount": 0.0, "tax": 8.0, "total": 22.68})")
+                                    << "2 10.50 0.0 8.0" << 0;
+        QTest::newRow("missing values take defaults") << QByteArray(R"({"name": "A"})") << "0 0.00 0.0 8.0" << 0;
+        QTest::newRow("quantity 2,5") << QByteArray(R"({"name": "A", "quantity": "2,5", "price": 10})")
+                                      << "2 10.00 0.0 8.0" << 1;
+        QTest::newRow("quantity 2.5") << QByteArray(R"({"name": "A", "quantity": 2.5, "price": 10})")
+                                      << "2 10.00 0.0 8.0" << 1;
+        QTest::newRow("price 12,50") << QByteArray(R"({"name": "A", "quantity": 1, "price": "12,50"})")
+                                     << "1 12.50 0.0 8.0" << 1;
+        QTest::newRow("price 1e308") << QByteArray(R"({"name": "A", "quantity": 1, "price": 1e308})")
+                                     << "1 999999.99 0.0 8.0" << 1;
+        QTest::newRow("negative") << QByteArray(R"({"name": "A", "quantity": -3, "price": -10})")
+                                  << "1 0.00 0.0 8.0" << 2;
+        QTest::newRow("discount 250, tax -50")
+            << QByteArray(R"({"name": "A", "quantity": 1, "price": 1, "discount": 250, "tax": -50})")
+            << "1 1.00 100.0 0.0" << 2;
+        QTest::newRow("price with three decimals") << QByteArray(R"({"name": "A", "quantity": 1, "price": 2.675})")
+                                                   << "1 2.67 0.0 8.0" << 1;
+        QTest::newRow("wrong types") << QByteArray(R"({"name": 7, "quantity": true, "price": [1]})")
+                                     << "1 0.00 0.0 8.0" << 3;
+        QTest::newRow("unknown member") << QByteArray(R"({"name": "A", "note": "x"})") << "0 0.00 0.0 8.0" << 1;
+        QTest::newRow("not a record") << QByteArray("[1]") << "refused" << 1;
+    }
+    void restored_lines()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, kept);
+        QFETCH(int, changes);
+        QStringList notes;
+        const std::optional<InvoiceLine> line = restore_line(parse(stored.constData()), 0, notes);
+        const QString got = line ? QStringList{QString::number(line->quantity),
+                                               QString::fromStdString(decimal::fixed_half_even(line->price, 2)),
+                                               QString::fromStdString(decimal::fixed_half_even(line->discount, 1)),
+                                               QString::fromStdString(decimal::fixed_half_even(line->tax, 1))}
+                                       .join(' ')
+                                 : QStringLiteral("refused");
+        QCOMPARE(got, kept);
+        QVERIFY2(notes.size() == changes, qPrintable(notes.join('\n')));
+        for (const QString& note : notes)
+            QVERIFY(note.startsWith("line 1"));
     }
 };
 

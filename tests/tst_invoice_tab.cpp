@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(tab.swift_display->text(), QString());
         tab.client_combo->setCurrentIndex(0);
         QCOMPARE(tab.swift_display->text(), QString("ANNSWIFT"));
-        QCOMPARE(tab.get_current_client_data().vat, QString("123"));
+        QCOMPARE(tab.get_current_client_data().tax_id, QString("123"));
     }
 
     // The dialog's total, the stored record, the file, and the recomputed line.
@@ -168,7 +168,7 @@ private slots:
         tab.add_item_btn->click();
         QCOMPARE(shown, dialog_total);
         QCOMPARE(line_total(read_json(env.work_file("current_invoice.json"))["items"], 0), file_total);
-        QCOMPARE(line_total(tab.invoice_items, 0), memory_total);
+        QCOMPARE(tab.lines()[0].total, memory_total);
         QCOMPARE(cell(tab, 0, 6), total_cell);
         QCOMPARE(tab.total_label->text(), total_cell);
         QCOMPARE_BOXES();
@@ -182,8 +182,8 @@ private slots:
         InvoiceTab tab;
         queue_item(2, 1, 0, 0);
         tab.add_item_btn->click();
-        QCOMPARE(json::string_member(tab.invoice_items[0], "description"), std::string("Green tea"));
-        QCOMPARE(tab.invoice_items[0]["price"].GetDouble(), 10.0);
+        QCOMPARE(tab.lines()[0].description, QString("Green tea"));
+        QCOMPARE(tab.lines()[0].price, 10.0);
     }
 
     void add_item_refusals()
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE_BOXES(warning_box("Warning", "No pricelist items available. Please add items to pricelist first."),
                        warning_box("Warning", "Invalid item data. Please check your input."),
                        starting(critical_box("Error", "Error adding item: ")));
-        QVERIFY(tab.invoice_items.Empty());
+        QVERIFY(tab.lines().empty());
         QVERIFY(!QFile::exists(env.work_file("current_invoice.json")));
     }
 
@@ -216,8 +216,8 @@ private slots:
         QCOMPARE(tab.subtotal_label->text(), QString("$110.00"));
         QCOMPARE(tab.tax_label->text(), QString("$19.60"));
         QCOMPARE(tab.total_label->text(), QString("$129.60"));
-        QCOMPARE(line_total(tab.invoice_items, 0), 21.6);
-        QCOMPARE(line_total(tab.invoice_items, 1), 108.0);
+        QCOMPARE(tab.lines()[0].total, 21.6);
+        QCOMPARE(tab.lines()[1].total, 108.0);
         QCOMPARE(cell(tab, 0, 5), QString("8.0%")); // no tax key
         QCOMPARE(tab.invoice_number->text(), QString("7"));
         QCOMPARE(tab.invoice_date->date(), QDate::currentDate()); // 05.03.2024 is not yyyy-MM-dd
@@ -254,7 +254,7 @@ private slots:
         queue_item(3, 1, 0, 0);
         tab.add_item_btn->click();
         QCOMPARE(cell(tab, 0, 0), QString("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTU..."));
-        QCOMPARE(json::string_member(tab.invoice_items[0], "name").size(), size_t(60));
+        QCOMPARE(tab.lines()[0].name.size(), 60);
         QVERIFY(!tab.safe_set_cell(-1, 0, "x"));
         QVERIFY(!tab.safe_set_cell(0, 8, "x"));
     }
@@ -290,10 +290,10 @@ private slots:
             tab.add_item_btn->click();
             ui().queue_answer(QMessageBox::No);
             tab.clear_btn->click();
-            QCOMPARE(tab.invoice_items.Size(), 1u);
+            QCOMPARE(tab.lines().size(), size_t(1));
             ui().queue_answer(QMessageBox::Yes);
             tab.clear_btn->click();
-            QVERIFY(tab.invoice_items.Empty());
+            QVERIFY(tab.lines().empty());
             QCOMPARE(tab.items_table->rowCount(), 0);
             QVERIFY(tab.invoice_number->text().isEmpty());
             QCOMPARE(tab.client_combo->currentIndex(), 0);
@@ -303,7 +303,7 @@ private slots:
             QCOMPARE_BOXES(question_box("Confirm Clear", question), question_box("Confirm Clear", question));
         }
         InvoiceTab again;
-        QCOMPARE(again.invoice_items.Size(), 1u);
+        QCOMPARE(again.lines().size(), size_t(1));
         QCOMPARE(again.invoice_number->text(), QString("A-1"));
         QCOMPARE(again.client_combo->currentText(), QString("Bob - "));
     }
@@ -330,7 +330,7 @@ private slots:
         if (!yes) {
             QCOMPARE_BOXES(question_box("Confirm Clear All Data", question));
             QCOMPARE(read_bytes(env.work_file("pricelist.json")), pricelist);
-            QCOMPARE(tab.invoice_items.Size(), 1u);
+            QCOMPARE(tab.lines().size(), size_t(1));
             QCOMPARE(tab.client_combo->count(), 2);
             return;
         }
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(app.clients_tab->table->rowCount(), 0);
         QCOMPARE(tab.items_table->rowCount(), 0);
         QCOMPARE(tab.client_combo->count(), 0);
-        QVERIFY(tab.pricelist_data.empty());
+        QVERIFY(tab.pricelist_data().empty());
     }
 
     // A step that fails says so, and the files stay as they were.
@@ -404,7 +404,7 @@ private slots:
                        information_box("Success", "Invoice saved as invoice_1_2024.json"),
                        starting(critical_box("Error", "Error saving invoice: ")));
         QCOMPARE(read_bytes(env.work_file("current_invoice.json")), in_progress);
-        QCOMPARE(tab.invoice_items.Size(), 1u);
+        QCOMPARE(tab.lines().size(), size_t(1));
     }
 
     void refresh_reads_the_files_again()
@@ -414,7 +414,7 @@ private slots:
         write_sources(env);
         tab.refresh_btn->click();
         QCOMPARE(tab.client_combo->count(), 2);
-        QCOMPARE(tab.pricelist_data.record_count(), 4);
+        QCOMPARE(tab.pricelist_data().record_count(), 4);
         QCOMPARE_BOXES();
     }
 
@@ -448,7 +448,7 @@ private slots:
                        starting(critical_box("Error", "Error generating PDF: ")));
         QVERIFY(read_bytes(path).startsWith("%PDF"));
         QCOMPARE(read_bytes(env.work_file("current_invoice.json")), before);
-        QCOMPARE(tab.invoice_items.Size(), 1u);
+        QCOMPARE(tab.lines().size(), size_t(1));
     }
 };
 

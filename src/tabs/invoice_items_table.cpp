@@ -34,14 +34,15 @@ bool safe_set_cell(QTableWidget* table, int row, int column, const QString& valu
     return true;
 }
 
-void draw(QTableWidget* table, const json::Value& items, const QString& currency, const QString& locale,
-          const QString& remove_text, const std::function<void(int)>& remove)
+void draw(QTableWidget* table, const std::vector<InvoiceLine>& lines, const std::vector<double>& totals,
+          const QString& currency, const QString& locale, const QString& remove_text,
+          const std::function<void(int)>& remove)
 {
-    const int rows = items.IsArray() ? static_cast<int>(items.Size()) : 0;
+    const int rows = static_cast<int>(lines.size());
     table->setUpdatesEnabled(false);
     table->setRowCount(rows);
     for (int r = 0; r < rows; ++r) {
-        const QStringList texts = item_row_texts(items[static_cast<rapidjson::SizeType>(r)], currency, locale);
+        const QStringList texts = item_row_texts(lines[size_t(r)], totals[size_t(r)], currency, locale);
         for (int c = 0; c < texts.size(); ++c)
             safe_set_cell(table, r, c, texts[c], item_row_limits[c]);
         if (auto* button = qobject_cast<QPushButton*>(table->cellWidget(r, action_column))) {

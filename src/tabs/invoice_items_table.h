@@ -2,10 +2,11 @@
 // The invoice's item table: eight columns, the line texts, and a Remove button
 // per row bound to that row's index.
 
-#include "json_io.h"
+#include "invoice.h"
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QTableWidget;
 
@@ -23,7 +24,9 @@ bool safe_set_cell(QTableWidget* table, int row, int column, const QString& valu
 
 // One row per line. Rows that stay keep their Remove button (its row index does
 // not change); new rows get one that calls `remove(row)`.
-void draw(QTableWidget* table, const json::Value& items, const QString& currency, const QString& locale,
-          const QString& remove_text, const std::function<void(int)>& remove);
+// `totals` holds each line's total as the invoice's money counts it.
+void draw(QTableWidget* table, const std::vector<InvoiceLine>& lines, const std::vector<double>& totals,
+          const QString& currency, const QString& locale, const QString& remove_text,
+          const std::function<void(int)>& remove);
 
 } // namespace invoice_items_table

@@ -3,10 +3,10 @@
 #include "config.h"
 #include "currency_helpers.h"
 #include "invoice_items.h"
-#include "invoice_print.h"
+#include "invoice_parties.h"
+#include "invoice_totals.h"
 #include "logger.h"
 #include "message_box.h"
-#include "pdf_fonts.h"
 #include "proforma_classic.h"
 #include "simple_translator.h"
 #include "tabs/invoice_item_dialog.h"
@@ -16,15 +16,19 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <exception>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -41,6 +45,8 @@ InvoiceTab::InvoiceTab(QWidget* parent)
     , format(config.get_qstring("invoice_format", "Universal"))
 {
     build_ui();
+    // One pass of pending events before the first load, as the tab always has:
+    // whatever the new widgets posted (layout, polish) is done before data arrives.
     QCoreApplication::processEvents();
     load_data();
 }
@@ -71,8 +77,8 @@ void InvoiceTab::set_invoice_format(const QString& format_type)
 
 void InvoiceTab::set_clients(ClientDirectory clients)
 {
-    client_model->replace([&] { client_data = std::move(clients); });
-    if (client_data.size() > 0)
+    client_model->replace([&] { this->clients = std::move(clients); });
+    if (this->clients.size() > 0)
         client_combo->setCurrentIndex(0);
 }
 
@@ -80,18 +86,18 @@ void InvoiceTab::load_data()
 {
     try {
         std::string error;
-        ClientDirectory clients;
-        switch (clients.load(clients_file, &error)) {
+        ClientDirectory read;
+        switch (read.load(clients_file, &error)) {
         case SourceLoaded::Read:
-            set_clients(std::move(clients));
-            print_line("Loaded " + std::to_string(client_data.size()) + " clients");
+            set_clients(std::move(read));
+            print_line("Loaded " + std::to_string(clients.size()) + " clients");
             break;
         case SourceLoaded::Failed: print_line("Error loading clients: " + error); break;
         case SourceLoaded::Absent: break;
         }
-        switch (pricelist_data.load(pricelist_file, &error)) {
+        switch (products.load(pricelist_file, &error)) {
         case SourceLoaded::Read:
-            print_line("Loaded " + std::to_string(pricelist_data.record_count()) + " pricelist items");
+            print_line("Loaded " + std::to_string(products.record_count()) + " pricelist items");
             break;
         case SourceLoaded::Failed: print_line("Error loading pricelist: " + error); break;
         case SourceLoaded::Absent: print_line("Pricelist file not found"); break;
@@ -100,6 +106,22 @@ void InvoiceTab::load_data()
     } catch (const std::exception& e) {
         print_line(std::string("Error in load_data: ") + e.what());
     }
+}
+
+void InvoiceTab::reload_clients()
+{
+    std::string error;
+    ClientDirectory read;
+    if (read.load(clients_file, &error) != SourceLoaded::Read) {
+        print_line("Error loading clients: " + error);
+        return;
+    }
+    const QString chosen = client_combo->currentText();
+    const QSignalBlocker quiet(client_combo);
+    client_model->replace([&] { clients = std::move(read); });
+    client_combo->setCurrentIndex(client_combo->findText(chosen, Qt::MatchExactly));
+    on_client_changed(client_combo->currentText());
+    print_line("Clients reloaded: " + std::to_string(clients.size()));
 }
 
 void InvoiceTab::on_client_changed(const QString&)
@@ -122,18 +144,22 @@ bool InvoiceTab::get_selected_client_data(json::Document& record) const
     return found;
 }
 
-ClientSummary InvoiceTab::get_current_client_data() const
+Party InvoiceTab::get_current_client_data() const
 {
-    QStringList trace;
-    const ClientSummary summary = client_data.summary_for(client_combo->currentText(), &trace);
-    for (const QString& line : trace)
-        print_line(line.toStdString());
-    return summary;
+    json::Document record;
+    Party buyer = get_selected_client_data(record) ? buyer_party(record) : unknown_buyer(client_combo->currentText());
+    buyer.swift = swift_display->text();
+    return buyer;
 }
 
 void InvoiceTab::update_items_table()
 {
-    invoice_items_table::draw(items_table, invoice_items, currency_code, locale(), tr("Remove"),
+    const MoneyTotals money = money_totals(invoice_lines, currency_code);
+    std::vector<double> totals;
+    totals.reserve(money.lines.size());
+    for (const LineMoney& line : money.lines)
+        totals.push_back(money.money(line.total).value());
+    invoice_items_table::draw(items_table, invoice_lines, totals, currency_code, locale(), tr("Remove"),
                               [this](int row) { remove_item(row); });
 }
 
@@ -144,24 +170,42 @@ bool InvoiceTab::safe_set_cell(int row, int column, const QString& value, int ma
 
 void InvoiceTab::remove_item(int row)
 {
-    if (row < 0 || row >= static_cast<int>(invoice_items.Size()))
+    if (row < 0 || row >= static_cast<int>(invoice_lines.size()))
         return;
-    invoice_items.Erase(invoice_items.Begin() + row);
+    invoice_lines.erase(invoice_lines.begin() + row);
     save_current_invoice();
     update_items_table();
     update_totals();
 }
 
+void InvoiceTab::update_tax_label(const std::vector<InvoiceLine>& lines)
+{
+    auto* form = qobject_cast<QFormLayout*>(totals_group->layout());
+    auto* label = form ? qobject_cast<QLabel*>(form->labelForField(tax_label)) : nullptr;
+    if (!label)
+        return;
+    const std::optional<double> rate = common_tax_rate(lines);
+    if (!rate)
+        label->setText(tr("Tax:"));
+    else if (*rate == 8.0)
+        label->setText(tr("Tax (8%):"));
+    else
+        label->setText(fill(tr("invoice.tax_rate"), {QString::number(*rate)}));
+}
+
 void InvoiceTab::update_totals()
 {
     print_line("update_totals called");
-    const InvoiceTotals totals = editor_totals(invoice_items, invoice_items.GetAllocator());
+    refresh_line_totals(invoice_lines);
+    const MoneyTotals money = money_totals(invoice_lines, currency_code);
     const QString where = locale();
-    subtotal_label->setText(format_amount(totals.subtotal, currency_code, where));
-    tax_label->setText(format_amount(totals.tax, currency_code, where));
-    total_label->setText(format_amount(totals.total, currency_code, where));
+    subtotal_label->setText(format_amount(money.money(money.subtotal).value(), currency_code, where));
+    tax_label->setText(format_amount(money.money(money.tax).value(), currency_code, where));
+    total_label->setText(format_amount(money.money(money.total).value(), currency_code, where));
+    update_tax_label(invoice_lines);
     print_line(QString("Totals: subtotal %1, tax %2, total %3")
-                   .arg(two_decimals(totals.subtotal), two_decimals(totals.tax), two_decimals(totals.total))
+                   .arg(money.money(money.subtotal).fixed(2), money.money(money.tax).fixed(2),
+                        money.money(money.total).fixed(2))
                    .toStdString());
 }
 
@@ -169,24 +213,24 @@ void InvoiceTab::add_item()
 {
     print_line("=== ADD ITEM DEBUG START ===");
     try {
-        if (pricelist_data.empty()) {
+        if (products.empty()) {
             MessageBox::warning(this, tr("Warning"),
                                 tr("No pricelist items available. Please add items to pricelist first."));
         } else {
-            InvoiceItemDialog dialog(this, &pricelist_data);
+            InvoiceItemDialog dialog(this, &products);
             if (!dialog.build_status())
                 throw std::runtime_error(dialog.build_status().error);
             if (DialogRunner::run_local_loop(dialog) == QDialog::Accepted) {
                 const json::Document raw = dialog.get_data();
-                json::Value record;
-                if (!validate_item_data(raw, invoice_items.GetAllocator(), record)) {
+                InvoiceLine line;
+                if (!validate_item(raw, line)) {
                     MessageBox::warning(this, tr("Warning"), tr("Invalid item data. Please check your input."));
                 } else {
-                    invoice_items.PushBack(record, invoice_items.GetAllocator());
+                    invoice_lines.push_back(std::move(line));
                     save_current_invoice();
                     update_totals();
                     update_items_table();
-                    print_line("Item added; the invoice has " + std::to_string(invoice_items.Size()) + " lines");
+                    print_line("Item added; the invoice has " + std::to_string(invoice_lines.size()) + " lines");
                 }
             } else {
                 print_line("Item dialog cancelled");
@@ -198,33 +242,55 @@ void InvoiceTab::add_item()
     print_line("=== ADD ITEM DEBUG END ===");
 }
 
-InvoiceForm InvoiceTab::form() const
+Invoice InvoiceTab::invoice() const
 {
-    InvoiceForm f;
-    f.invoice_number = invoice_number->text();
-    f.invoice_date = invoice_date->date();
-    f.transaction_date = transaction_date->date();
-    f.due_date = due_date->date();
-    f.client = client_combo->currentText();
-    f.swift = swift_display->text();
-    f.legal_clauses = legal_clauses_edit->toPlainText();
-    f.notes = notes_edit->toPlainText();
-    return f;
+    Invoice value;
+    value.number = invoice_number->text();
+    value.invoice_date = invoice_date->date();
+    value.transaction_date = transaction_date->date();
+    value.due_date = due_date->date();
+    value.client = client_combo->currentText();
+    value.swift = swift_display->text();
+    value.lines = invoice_lines;
+    value.legal_clauses = legal_clauses_edit->toPlainText();
+    value.notes = notes_edit->toPlainText();
+    value.currency = currency_code;
+    value.format = format;
+    return value;
 }
 
-void InvoiceTab::save_current_invoice()
+Status InvoiceTab::write_current_invoice()
 {
     QString kept;
-    const Status saved = current_invoice.save(form(), invoice_items, &kept);
+    const Status saved = current_invoice.save(invoice(), &kept);
     if (!kept.isEmpty()) {
         const QString line = fill("The unreadable content of {} was kept in {}.", {current_invoice.path(), kept});
         print_line(line.toStdString());
         log_warning(line);
     }
-    if (saved)
-        print_line("Current invoice saved with " + std::to_string(invoice_items.Size()) + " items");
-    else
-        print_line("Error saving current invoice: " + saved.error);
+    return saved;
+}
+
+void InvoiceTab::save_current_invoice()
+{
+    const Status saved = write_current_invoice();
+    if (saved) {
+        print_line("Current invoice saved with " + std::to_string(invoice_lines.size()) + " items");
+        return;
+    }
+    print_line("Error saving current invoice: " + saved.error);
+    // The line stays on screen; without the file it would be gone after a restart.
+    MessageBox::critical(this, tr("Error"),
+                         fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
+}
+
+void InvoiceTab::show_restore_notice()
+{
+    shown_once = true;
+    if (restore_notice.isEmpty())
+        return;
+    const QString notice = std::exchange(restore_notice, QString());
+    MessageBox::warning(this, tr("Warning"), notice);
 }
 
 void InvoiceTab::load_current_invoice()
@@ -233,47 +299,66 @@ void InvoiceTab::load_current_invoice()
     std::string error;
     switch (current_invoice.load(stored, &error)) {
     case CurrentInvoiceFile::Loaded::Absent: print_line("No current invoice file found"); return;
-    case CurrentInvoiceFile::Loaded::Failed: print_line("Error loading current invoice: " + error); return;
-    case CurrentInvoiceFile::Loaded::Read: break;
-    }
-    if (stored.items.Empty()) {
-        print_line("No current invoice items found");
+    case CurrentInvoiceFile::Loaded::Failed: {
+        print_line("Error loading current invoice: " + error);
+        QString kept;
+        if (current_invoice.keep_aside("unreadable", &kept)) {
+            restore_notice = fill(tr("warn.current_invoice_unreadable"), {kept});
+            if (shown_once)
+                show_restore_notice();
+        }
         return;
     }
-    invoice_items.Swap(stored.items);
-    print_line("Restored " + std::to_string(invoice_items.Size()) + " invoice items");
-    if (stored.invoice_number)
-        invoice_number->setText(*stored.invoice_number);
-    for (const auto& [field, date] : {std::pair{invoice_date, &stored.invoice_date},
-                                      {transaction_date, &stored.transaction_date},
-                                      {due_date, &stored.due_date}})
-        if (*date)
-            field->setDate(**date);
-    if (stored.client) {
-        const int entry = client_combo->findText(*stored.client, Qt::MatchExactly);
-        if (entry >= 0)
-            client_combo->setCurrentIndex(entry);
+    case CurrentInvoiceFile::Loaded::Read: break;
     }
-    if (stored.swift)
-        swift_display->setText(*stored.swift);
-    if (stored.legal_clauses)
-        legal_clauses_edit->setPlainText(*stored.legal_clauses);
-    if (stored.notes)
-        notes_edit->setPlainText(*stored.notes);
-    for (const std::string& problem : stored.problems)
-        print_line("Error loading current invoice: " + problem);
-    update_items_table();
-    update_totals();
+    for (const QString& change : stored.changes)
+        print_line("Error loading current invoice: " + change.toStdString());
+    if (!stored.changes.isEmpty()) {
+        // The file is kept as it was before the next write replaces it.
+        QString kept;
+        if (current_invoice.keep_aside("changed", &kept)) {
+            restore_notice = fill(tr("warn.current_invoice_changed"), {kept}) + "\n\n" + stored.changes.join('\n');
+            log_warning("The invoice in progress was read with changes; kept in " + kept);
+        }
+    }
+    if (stored.lines.empty()) {
+        print_line("No current invoice items found");
+    } else {
+        invoice_lines = std::move(stored.lines);
+        print_line("Restored " + std::to_string(invoice_lines.size()) + " invoice items");
+        if (stored.invoice_number)
+            invoice_number->setText(*stored.invoice_number);
+        for (const auto& [field, date] : {std::pair{invoice_date, &stored.invoice_date},
+                                          {transaction_date, &stored.transaction_date},
+                                          {due_date, &stored.due_date}})
+            if (*date)
+                field->setDate(**date);
+        if (stored.client) {
+            const int entry = client_combo->findText(*stored.client, Qt::MatchExactly);
+            if (entry >= 0)
+                client_combo->setCurrentIndex(entry);
+        }
+        if (stored.swift)
+            swift_display->setText(*stored.swift);
+        if (stored.legal_clauses)
+            legal_clauses_edit->setPlainText(*stored.legal_clauses);
+        if (stored.notes)
+            notes_edit->setPlainText(*stored.notes);
+        update_items_table();
+        update_totals();
+    }
+    if (shown_once)
+        show_restore_notice();
 }
 
 void InvoiceTab::save_invoice()
 {
-    if (invoice_items.Empty()) {
+    if (invoice_lines.empty()) {
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
         return;
     }
     QString written;
-    const Status saved = save_invoice_record(form(), invoice_items, currency_code, format, &written);
+    const Status saved = save_invoice_record(invoice(), &written);
     if (saved)
         MessageBox::information(this, tr("Success"), fill(tr("Invoice saved as {}"), {written}));
     else
@@ -283,14 +368,14 @@ void InvoiceTab::save_invoice()
 void InvoiceTab::reset_form()
 {
     invoice_number->clear();
-    const InvoiceForm blank = InvoiceForm::blank(QDate::currentDate());
+    const Invoice blank = Invoice::blank(QDate::currentDate());
     invoice_date->setDate(blank.invoice_date);
     transaction_date->setDate(blank.transaction_date);
     due_date->setDate(blank.due_date);
     if (client_combo->count() > 0)
         client_combo->setCurrentIndex(0);
     swift_display->clear();
-    invoice_items.SetArray();
+    invoice_lines.clear();
     update_items_table();
     update_totals();
     legal_clauses_edit->clear();
@@ -318,11 +403,10 @@ void InvoiceTab::clear_all_data()
                                        : Status::failure("the price list and the client register cannot be reached");
     if (cleared) {
         print_line("Price list and client register cleared");
-        pricelist_data.clear();
+        products.clear();
         set_clients({});
         reset_form();
-        QString kept;
-        cleared = current_invoice.save(form(), invoice_items, &kept);
+        cleared = write_current_invoice();
         if (cleared)
             print_line("Invoice in progress cleared");
         else
@@ -336,9 +420,10 @@ void InvoiceTab::clear_all_data()
 
 void InvoiceTab::refresh_invoice()
 {
+    // The invoice in progress is read once, by load_data; the redraw shows the
+    // current currency even when the file holds no lines.
     try {
         load_data();
-        load_current_invoice();
         update_items_table();
         update_totals();
     } catch (const std::exception& e) {
@@ -348,20 +433,19 @@ void InvoiceTab::refresh_invoice()
 
 void InvoiceTab::print_pdf()
 {
-    if (invoice_items.Empty()) {
+    if (invoice_lines.empty()) {
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
         return;
     }
     const QString proposed = proposed_pdf_path(invoice_number->text(), QDir::homePath());
-    // The font files load while the user picks the path, not after the click that ends it.
-    pdf::Fonts::get();
+    // The fonts load before the dialog opens, so the wait after the click that ends it stays short.
+    proforma_classic::prepare();
     const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));
     if (path.isEmpty())
         return;
-    const InvoiceForm f = form();
-    const json::Document invoice = invoice_record_for_print(f, invoice_items, get_current_client_data());
-    const json::Document company = company_record_for_print(config.get_company_info());
-    const Status built = proforma_classic::build(invoice, company, path, currency_code,
+    Invoice printed = invoice();
+    printed.buyer = get_current_client_data();
+    const Status built = proforma_classic::build(printed, seller_party(config.get_company_info()), path,
                                                  [](const QString& key) { return translator().tr(key); });
     if (built)
         MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));

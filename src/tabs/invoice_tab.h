@@ -1,10 +1,12 @@
 #pragma once
 // The invoice editor: number, dates, client, item lines with live totals, notes
 // and legal clauses; the invoice in progress survives restarts, Save Invoice
-// writes a record, Print PDF the proforma document. The rules live in the core
-// (invoice_items, invoice_files, invoice_sources, invoice_print); this tab
+// writes a record, Print PDF the proforma document. The invoice is one value
+// (invoice.h); its rules live in the core (invoice_items, invoice_totals,
+// invoice_files, invoice_sources, invoice_parties, proforma_classic); this tab
 // wires them to its widgets.
 
+#include "invoice.h"
 #include "invoice_files.h"
 #include "invoice_sources.h"
 #include "json_io.h"
@@ -32,6 +34,9 @@ public:
     explicit InvoiceTab(QWidget* parent = nullptr);
 
     void load_data();
+    // Reads clients.json again, keeping the chosen client when it is still there
+    // (otherwise none is chosen), and looks the buyer up again.
+    void reload_clients();
     void retranslate_ui();
     void set_currency(const QString& currency);
     void set_invoice_format(const QString& format_type);
@@ -43,7 +48,9 @@ public:
     void on_client_changed(const QString& text);
     // The chosen client's full record, read afresh from clients.json.
     bool get_selected_client_data(json::Document& record) const;
-    ClientSummary get_current_client_data() const;
+    // The chosen client as the buyer: the record found by the same look-up as the
+    // SWIFT box, or the chosen text alone; the SWIFT as the box shows it.
+    Party get_current_client_data() const;
     void update_items_table();
     bool safe_set_cell(int row, int column, const QString& value, int max_length = 100);
     void remove_item(int row);
@@ -62,12 +69,17 @@ public:
     // their own tabs, which hold those files. Set by the main window.
     void set_master_data_clearer(std::function<Status()> clearer) { clear_master_data = std::move(clearer); }
 
-    // The form's fields as one value.
-    InvoiceForm form() const;
+    // The invoice as the tab shows it: the form's fields, the lines, the buyer,
+    // the currency, the format.
+    Invoice invoice() const;
+    const std::vector<InvoiceLine>& lines() const { return invoice_lines; }
+    const ClientDirectory& client_data() const { return clients; }
+    const ProductCatalogue& pricelist_data() const { return products; }
 
-    ClientDirectory client_data;
-    ProductCatalogue pricelist_data;
-    json::Document invoice_items; // an array of invoice item records
+    // Shows, once, what the last restore of the invoice in progress could not
+    // keep as it was stored (a box naming the copy kept aside). The main window
+    // calls it once the window is up; later restores show theirs at once.
+    void show_restore_notice();
 
     QGroupBox *header_group = nullptr, *client_group = nullptr, *items_group = nullptr, *totals_group = nullptr,
               *notes_group = nullptr, *legal_group = nullptr;
@@ -86,6 +98,11 @@ private:
     void build_ui();
     void set_texts();
     void reset_form();
+    // The lines changed: written to the invoice in progress (a failure shown in a
+    // box), then totals and table follow.
+    void lines_changed();
+    Status write_current_invoice();
+    void update_tax_label(const std::vector<InvoiceLine>& lines);
     // Puts `clients` in place of the client list, the first one chosen.
     void set_clients(ClientDirectory clients);
     QString locale() const;
@@ -94,6 +111,11 @@ private:
     QString currency_code;
     QString format;
     CurrentInvoiceFile current_invoice;
+    ClientDirectory clients;
+    ProductCatalogue products;
+    std::vector<InvoiceLine> invoice_lines;
+    QString restore_notice; // not yet shown
+    bool shown_once = false; // the window is up: notices show at once
     TextListModel* client_model = nullptr;
     std::function<Status()> clear_master_data;
 };

@@ -48,8 +48,8 @@ void InvoiceTab::build_ui()
     auto* client = new QFormLayout(client_group);
     client_combo = new QComboBox(client_group);
     // A register of many thousands: one model set at once, no sizing scan.
-    client_model = new TextListModel([this] { return client_data.size(); },
-                                     [this](int row) { return client_data.display_text(row); }, client_combo);
+    client_model = new TextListModel([this] { return clients.size(); },
+                                     [this](int row) { return clients.display_text(row); }, client_combo);
     client_combo->setModel(client_model);
     widget_style::apply_long_list(client_combo);
     connect(client_combo, &QComboBox::currentTextChanged, this, [this](const QString& text) { on_client_changed(text); });
@@ -123,7 +123,7 @@ void InvoiceTab::build_ui()
 
     set_texts();
     refresh_btn->setText("🔄 Refresh"); // translated from the first relabelling on
-    invoice_items.SetArray();
+    invoice_lines.clear();
 }
 
 // The texts that follow a language change.

@@ -170,8 +170,10 @@ void RecordTableTab::redraw()
 
 void RecordTableTab::store_and_redraw()
 {
-    save_records(); // a failed save was shown; the change stays on screen
+    const bool saved = save_records(); // a failed save was shown; the change stays on screen
     redraw();
+    if (saved)
+        emit records_saved();
 }
 
 void RecordTableTab::update_pagination()

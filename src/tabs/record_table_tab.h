@@ -76,6 +76,10 @@ public:
     QLabel* page_label = nullptr;
     QPushButton* next_btn = nullptr;
 
+signals:
+    // The file now holds the records shown: another tab may read it again.
+    void records_saved();
+
 protected:
     RecordTableTab(const QString& file_name, Texts texts, std::vector<Column> columns, QWidget* parent);
     // Builds the layout with `lead` at the left of the header row. Called by
