@@ -2,6 +2,7 @@
 #include "test_env.h"
 
 #include "invoice_app.h"
+#include "pdf_text.h"
 #include "simple_translator.h"
 #include "tabs/clients_tab.h"
 #include "tabs/invoice_item_dialog.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QWheelEvent>
 
 namespace {
 
@@ -416,6 +418,224 @@ private slots:
         QCOMPARE(tab.client_combo->count(), 2);
         QCOMPARE(tab.pricelist_data().record_count(), 4);
         QCOMPARE_BOXES();
+    }
+
+    // The screen, the saved record and the printed page show the same money,
+    // and every printed figure is the sum of the figures it stands for.
+    void money_agrees_everywhere_data()
+    {
+        QTest::addColumn<QByteArray>("lines"); // the items of current_invoice.json
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("screen_total");
+        QTest::addColumn<double>("saved_total"); // unrounded, as records keep it
+        QTest::addColumn<QStringList>("page"); // texts on the page, white space removed
+        QTest::newRow("plain") << QByteArray(R"([{"name": "A", "description": "", "quantity": 2, "price": 10.0,)"
+                                             R"("discount": 0.0, "tax": 8.0, "total": 21.6}, {"name": "B",)"
+                                             R"("description": "", "quantity": 1, "price": 100.0, "discount": 10.0,)"
+                                             R"("tax": 20.0, "total": 108.0}])")
+                               << "USD" << "$129.60" << 129.6
+                               << QStringList{"21.60USD", "108.00USD", "Subtotal:110.00USD", "VAT:19.60USD",
+                                              "Total129.60USD"};
+        QTest::newRow("fractional quantity") << QByteArray(R"([{"name": "A", "quantity": 2.5, "price": 10, "tax": 0}])")
+                                             << "USD" << "$20.00" << 20.0
+                                             << QStringList{"A210.00USD0.0%0.0%20.00USD", "Total20.00USD"};
+        QTest::newRow("prices as texts")
+            << QByteArray(R"([{"name": "A", "quantity": 1, "price": "12,50", "tax": 0},)"
+                          R"({"name": "B", "quantity": 1, "price": "1.234,56", "tax": 0},)"
+                          R"({"name": "C", "quantity": 1, "price": "$12.50", "tax": 0}])")
+            << "USD" << "$1,259.56" << 1259.56 << QStringList{"12.50USD", "1234.56USD", "Total1259.56USD"};
+        QTest::newRow("missing tax") << QByteArray(R"([{"name": "A", "quantity": 1, "price": 100}])") << "USD"
+                                     << "$108.00" << 108.0 << QStringList{"8.0%108.00USD", "VAT:8.00USD"};
+        QTest::newRow("discount of 100 %")
+            << QByteArray(R"([{"name": "A", "quantity": 3, "price": 10, "discount": 100, "tax": 20}])") << "USD"
+            << "$0.00" << 0.0 << QStringList{"100.0%20.0%0.00USD", "Total0.00USD"};
+        QTest::newRow("large amounts") << QByteArray(R"([{"name": "A", "quantity": 9999, "price": 999999.99, "tax": 8}])")
+                                       << "USD" << "$10,798,919,892.01" << 10798919892.0108
+                                       << QStringList{"9998999900.01", "799919992.00", "10798919892.01"};
+        // Summed unrounded, this invoice printed a total of 573.58.
+        QTest::newRow("lines at two rates")
+            << QByteArray(R"([{"name": "A", "quantity": 4, "price": 35.76, "tax": 10},)"
+                          R"({"name": "B", "quantity": 8, "price": 37.73, "tax": 20},)"
+                          R"({"name": "C", "quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])")
+            << "EUR" << "€573.57" << 573.5763
+            << QStringList{"157.34EUR", "362.21EUR", "54.02EUR", "Subtotal:493.99EUR", "VAT:79.58EUR",
+                           "Total573.57EUR"};
+    }
+    void money_agrees_everywhere()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, currency);
+        QFETCH(QString, screen_total);
+        QFETCH(double, saved_total);
+        QFETCH(QStringList, page);
+        TestEnv env;
+        write_sources(env);
+        write_bytes(env.work_file("current_invoice.json"), R"({"items": )" + lines + R"(, "invoice_number": "M-1"})");
+        InvoiceTab tab;
+        tab.set_currency(currency);
+        QCOMPARE(tab.total_label->text(), screen_total);
+
+        tab.save_btn->click();
+        const json::Document saved = read_json(env.work_file("invoice_M-1.json"));
+        QVERIFY(saved["total"].IsNumber());
+        QVERIFY(std::abs(saved["total"].GetDouble() - saved_total) <= 1e-6 * std::max(1.0, saved_total));
+
+        const QString path = env.home() + "/m.pdf";
+        ui().queue_file_name(path);
+        tab.print_btn->click();
+        const QString printed = read_pdf_text(path).packed();
+        for (const QString& text : page)
+            QVERIFY2(printed.contains(text), qPrintable(text + " in " + printed));
+        ui().take_boxes(); // the success boxes, and a notice for hand-edited lines
+    }
+
+    // Lines restored from a hand-edited file meet the item dialog's limits; the
+    // file as it was is kept, and the user is told once where.
+    void restored_lines_meet_the_limits()
+    {
+        TestEnv env;
+        write_sources(env);
+        const QByteArray stored = R"({"items": [{"name": "A", "quantity": "2,5", "price": 1e308, "discount": 250,)"
+                                  R"("tax": -50}, {"name": "B", "quantity": -3, "price": -1}, 7],)"
+                                  R"("invoice_number": 12, "notes": ["x"]})";
+        write_bytes(env.work_file("current_invoice.json"), stored);
+        InvoiceTab tab;
+        QCOMPARE(tab.lines().size(), size_t(2));
+        QCOMPARE(tab.lines()[0].quantity, 2LL);
+        QCOMPARE(tab.lines()[0].price, 999999.99);
+        QCOMPARE(tab.lines()[0].discount, 100.0);
+        QCOMPARE(tab.lines()[0].tax, 0.0);
+        QCOMPARE(tab.lines()[1].quantity, 1LL);
+        QCOMPARE(tab.lines()[1].price, 0.0);
+        QCOMPARE(tab.total_label->text(), QString("$0.00"));
+        const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.changed-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(env.work_file(kept[0])), stored);
+
+        tab.show_restore_notice();
+        tab.show_restore_notice(); // once
+        const QString path = env.home() + "/h.pdf";
+        ui().queue_file_name(path);
+        tab.print_btn->click();
+        tab.save_btn->click();
+        QCOMPARE_BOXES(starting(warning_box("Warning", "Some values of the invoice in progress could not be used as "
+                                                       "stored and were corrected. The file as it was is kept as " +
+                                                           kept[0])),
+                       information_box("Success", "PDF invoice saved as " + path),
+                       information_box("Success", "Invoice saved as invoice_draft.json"));
+        const QString printed = read_pdf_text(path).packed();
+        // The price wraps in its narrow column.
+        QVERIFY2(printed.contains("999999.99") && printed.contains("A2100.0%0.0%0.00USD"), qPrintable(printed));
+        QVERIFY(!printed.contains("inf") && !printed.contains("nan"));
+        const json::Document saved = read_json(env.work_file("invoice_draft.json"));
+        QCOMPARE(saved["total"].GetDouble(), 0.0);
+    }
+
+    void unreadable_invoice_in_progress_is_told()
+    {
+        TestEnv env;
+        write_sources(env);
+        write_bytes(env.work_file("current_invoice.json"), "{ damaged");
+        InvoiceTab tab;
+        const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.unreadable-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(env.work_file(kept[0])), QByteArray("{ damaged"));
+        tab.show_restore_notice();
+        queue_item(0, 1, 0, 0);
+        tab.add_item_btn->click(); // replaces the file without a second copy
+        QCOMPARE_BOXES(warning_box("Warning", "The invoice in progress could not be read. The file is kept as " +
+                                                  kept[0] + "."));
+        QCOMPARE(QDir(env.work()).entryList({"current_invoice.json.*"}, QDir::Files), kept);
+        QCOMPARE(read_json(env.work_file("current_invoice.json"))["items"].Size(), 1u);
+    }
+
+    // Writes the user depends on say when they fail; nothing is lost on disk.
+    void full_disk_is_told()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        queue_item(0, 1, 0, 0);
+        tab.add_item_btn->click();
+        tab.save_btn->click();
+        const QByteArray current = read_bytes(env.work_file("current_invoice.json"));
+        const QByteArray saved = read_bytes(env.work_file("invoice_draft.json"));
+        {
+            FullDisk full(16);
+            QVERIFY(full.active());
+            queue_item(0, 2, 0, 0);
+            tab.add_item_btn->click();
+            QCOMPARE(tab.lines().size(), size_t(2)); // kept on screen
+            remove_button(tab, 0)->click();
+            QCOMPARE(tab.lines().size(), size_t(1));
+            tab.save_btn->click();
+        }
+        QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_draft.json"),
+                       starting(critical_box("Error", "The invoice in progress could not be saved: ")),
+                       starting(critical_box("Error", "The invoice in progress could not be saved: ")),
+                       starting(critical_box("Error", "Error saving invoice: ")));
+        QCOMPARE(read_bytes(env.work_file("current_invoice.json")), current);
+        QCOMPARE(read_bytes(env.work_file("invoice_draft.json")), saved);
+        QCOMPARE(QDir(env.work()).entryList(QDir::Files),
+                 (QStringList{"clients.json", "current_invoice.json", "invoice_draft.json", "pricelist.json"}));
+    }
+
+    // A turn of the wheel over a field without the focus changes nothing.
+    void wheel_leaves_unfocused_fields_alone()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceApp app;
+        InvoiceTab& tab = *app.invoice_tab;
+        app.tab_widget->setCurrentWidget(&tab);
+        app.show();
+        QApplication::setActiveWindow(&app);
+        auto turn = [](QWidget* w) {
+            QWheelEvent down(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &down);
+        };
+        const QDate date = tab.invoice_date->date();
+        turn(tab.client_combo);
+        turn(tab.invoice_date);
+        QCOMPARE(tab.client_combo->currentIndex(), 0);
+        QCOMPARE(tab.invoice_date->date(), date);
+        QCOMPARE(tab.swift_display->text(), QString("ANNSWIFT"));
+        ui().queue_dialog(answer_dialog<InvoiceItemDialog>([&](InvoiceItemDialog& d) {
+            turn(d.quantity_spin);
+            turn(d.product_combo);
+            return d.quantity_spin->value() == 1 && d.product_combo->currentIndex() == 0 ? QDialog::Rejected
+                                                                                          : QDialog::Accepted;
+        }));
+        tab.add_item_btn->click();
+        QVERIFY(tab.lines().empty());
+        // With the focus, the wheel does what it always did.
+        tab.client_combo->setFocus();
+        QTRY_VERIFY(tab.client_combo->hasFocus());
+        turn(tab.client_combo);
+        QCOMPARE(tab.client_combo->currentIndex(), 1);
+    }
+
+    // A client saved in the Clients tab reaches the chosen buyer at once.
+    void saved_client_reaches_the_invoice()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceApp app;
+        InvoiceTab& tab = *app.invoice_tab;
+        QCOMPARE(tab.client_combo->currentText(), QString("Ann - Acme"));
+        write_bytes(env.work_file("clients.json"),
+                    R"([{"name": "Ann", "company": "Acme", "swift": "NEWSWIFT", "address": "Nova 2", "id": 1},)"
+                    R"({"name": "Bob", "swift": "", "id": 2}])");
+        emit app.clients_tab->records_saved();
+        QCOMPARE(tab.client_combo->currentText(), QString("Ann - Acme"));
+        QCOMPARE(tab.swift_display->text(), QString("NEWSWIFT"));
+        QCOMPARE(tab.get_current_client_data().address, QString("Nova 2"));
+        // A chosen client that is gone is no longer chosen.
+        write_bytes(env.work_file("clients.json"), R"([{"name": "Bob", "swift": "", "id": 2}])");
+        emit app.clients_tab->records_saved();
+        QCOMPARE(tab.client_combo->currentText(), QString());
+        QCOMPARE(tab.swift_display->text(), QString());
     }
 
     void print_pdf_data()
