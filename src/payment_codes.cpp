@@ -65,10 +65,11 @@ QString first_chars(const QString& text, int count)
 
 int char_count(const QString& text) { return text.toUcs4().size(); }
 
-// Line breaks and other control characters become spaces, runs of blanks one space.
+// Composed letters; line breaks and other control characters become spaces,
+// runs of blanks one space.
 QString one_line(const QString& text)
 {
-    QString result = text;
+    QString result = text.normalized(QString::NormalizationForm_C);
     for (QChar& c : result)
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = ' ';
@@ -160,7 +161,8 @@ QString nbs_text(const QString& text)
 {
     QString kept;
     kept.reserve(text.size());
-    for (const QChar c : text) {
+    // Composed first, so that a letter typed as base + accent is the one NBS letter.
+    for (const QChar c : text.normalized(QString::NormalizationForm_C)) {
         if (nbs_allowed(c)) {
             kept += c;
         } else if (c.isSpace()) {
@@ -236,8 +238,7 @@ std::optional<PaymentCode> payment_code(const PaymentDetails& details)
 std::optional<QrMatrix> qr_matrix(const QByteArray& payload)
 {
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(payload.size(), reinterpret_cast<const unsigned char*>(payload.constData()), 0,
-                          QR_ECLEVEL_M),
+        QRcode_encodeData(payload.size(), reinterpret_cast<const unsigned char*>(payload.constData()), 0, QR_ECLEVEL_M),
         &QRcode_free);
     if (!code)
         return std::nullopt;

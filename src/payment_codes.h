@@ -32,9 +32,9 @@ std::optional<QString> bic(const QString& text);
 // grouping (359613, ',' -> "3596,13"), whatever the locale; zero and up only.
 QByteArray amount_text(long long cents, char separator);
 
-// `text` with every character outside the NBS IPS set dropped (a letter with an
-// accent outside the set keeps its base letter when that one is in the set),
-// runs of blanks made one space, the ends trimmed. The set: ASCII letters and
+// `text` composed (NFC), with every character outside the NBS IPS set dropped (a
+// letter with an accent outside the set keeps its base letter when that one is in
+// the set), blanks of any kind and runs of them made one space, the ends trimmed. The set: ASCII letters and
 // digits, Serbian Latin and Cyrillic letters, space and the NBS's punctuation
 // ! " # $ % & ' ( ) * + , - . / : ; < = > ? @ [ ] ^ _ ` { } ~
 QString nbs_text(const QString& text);

@@ -167,6 +167,28 @@ private slots:
         QCOMPARE(amount_text(cents, separator), text);
     }
 
+    void nbs_texts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("NBS letters") << QString::fromUtf8("ČčĆćŠšŽžĐđ ЂђЈјЉљЊњЋћЏџ Qw")
+                                     << QString::fromUtf8("ČčĆćŠšŽžĐđ ЂђЈјЉљЊњЋћЏџ Qw");
+        QTest::newRow("NBS punctuation") << "!\"#$%&'()*+,-./:;<=>?@[]^_`{}~"
+                                         << "!\"#$%&'()*+,-./:;<=>?@[]^_`{}~";
+        QTest::newRow("pipe and backslash") << "a|b\\c" << "abc";
+        QTest::newRow("typed as base and accent") << QString::fromUtf8("C\u030Ca\u010Dak") << QString::fromUtf8("Čačak");
+        QTest::newRow("other accents") << QString::fromUtf8("Ångström Žoržé") << QString::fromUtf8("Angstrom Žorže");
+        QTest::newRow("Russian letters") << QString::fromUtf8("Щёлково") << QString::fromUtf8("елково");
+        QTest::newRow("blanks") << QString::fromUtf8(" a\t\tb\r\nc\u00A0d ") << "a b c d";
+        QTest::newRow("nothing kept") << QString::fromUtf8("北京 😀") << "";
+    }
+    void nbs_texts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(nbs_text(text), kept);
+    }
+
     void payloads_data()
     {
         QTest::addColumn<PaymentDetails>("details");
