@@ -39,7 +39,7 @@ void TestLocaleTables::english_shape()
 {
     TestEnv env;
     const json::Value& en = default_locales::table("en");
-    QCOMPARE(int(en.MemberCount()), 145);
+    QCOMPARE(int(en.MemberCount()), 146);
     int labels = 0;
     for (const QString& key : keys_of(en))
         labels += text_of(en, key).endsWith(':');
@@ -112,6 +112,7 @@ void TestLocaleTables::fixed_rows_data()
     row("pdf.output_vat_sales", "{}% Izlazni PDV - Prodaja bez avansa (Roba,Usluga)",
         "{}% Ausgangssteuer - Verkauf ohne Anzahlung (Ware,Service)",
         "{}% IVA de salida - Ventas sin pago inicial (Bien,Servicio)", "{}% 销项增值税 - 无预付款销售（商品，服务）");
+    row("pdf.payment_purpose", "Faktura {}", "Rechnung {}", "Factura {}", "发票 {}");
 }
 
 void TestLocaleTables::fixed_rows()

@@ -44,6 +44,7 @@ void TestSimpleTranslator::literal_map_data()
     QTest::newRow("C: INVOICE") << "INVOICE" << "";
     QTest::newRow("C: Currency: {}") << "Currency: {}" << "";
     QTest::newRow("C: output VAT") << "{}% Output VAT - Sales without down pay (Good,Service)" << "";
+    QTest::newRow("C: payment purpose") << "Invoice {}" << "";
 }
 
 void TestSimpleTranslator::literal_map()
