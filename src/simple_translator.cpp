@@ -14,12 +14,11 @@ namespace {
 
 // Keys reached only by passing the key itself: their English text either
 // belongs to another key that the screens use, or is never shown as such.
-constexpr std::array<std::string_view, 17> key_only{
+constexpr std::array<std::string_view, 16> key_only{
     "invoice.client_info", "company.email", "common.total_colon", "client.info",
     "client.notes", "header.currency_label", "pdf.invoice_title", "pdf.your_company",
     "pdf.vat_no", "pdf.registration_number", "pdf.tax_information", "pdf.output_vat_sales",
     "invoice.number", "invoice.date", "invoice.transaction_date_label", "invoice.due_date_label",
-    "pdf.payment_purpose",
 };
 
 // How many of the English table's texts, from the first, the screens ask for by their English literal.
