@@ -288,6 +288,7 @@ struct Document::Impl {
             }
         }
         const int count = run.glyphs.size();
+        bool plain = true; // every cluster one letter drawn by one glyph
         std::vector<int> starts(run.clusters);
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
@@ -302,6 +303,7 @@ struct Document::Impl {
             if (right_to_left)
                 std::reverse(glyphs.begin(), glyphs.end());
             const QVector<uint> letters = text.mid(start, end - start).toUcs4();
+            plain = plain && glyphs.size() == 1 && letters.size() == 1;
             std::vector<bool> taken(size_t(letters.size()), false);
             std::vector<QString> meaning(glyphs.size());
             for (size_t g = 0; g < glyphs.size(); ++g) {
@@ -331,9 +333,11 @@ struct Document::Impl {
         QString spelled;
         for (int g = 0; g < count; ++g)
             spelled += use.text.value(run.glyphs[right_to_left ? count - 1 - g : g]);
+        // Where glyphs and letters do not pair off, readers place the letters by
+        // the glyphs (a gap for a glyph without one), so the run says its text.
         // Readers put right-to-left glyphs into reading order themselves, and
-        // would turn a whole right-to-left text back once more.
-        if (!right_to_left && spelled != text)
+        // would turn a whole right-to-left text back once more: not for those.
+        if (!right_to_left && (!plain || spelled != text))
             use.actual_text[index] = text;
     }
 

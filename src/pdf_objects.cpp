@@ -12,7 +12,13 @@ bool ObjectTable::read(const QByteArray& pdf)
     const int startxref = pdf.lastIndexOf("startxref");
     if (startxref < 0)
         return false;
-    const int xref = pdf.mid(startxref + 9, 24).simplified().split(' ').value(0).toInt();
+    int digits = startxref + 9;
+    while (digits < pdf.size() && (pdf[digits] == '\n' || pdf[digits] == '\r' || pdf[digits] == ' '))
+        ++digits;
+    int past = digits;
+    while (past < pdf.size() && pdf[past] >= '0' && pdf[past] <= '9')
+        ++past;
+    const int xref = pdf.mid(digits, past - digits).toInt();
     const int trailer_at = pdf.indexOf("trailer", xref);
     if (xref <= 0 || trailer_at < 0 || !pdf.mid(xref).startsWith("xref"))
         return false;
@@ -46,7 +52,8 @@ bool ObjectTable::read(const QByteArray& pdf)
             return false;
     }
     head = pdf.left(found.front().offset);
-    trailer = pdf.mid(trailer_at, startxref - trailer_at);
+    trailer = pdf.mid(trailer_at, digits - trailer_at);
+    ending = pdf.mid(past);
     list = std::move(found);
     for (size_t i = 0; i < list.size(); ++i)
         by_number[list[i].number] = i;
@@ -56,7 +63,7 @@ bool ObjectTable::read(const QByteArray& pdf)
 QByteArray ObjectTable::write() const
 {
     QByteArray out;
-    qsizetype size = head.size() + trailer.size() + 64 + 20 * entries.size();
+    qsizetype size = head.size() + trailer.size() + ending.size() + 16 + 20 * entries.size();
     for (const PdfObject& o : list)
         size += o.bytes.size();
     out.reserve(int(size));
@@ -75,7 +82,7 @@ QByteArray ObjectTable::write() const
             out += QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n";
     }
     out += trailer;
-    out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    out += QByteArray::number(xref) + ending;
     return out;
 }
 

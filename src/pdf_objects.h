@@ -31,7 +31,8 @@ public:
 
 private:
     QByteArray head; // before the first object
-    QByteArray trailer; // from "trailer" up to "startxref"
+    QByteArray trailer; // from "trailer" up to the offset after "startxref"
+    QByteArray ending; // after the cross-reference table's offset
     QList<QByteArray> entries; // of the cross-reference table, as written
     std::vector<PdfObject> list; // by offset
     std::map<int, size_t> by_number;
