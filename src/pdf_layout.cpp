@@ -515,6 +515,14 @@ int Document::pages() const
     return int(d->pages.size());
 }
 
+double Document::text_width(const QString& text, double size, bool bold)
+{
+    const Measure& m = d->measure(size);
+    TextBlock block;
+    tokenize({{text, bold, false}}, false, m, block);
+    return one_line_width(block, m) / d->unit_mm;
+}
+
 void Document::gap(double mm)
 {
     d->y += mm * d->unit_mm;
@@ -723,6 +731,12 @@ void Document::table(const Table& table)
                     ++to[c];
                     moved = true;
                 }
+            }
+            if (!moved) { // nothing left but paddings taller than a page
+                draw_part(r, next, to, room, false);
+                row_lines.push_back(d->y);
+                d->y += room;
+                return;
             }
             draw_part(r, next, to, room, false);
             row_lines.push_back(d->y);

@@ -134,6 +134,9 @@ public:
 
     // The pages laid out so far.
     int pages() const;
+    // The width in millimetres of `text` set on one line (white space collapsed),
+    // for sizing columns to what they hold.
+    double text_width(const QString& text, double size, bool bold = false);
 
     // Paints the pages and returns the finished PDF in `out`.
     Status finish(QByteArray& out);

@@ -213,6 +213,16 @@ void TestPdfLayout::cell_wrapping()
         doc.table(table);
     }));
     const double left = 15 + 40;
+    if (lines.size() == 1 && !smaller) { // the width the layer measures is the width printed
+        QRectF printed;
+        for (const Word& w : pdf.pages[0].words) {
+            if (w.mm.left() >= left && w.mm.right() <= left + column)
+                printed = printed.united(w.mm);
+        }
+        pdf::Document measuring;
+        const double width = measuring.text_width(text, size, true);
+        QVERIFY2(std::abs(width - printed.width()) < 0.3, qPrintable(QString("%1 against %2").arg(width).arg(printed.width())));
+    }
     const QStringList read = words_in(pdf.pages[0], left, left + column, 0);
     QStringList found;
     for (int i = 0; i < pdf.pages[0].lines.size(); ++i) {
