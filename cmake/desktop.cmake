@@ -61,5 +61,5 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TILLORY_HOMEPAGE}")
 # Libraries come from the binary; the texts of every language need these fonts, and
 # the standard buttons in German, Spanish and Chinese need Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, fonts-noto-cjk, fonts-noto-color-emoji, qttranslations5-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, fonts-noto-cjk, fonts-noto-color-emoji, fonts-noto-core, qttranslations5-l10n")
 include(CPack)

@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2                # the printed invoice's sans faces
   libpoppler-qt5-dev poppler-utils # reading printed invoices back in tests and scripts
   python3-reportlab                # the PDF benchmark's comparison
+  libharfbuzz-dev                  # shaping other scripts on the printed invoice
   libqrencode-dev                  # payment codes on the printed invoice
   libzbar-dev zbar-tools           # reading payment codes back in tests
   fonts-noto-core                  # other scripts (Arabic, Hebrew, Thai, ...) on the printed invoice

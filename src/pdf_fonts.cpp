@@ -1,6 +1,8 @@
 #include "pdf_fonts.h"
 
 #include "logger.h"
+#include "pdf_lines.h"
+#include "pdf_shaping.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -13,21 +15,42 @@ namespace {
 struct FaceFile {
     const char* path;
     const char* family;
-    bool bold;
     const char* fallback_family; // asked of the system when the file is missing
 };
 
-// Fixed paths of the Debian packages fonts-liberation2 and fonts-noto-cjk.
+// Fixed paths of the Debian packages fonts-liberation2, fonts-noto-cjk and
+// fonts-noto-core, in the order of the faces.
 constexpr std::array<FaceFile, face_count> face_files{{
-    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "Liberation Sans", false, "Helvetica"},
-    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", "Liberation Sans", true, "Helvetica"},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC", false, "Noto Sans CJK SC"},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "Noto Sans CJK SC", true, "Noto Sans CJK SC"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "Liberation Sans", "Helvetica"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", "Liberation Sans", "Helvetica"},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC", "Noto Sans CJK SC"},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "Noto Sans CJK SC", "Noto Sans CJK SC"},
+    {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", "Noto Sans Arabic", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf", "Noto Sans Arabic", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf", "Noto Sans Hebrew", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansHebrew-Bold.ttf", "Noto Sans Hebrew", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf", "Noto Sans Devanagari", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansDevanagari-Bold.ttf", "Noto Sans Devanagari", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", "Noto Sans Thai", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansThai-Bold.ttf", "Noto Sans Thai", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf", "Noto Sans Georgian", nullptr},
+    {"/usr/share/fonts/truetype/noto/NotoSansGeorgian-Bold.ttf", "Noto Sans Georgian", nullptr},
 }};
 
-bool is_space(char32_t c)
+// Characters that stay in the face of the text around them when it has them:
+// white space, no-break spaces, combining marks, joiners and other invisible
+// format characters (a face change inside a word would break its shaping).
+bool keeps_face(char32_t c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x00A0 || c == 0x3000;
+    if (is_space(c) || c == 0x00A0 || c == 0x2007 || c == 0x202F)
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format: return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -67,34 +90,63 @@ const Fonts& Fonts::get()
     return fonts;
 }
 
-Fonts::Fonts() : sans_cover(0x10000, 0)
+Fonts::Fonts() : cover(0x10000, 0)
 {
-    for (int i = 0; i < face_count; ++i) {
-        const FaceFile& file = face_files[static_cast<size_t>(i)];
-        Loaded& face = faces[static_cast<size_t>(i)];
-        face.bold = file.bold;
-        face.family = QString::fromLatin1(file.family);
-        bool loaded = false;
-        if (QFile::exists(QString::fromLatin1(file.path))) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file.path));
-            loaded = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(face.family);
-        }
-        if (!loaded) {
-            missing << QString::fromLatin1(file.path);
-            face.family = QString::fromLatin1(file.fallback_family);
-            log_warning(QStringLiteral("PDF font file %1 is missing; the system's \"%2\" is used instead")
-                            .arg(QString::fromLatin1(file.path), face.family));
-        }
-        face.raw = QRawFont::fromFont(font(static_cast<Face>(i), 10));
-        face.postscript = postscript_name_of(face.raw.fontTable("name"));
+    for (int i = 0; i < 4; ++i)
+        load(static_cast<Face>(i));
+}
+
+Fonts::~Fonts() = default;
+
+void Fonts::load(Face which) const
+{
+    const FaceFile& file = face_files[static_cast<size_t>(which)];
+    Loaded& face = faces[static_cast<size_t>(which)];
+    const QString path = QString::fromLatin1(file.path);
+    face.family = QString::fromLatin1(file.family);
+    bool loaded = false;
+    if (QFile::exists(path)) {
+        const int id = QFontDatabase::addApplicationFont(path);
+        loaded = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(face.family);
     }
+    if (!loaded) {
+        missing << path;
+        if (!file.fallback_family) {
+            log_warning(QStringLiteral("PDF font file %1 is missing; its letters print in the CJK face").arg(path));
+            return;
+        }
+        face.family = QString::fromLatin1(file.fallback_family);
+        log_warning(QStringLiteral("PDF font file %1 is missing; the system's \"%2\" is used instead")
+                        .arg(path, face.family));
+    }
+    face.raw = QRawFont::fromFont(font(which, 10));
+    face.postscript = postscript_name_of(face.raw.fontTable("name"));
+    if (is_shaped(which)) {
+        QFile data(path);
+        auto shaper = std::make_unique<Shaper>(data.open(QIODevice::ReadOnly) ? data.readAll() : QByteArray());
+        if (!shaper->valid()) {
+            log_warning(QStringLiteral("PDF font file %1 cannot be shaped; its letters print in the CJK face").arg(path));
+            return;
+        }
+        face.shaper = std::move(shaper);
+    }
+    face.loaded = true;
+}
+
+void Fonts::load_scripts() const
+{
+    if (scripts_loaded)
+        return;
+    scripts_loaded = true;
+    for (int i = static_cast<int>(Face::Arabic); i < face_count; ++i)
+        load(static_cast<Face>(i));
 }
 
 QFont Fonts::font(Face face, double points) const
 {
-    const Loaded& loaded = faces[static_cast<int>(face)];
-    QFont font(loaded.family);
-    font.setBold(loaded.bold);
+    const size_t index = static_cast<size_t>(face);
+    QFont font(faces[index].family);
+    font.setBold(is_bold(face));
     font.setPointSizeF(points);
     font.setStyleHint(QFont::SansSerif);
     // Our own choice of face per character; Qt must not pick another behind it.
@@ -103,21 +155,35 @@ QFont Fonts::font(Face face, double points) const
     return font;
 }
 
-bool Fonts::sans_has(char32_t c) const
+bool Fonts::has(Face face, char32_t c) const
 {
-    if (c >= 0x10000)
-        return faces[0].raw.supportsCharacter(c);
-    unsigned char& known = sans_cover[c];
-    if (!known)
-        known = faces[0].raw.supportsCharacter(c) ? 1 : 2;
-    return known == 1;
+    const Loaded& loaded = faces[static_cast<size_t>(face)];
+    if (!loaded.loaded)
+        return false;
+    if (loaded.shaper)
+        return loaded.shaper->glyph_of(c) != 0;
+    return loaded.raw.supportsCharacter(c);
 }
 
 Face Fonts::face_for(char32_t c, bool bold) const
 {
-    if (sans_has(c))
-        return bold ? Face::SansBold : Face::Sans;
-    return bold ? Face::CjkBold : Face::Cjk;
+    const int weight = bold ? 1 : 0;
+    unsigned char known = c < 0x10000 ? cover[c] : 0;
+    if (!known) {
+        known = has(Face::Sans, c) ? 1 : has(Face::Cjk, c) ? 2 : 3;
+        if (c < 0x10000)
+            cover[c] = known;
+    }
+    if (known == 1)
+        return static_cast<Face>(static_cast<int>(Face::Sans) + weight);
+    if (known == 3) {
+        load_scripts();
+        for (int f = static_cast<int>(Face::Arabic); f < face_count; f += 2) {
+            if (has(static_cast<Face>(f), c))
+                return static_cast<Face>(f + weight);
+        }
+    }
+    return static_cast<Face>(static_cast<int>(Face::Cjk) + weight);
 }
 
 void Fonts::split(const QString& text, bool bold, std::vector<Segment>& out) const
@@ -136,19 +202,36 @@ void Fonts::split(const QString& text, bool bold, std::vector<Segment>& out) con
                 c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
                 width = 2;
             }
-            if (!is_space(c)) {
-                const Face wanted = face_for(c, bold);
-                if (!chosen) {
-                    face = wanted;
-                    chosen = true;
-                } else if (wanted != face) {
-                    break;
-                }
+            if (chosen && (is_space(c) || (keeps_face(c) && has(face, c)))) {
+                i += width;
+                continue;
+            }
+            const Face wanted = face_for(c, bold);
+            if (!chosen) {
+                face = wanted;
+                chosen = !is_space(c);
+            } else if (wanted != face) {
+                break;
             }
             i += width;
         }
         out.push_back({start, i - start, face});
     }
+}
+
+bool Fonts::shape(Face face, const QString& text, bool right_to_left, double pixels, ShapedRun& out) const
+{
+    const Loaded& loaded = faces[static_cast<size_t>(face)];
+    if (!loaded.shaper)
+        return false;
+    loaded.shaper->shape(text, right_to_left, pixels, out);
+    return true;
+}
+
+quint32 Fonts::glyph_of(Face face, char32_t c) const
+{
+    const Loaded& loaded = faces[static_cast<size_t>(face)];
+    return loaded.shaper ? loaded.shaper->glyph_of(c) : 0;
 }
 
 } // namespace pdf

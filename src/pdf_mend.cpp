@@ -1,112 +1,68 @@
 #include "pdf_mend.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
-#include <map>
+#include <cstring>
+#include <string_view>
 
 namespace pdf {
 
 namespace {
 
-struct Object {
-    int number = 0;
-    int offset = 0;
-    QByteArray bytes; // "N 0 obj ... endobj\n"
+// The Type 0 fonts of the table with their descendant CID font.
+struct FontObjects {
+    PdfObject* font = nullptr;
+    PdfObject* descendant = nullptr;
 };
 
-// The dictionary part of an object: everything before its stream, if any, with
-// the contents of its literal strings blanked. Strings hold text the user typed
-// (the title, as UTF-16 whose bytes can spell any key), so keys are looked for
-// only outside them. Offsets stay those of the object's bytes.
-QByteArray dictionary_of(const QByteArray& bytes)
+std::vector<FontObjects> type0_fonts(ObjectTable& table)
 {
-    QByteArray dict = bytes;
-    int depth = 0; // inside a string: its parentheses still open
-    for (int i = 0; i < dict.size(); ++i) {
-        const char ch = dict[i];
-        if (depth == 0) {
-            if (ch == '(')
-                depth = 1;
-            else if (ch == 's' && dict.mid(i, 6) == "stream")
-                return dict.left(i);
+    std::vector<FontObjects> out;
+    for (PdfObject& font : table.objects()) {
+        const QByteArray dict = dictionary_of(font.bytes);
+        if (!dict.contains("/Subtype /Type0"))
             continue;
-        }
-        if (ch == '\\') {
-            dict[i] = ' ';
-            if (i + 1 < dict.size())
-                dict[++i] = ' ';
-            continue;
-        }
-        if (ch == '(')
-            ++depth;
-        else if (ch == ')' && --depth == 0)
-            continue;
-        dict[i] = ' ';
-    }
-    return dict;
-}
-
-int reference(const QByteArray& dict, const char* key)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+)\\s+0\\s+R"));
-    const int at = dict.indexOf(key);
-    if (at < 0)
-        return -1;
-    const auto match = pattern.match(QString::fromLatin1(dict.mid(at + int(qstrlen(key)), 24)));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-QByteArray name_after(const QByteArray& dict, const char* key)
-{
-    int at = dict.indexOf(key);
-    if (at < 0)
-        return {};
-    at += int(qstrlen(key));
-    while (at < dict.size() && (dict[at] == ' ' || dict[at] == '\n'))
-        ++at;
-    if (at >= dict.size() || dict[at] != '/')
-        return {};
-    int end = ++at;
-    while (end < dict.size() && !QByteArray(" \n\r\t/<>[]()").contains(dict[end]))
-        ++end;
-    return dict.mid(at, end - at);
-}
-
-char32_t decode_utf16(const QByteArray& hex)
-{
-    const QByteArray bytes = QByteArray::fromHex(hex);
-    if (bytes.size() == 2)
-        return (uchar(bytes[0]) << 8) | uchar(bytes[1]);
-    if (bytes.size() == 4) {
-        const char16_t high = char16_t((uchar(bytes[0]) << 8) | uchar(bytes[1]));
-        const char16_t low = char16_t((uchar(bytes[2]) << 8) | uchar(bytes[3]));
-        return QChar::surrogateToUcs4(high, low);
-    }
-    return 0;
-}
-
-QByteArray encode_utf16(char32_t c)
-{
-    QByteArray out;
-    auto put = [&out](char16_t unit) { out += QByteArray::number(unit, 16).rightJustified(4, '0').toUpper(); };
-    if (c >= 0x10000) {
-        put(QChar::highSurrogate(c));
-        put(QChar::lowSurrogate(c));
-    } else {
-        put(char16_t(c));
+        if (PdfObject* descendant = table.object(reference(dict, "/DescendantFonts [")))
+            out.push_back({&font, descendant});
     }
     return out;
 }
 
-// The code -> character pairs of a ToUnicode CMap as QPdfWriter writes it.
-std::map<int, char32_t> read_cmap(const QByteArray& text)
+// A font's name without its subset tag ("ABCDEF+").
+QByteArray untagged(const QByteArray& name)
 {
-    std::map<int, char32_t> map;
+    if (name.size() > 7 && name[6] == '+' && std::all_of(name.begin(), name.begin() + 6, [](char c) {
+            return c >= 'A' && c <= 'Z';
+        }))
+        return name.mid(7);
+    return name;
+}
+
+QString decode_utf16(const QByteArray& hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    QString text;
+    for (int i = 0; i + 1 < bytes.size(); i += 2)
+        text += QChar(char16_t((uchar(bytes[i]) << 8) | uchar(bytes[i + 1])));
+    return text;
+}
+
+QByteArray encode_utf16(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 4);
+    for (const QChar unit : text)
+        out += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out;
+}
+
+// The code -> text pairs of a ToUnicode CMap as QPdfWriter writes it.
+std::map<int, QString> read_cmap(const QByteArray& text)
+{
+    std::map<int, QString> map;
     static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>|\\[|\\]"));
     auto section = [&](const char* begin, const char* end, bool ranges) {
         int from = 0;
@@ -138,9 +94,11 @@ std::map<int, char32_t> read_cmap(const QByteArray& text)
                         for (int code = low; code <= high && code - low + 2 < values.size(); ++code)
                             map[code] = decode_utf16(values[code - low + 2]);
                     } else {
-                        const char32_t first = decode_utf16(values[2]);
-                        for (int code = low; code <= high; ++code)
-                            map[code] = first + char32_t(code - low);
+                        QString first = decode_utf16(values[2]);
+                        for (int code = low; code <= high && !first.isEmpty(); ++code) {
+                            map[code] = first;
+                            first.back() = QChar(char16_t(first.back().unicode() + 1));
+                        }
                     }
                 }
             }
@@ -152,7 +110,7 @@ std::map<int, char32_t> read_cmap(const QByteArray& text)
     return map;
 }
 
-QByteArray write_cmap(const std::map<int, char32_t>& map)
+QByteArray write_cmap(const std::map<int, QString>& map)
 {
     QByteArray out =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -172,6 +130,18 @@ QByteArray write_cmap(const std::map<int, char32_t>& map)
     return out;
 }
 
+quint32 glyph_in(const QRawFont& raw, const QString& text)
+{
+    const QVector<quint32> glyphs = raw.glyphIndexesForString(text);
+    return glyphs.isEmpty() ? 0 : glyphs.first();
+}
+
+// The first character of a text, a surrogate pair read as one.
+QString first_char(const QString& text)
+{
+    return text.left(text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1);
+}
+
 // Maps each character Qt named to the drawn character of the same glyph.
 class GlyphNames {
 public:
@@ -189,15 +159,106 @@ public:
     }
 
 private:
-    quint32 glyph(char32_t c) const
-    {
-        const QVector<quint32> glyphs = use.raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
-        return glyphs.isEmpty() ? 0 : glyphs.first();
-    }
+    quint32 glyph(char32_t c) const { return glyph_in(use.raw, QString::fromUcs4(&c, 1)); }
     const FaceUse& use;
     QHash<quint32, char32_t> by_glyph;
 };
 
+// A face drawn through Qt's text drawing: each named character becomes the
+// drawn one of its glyph.
+void map_drawn_characters(std::map<int, QString>& map, const FaceUse& use)
+{
+    const GlyphNames names(use);
+    for (auto& entry : map) {
+        const QVector<uint> chars = entry.second.toUcs4();
+        if (chars.size() == 1 && chars[0]) {
+            const char32_t drawn = names.drawn(chars[0]);
+            entry.second = QString::fromUcs4(&drawn, 1);
+        }
+    }
+}
+
+// A face drawn as glyph runs: the PDF writer numbers its glyphs in the order
+// first drawn. False, leaving `map` as it is, when Qt's own map contradicts
+// that numbering.
+bool map_shaped_glyphs(std::map<int, QString>& map, const FaceUse& use)
+{
+    const int count = int(use.glyphs.size());
+    for (const auto& [code, text] : map) {
+        if (code < 1 || code > count || text.isEmpty())
+            continue;
+        if (glyph_in(use.raw, first_char(text)) != use.glyphs[size_t(code - 1)])
+            return false;
+    }
+    for (int code = 1; code <= count; ++code) {
+        const QString text = use.glyph_text.value(use.glyphs[size_t(code - 1)]);
+        if (!text.isEmpty())
+            map[code] = text;
+    }
+    return true;
+}
+
+// Wraps the text objects of the runs that carry an ActualText in marked
+// content. Applied only when the text objects of every such face are exactly
+// its runs.
+void mark_actual_text(ObjectTable& table, const std::map<QByteArray, const FaceUse*>& faces)
+{
+    if (faces.empty())
+        return;
+    PdfObject* pages = nullptr;
+    for (PdfObject& o : table.objects()) {
+        if (dictionary_of(o.bytes).contains("/Type /Pages")) {
+            pages = &o;
+            break;
+        }
+    }
+    if (!pages)
+        return;
+    std::map<QByteArray, int> seen; // text objects met per font resource
+    std::vector<std::pair<PdfObject*, QByteArray>> changed;
+    for (const int number : references(dictionary_of(pages->bytes), "/Kids")) {
+        PdfObject* page = table.object(number);
+        PdfObject* contents = page ? table.object(reference(dictionary_of(page->bytes), "/Contents")) : nullptr;
+        QByteArray content;
+        if (!contents || !stream_of(*contents, content))
+            return;
+        QByteArray out;
+        bool marked = false;
+        int copied = 0;
+        for (int bt = content.indexOf("BT\n"); bt >= 0; bt = content.indexOf("BT\n", bt + 3)) {
+            if (bt > 0 && content[bt - 1] != '\n')
+                continue;
+            const int name_end = content.indexOf(' ', bt + 3);
+            const int et = content.indexOf("\nET\n", bt);
+            if (name_end < 0 || et < 0)
+                return;
+            const QByteArray font = content.mid(bt + 3, name_end - bt - 3);
+            const auto face = faces.find(font);
+            if (face == faces.end())
+                continue;
+            const int run = seen[font]++;
+            const auto actual = face->second->actual_text.find(run);
+            if (actual == face->second->actual_text.end())
+                continue;
+            out += content.mid(copied, bt - copied);
+            out += "/Span <</ActualText <FEFF" + encode_utf16(actual->second) + ">>> BDC\n";
+            out += content.mid(bt, et + 4 - bt);
+            out += "EMC\n";
+            copied = et + 4;
+            marked = true;
+        }
+        if (marked) {
+            out += content.mid(copied);
+            changed.push_back({contents, out});
+        }
+    }
+    for (const auto& [font, use] : faces) {
+        if (seen[font] != use->runs)
+            return;
+    }
+    for (auto& [contents, content] : changed)
+        set_stream(*contents, content, true);
+}
 
 // Advance widths by glyph code (thousandths of an em) from a CID font's /W array.
 std::vector<double> read_widths(const QByteArray& dict)
@@ -369,13 +430,15 @@ QByteArray compact_content(const QByteArray& content, const FontWidths& fonts)
 {
     QByteArray out;
     out.reserve(content.size() / 2);
+    const std::string_view all(content.constData(), size_t(content.size()));
     const char* begin = content.constData();
     Cursor c{begin, begin + content.size()};
     const char* copied = begin; // content before this is in `out`
     while (c.p < c.end) {
-        const char* bt = static_cast<const char*>(memmem(c.p, size_t(c.end - c.p), "\nBT\n", 4));
-        if (!bt)
+        const size_t found = all.find("\nBT\n", size_t(c.p - begin));
+        if (found == std::string_view::npos)
             break;
+        const char* bt = begin + found;
         out.append(copied, int(bt + 4 - copied));
         c.p = bt + 4;
         copied = c.p;
@@ -390,146 +453,81 @@ QByteArray compact_content(const QByteArray& content, const FontWidths& fonts)
 
 } // namespace
 
-Status mend_pdf(QByteArray& pdf, const std::vector<FaceUse>& uses)
+void tag_subset_names(ObjectTable& table)
 {
-    const Status broken = Status::failure("the PDF writer's output could not be read back");
-    const int startxref = pdf.lastIndexOf("startxref");
-    if (startxref < 0)
-        return broken;
-    const int xref = pdf.mid(startxref + 9, 24).simplified().split(' ').value(0).toInt();
-    const int trailer = pdf.indexOf("trailer", xref);
-    if (xref <= 0 || trailer < 0 || !pdf.mid(xref).startsWith("xref"))
-        return broken;
-
-    // The cross-reference table: one subsection "0 N" of fixed 20-byte entries.
-    const QList<QByteArray> lines = pdf.mid(xref, trailer - xref).split('\n');
-    if (lines.size() < 2)
-        return broken;
-    const QList<QByteArray> head = lines[1].trimmed().split(' ');
-    const int count = head.size() == 2 && head[0] == "0" ? head[1].toInt() : 0;
-    if (count <= 0 || count > lines.size() - 2)
-        return broken;
-    std::vector<Object> objects;
-    for (int n = 0; n < count; ++n) {
-        const QList<QByteArray> entry = lines[2 + n].trimmed().split(' ');
-        if (entry.size() != 3 || entry[2] != "n")
-            continue;
-        const int offset = entry[0].toInt();
-        if (offset <= 0 || offset >= xref)
-            return broken;
-        objects.push_back({n, offset, {}});
-    }
-    std::sort(objects.begin(), objects.end(), [](const Object& a, const Object& b) { return a.offset < b.offset; });
-    if (objects.empty())
-        return broken;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const int end = i + 1 < objects.size() ? objects[i + 1].offset : xref;
-        objects[i].bytes = pdf.mid(objects[i].offset, end - objects[i].offset);
-        if (!objects[i].bytes.startsWith(QByteArray::number(objects[i].number) + " 0 obj"))
-            return broken;
-    }
-    std::map<int, Object*> by_number;
-    for (Object& object : objects)
-        by_number[object.number] = &object;
-    auto object = [&](int number) -> Object* {
-        const auto it = by_number.find(number);
-        return it == by_number.end() ? nullptr : it->second;
-    };
-
-    for (Object& font : objects) {
-        const QByteArray dict = dictionary_of(font.bytes);
-        if (!dict.contains("/Subtype /Type0"))
-            continue;
+    for (const FontObjects& f : type0_fonts(table)) {
+        const QByteArray dict = dictionary_of(f.font->bytes);
         const QByteArray base = name_after(dict, "/BaseFont");
-        Object* descendant = nullptr;
-        const int descendants = dict.indexOf("/DescendantFonts [");
-        if (descendants >= 0)
-            descendant = object(reference(dict, "/DescendantFonts ["));
-        if (!descendant || base.isEmpty())
-            continue;
-        const QByteArray cid_dict = dictionary_of(descendant->bytes);
-        Object* descriptor = object(reference(cid_dict, "/FontDescriptor"));
+        const QByteArray cid_dict = dictionary_of(f.descendant->bytes);
+        PdfObject* descriptor = table.object(reference(cid_dict, "/FontDescriptor"));
         const QByteArray tagged = descriptor ? name_after(dictionary_of(descriptor->bytes), "/FontName") : QByteArray();
-        if (tagged.size() == base.size() + 7 && tagged.endsWith('+' + base)) {
-            const QByteArray from = "/BaseFont /" + base;
-            const QByteArray to = "/BaseFont /" + tagged;
-            font.bytes.replace(dict.indexOf(from), from.size(), to);
-            if (cid_dict.contains(from))
-                descendant->bytes.replace(cid_dict.indexOf(from), from.size(), to);
-        }
+        if (base.isEmpty() || tagged.size() != base.size() + 7 || !tagged.endsWith('+' + base))
+            continue;
+        const QByteArray from = "/BaseFont /" + base;
+        const QByteArray to = "/BaseFont /" + tagged;
+        f.font->bytes.replace(dict.indexOf(from), from.size(), to);
+        if (cid_dict.contains(from))
+            f.descendant->bytes.replace(cid_dict.indexOf(from), from.size(), to);
+    }
+}
 
+void map_text(ObjectTable& table, const std::vector<FaceUse>& uses)
+{
+    std::map<QByteArray, const FaceUse*> marked; // by font resource name, "/F7"
+    for (const FontObjects& f : type0_fonts(table)) {
+        const QByteArray dict = dictionary_of(f.font->bytes);
+        const QByteArray base = untagged(name_after(dict, "/BaseFont"));
         const auto use = std::find_if(uses.begin(), uses.end(), [&](const FaceUse& u) { return u.postscript == base; });
-        Object* to_unicode = object(reference(dict, "/ToUnicode"));
-        if (use == uses.end() || !to_unicode)
+        PdfObject* to_unicode = table.object(reference(dict, "/ToUnicode"));
+        QByteArray cmap;
+        if (base.isEmpty() || use == uses.end() || !to_unicode || dictionary_of(to_unicode->bytes).contains("/Filter")
+            || !stream_of(*to_unicode, cmap))
             continue;
-        const int begin = to_unicode->bytes.indexOf("stream\n");
-        const int end = to_unicode->bytes.lastIndexOf("endstream");
-        if (begin < 0 || end < begin || dictionary_of(to_unicode->bytes).contains("/Filter"))
+        std::map<int, QString> map = read_cmap(cmap);
+        if (use->glyphs.empty()) {
+            map_drawn_characters(map, *use);
+        } else if (map_shaped_glyphs(map, *use)) {
+            if (!use->actual_text.empty())
+                marked["/F" + QByteArray::number(f.font->number)] = &*use;
+        } else {
             continue;
-        std::map<int, char32_t> map = read_cmap(to_unicode->bytes.mid(begin + 7, end - begin - 7));
-        const GlyphNames names(*use);
-        for (auto& entry : map) {
-            if (entry.second)
-                entry.second = names.drawn(entry.second);
         }
-        const QByteArray cmap = write_cmap(map);
-        to_unicode->bytes = QByteArray::number(to_unicode->number) + " 0 obj\n<< /Length "
-                            + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap + "endstream\nendobj\n";
+        set_stream(*to_unicode, write_cmap(map), false);
     }
+    mark_actual_text(table, marked);
+}
 
-    // Text objects of the pages as TJ arrays, by each font's widths.
+void compact_text(ObjectTable& table)
+{
     FontWidths widths; // by resource name, "/F7"
-    for (Object& font : objects) {
-        const QByteArray dict = dictionary_of(font.bytes);
-        if (!dict.contains("/Subtype /Type0"))
-            continue;
-        if (Object* descendant = object(reference(dict, "/DescendantFonts [")))
-            widths.insert("/F" + QByteArray::number(font.number), read_widths(dictionary_of(descendant->bytes)));
-    }
-    for (Object& page : objects) {
+    for (const FontObjects& f : type0_fonts(table))
+        widths.insert("/F" + QByteArray::number(f.font->number), read_widths(dictionary_of(f.descendant->bytes)));
+    for (PdfObject& page : table.objects()) {
         const QByteArray dict = dictionary_of(page.bytes);
         if (!dict.contains("/Type /Page\n"))
             continue;
-        Object* contents = object(reference(dict, "/Contents"));
-        if (!contents)
+        PdfObject* contents = table.object(reference(dict, "/Contents"));
+        QByteArray content;
+        if (!contents || !dictionary_of(contents->bytes).contains("/Filter /FlateDecode") || !stream_of(*contents, content))
             continue;
-        const QByteArray content_dict = dictionary_of(contents->bytes);
-        const int begin = contents->bytes.indexOf("stream\n");
-        const int end = contents->bytes.lastIndexOf("endstream");
-        if (!content_dict.contains("/Filter /FlateDecode") || begin < 0 || end < begin)
-            continue;
-        QByteArray packed = contents->bytes.mid(begin + 7, end - begin - 7);
-        const quint32 guess = quint32(std::min<qint64>(qint64(packed.size()) * 24, 64 << 20));
-        packed.prepend(char(guess & 0xFF)).prepend(char((guess >> 8) & 0xFF)).prepend(char((guess >> 16) & 0xFF)).prepend(char(guess >> 24));
-        const QByteArray content = qUncompress(packed);
-        if (content.isEmpty())
-            continue;
-        const QByteArray compacted = compact_content(content, widths);
-        const QByteArray stream = qCompress(compacted).mid(4);
-        contents->bytes = QByteArray::number(contents->number) + " 0 obj\n<<\n/Length " + QByteArray::number(stream.size())
-                          + "\n/Filter /FlateDecode\n>>\nstream\n" + stream + "\nendstream\nendobj\n";
+        set_stream(*contents, compact_content(content, widths), true);
     }
+}
 
-    // Reassemble in the original order with a new cross-reference table.
-    QByteArray out;
-    out.reserve(pdf.size() + 4096);
-    out += pdf.left(objects.front().offset);
-    std::vector<int> offsets(size_t(count), -1);
-    for (const Object& o : objects) {
-        offsets[size_t(o.number)] = out.size();
-        out += o.bytes;
-    }
-    const int new_xref = out.size();
-    out += "xref\n0 " + QByteArray::number(count) + "\n";
-    for (int n = 0; n < count; ++n) {
-        if (offsets[size_t(n)] < 0)
-            out += lines[2 + n].trimmed() + " \n";
-        else
-            out += QByteArray::number(offsets[size_t(n)]).rightJustified(10, '0') + " 00000 n \n";
-    }
-    out += pdf.mid(trailer, startxref - trailer);
-    out += "startxref\n" + QByteArray::number(new_xref) + "\n%%EOF\n";
-    pdf = std::move(out);
+Status mend_pdf(QByteArray& pdf, const std::vector<FaceUse>& uses, const MendJobs& jobs)
+{
+    if (!jobs.subset_names && !jobs.text_maps && !jobs.compact_text)
+        return Status::success();
+    ObjectTable table;
+    if (!table.read(pdf))
+        return Status::failure("the PDF writer's output could not be read back");
+    if (jobs.text_maps)
+        map_text(table, uses);
+    if (jobs.subset_names)
+        tag_subset_names(table);
+    if (jobs.compact_text)
+        compact_text(table);
+    pdf = table.write();
     return Status::success();
 }
 

@@ -2,136 +2,17 @@
 // where it stands, its fonts and its pages.
 #include "default_locales.h"
 #include "pdf_layout.h"
+#include "pdf_pages.h"
 #include "proforma_classic.h"
 #include "test_env.h"
 
-#include <poppler-qt5.h>
-
 #include <QDir>
-#include <QImage>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-constexpr double mm_per_pt = 25.4 / 72;
-
-struct Word {
-    QString text;
-    QRectF mm; // from the page's top left corner
-};
-
-// One page's words, and its text lines: words whose boxes share a middle,
-// joined left to right (with a space where the gap is wider than a hair).
-struct PageText {
-    QVector<Word> words;
-    QStringList lines;
-    QVector<QRectF> line_boxes;
-    QImage image; // rendered at `dpi`, on request
-};
-
-constexpr double dpi = 300;
-constexpr double px_per_mm = dpi / 25.4;
-
-struct Pdf {
-    bool loaded = false;
-    QVector<PageText> pages;
-    QList<Poppler::FontInfo> fonts;
-
-    // The first line holding `text`, or -1.
-    int line(int page, const QString& text) const
-    {
-        const QStringList& lines = pages[page].lines;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (lines[i].contains(text))
-                return i;
-        }
-        return -1;
-    }
-    QRectF line_box(int page, const QString& text) const
-    {
-        const int i = line(page, text);
-        return i < 0 ? QRectF() : pages[page].line_boxes[i];
-    }
-    QRectF word_box(int page, const QString& text) const
-    {
-        for (const Word& w : pages[page].words) {
-            if (w.text == text)
-                return w.mm;
-        }
-        return {};
-    }
-    QString all_text() const
-    {
-        QStringList all;
-        for (const PageText& page : pages)
-            all << page.lines;
-        return all.join('\n');
-    }
-};
-
-Pdf read_pdf(const QString& path, bool render = false)
-{
-    Pdf pdf;
-    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(path));
-    if (!doc || doc->isLocked())
-        return pdf;
-    pdf.loaded = true;
-    pdf.fonts = doc->fonts();
-    for (int p = 0; p < doc->numPages(); ++p) {
-        std::unique_ptr<Poppler::Page> page(doc->page(p));
-        PageText text;
-        const QList<Poppler::TextBox*> boxes = page->textList();
-        for (Poppler::TextBox* box : boxes) {
-            const QRectF r = box->boundingBox();
-            text.words.push_back({box->text(), QRectF(r.x() * mm_per_pt, r.y() * mm_per_pt, r.width() * mm_per_pt,
-                                                      r.height() * mm_per_pt)});
-        }
-        qDeleteAll(boxes);
-        QVector<Word> sorted = text.words;
-        std::sort(sorted.begin(), sorted.end(), [](const Word& a, const Word& b) {
-            if (std::abs(a.mm.center().y() - b.mm.center().y()) > 1.0)
-                return a.mm.center().y() < b.mm.center().y();
-            return a.mm.left() < b.mm.left();
-        });
-        QString line;
-        QRectF box;
-        for (const Word& w : sorted) {
-            if (!line.isEmpty() && std::abs(w.mm.center().y() - box.center().y()) > 1.0) {
-                text.lines << line;
-                text.line_boxes << box;
-                line.clear();
-            }
-            if (line.isEmpty()) {
-                line = w.text;
-                box = w.mm;
-            } else {
-                line += (w.mm.left() - box.right() > 0.3 ? " " : "") + w.text;
-                box = box.united(w.mm);
-            }
-        }
-        if (!line.isEmpty()) {
-            text.lines << line;
-            text.line_boxes << box;
-        }
-        if (render)
-            text.image = page->renderToImage(dpi, dpi);
-        pdf.pages.push_back(text);
-    }
-    return pdf;
-}
-
-QColor pixel(const QImage& image, double x_mm, double y_mm)
-{
-    return image.pixelColor(int(x_mm * px_per_mm), int(y_mm * px_per_mm));
-}
-
-bool near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
-}
 
 // The English texts of the page's keys, as the translator hands them over.
 proforma_classic::Translate table_of(const char* language)
@@ -226,6 +107,8 @@ private slots:
     void missing_values_print_empty();
     void failure_leaves_no_file();
     void geometry();
+    void long_name_continues_across_pages_data();
+    void long_name_continues_across_pages();
 };
 
 void TestProformaClassic::item_rows_and_totals_data()
@@ -612,6 +495,61 @@ void TestProformaClassic::geometry()
     QVERIFY(near(pixel(image, 14.5, total.center().y()), white));
     QVERIFY(near(pixel(image, 194.5, total.center().y()), blue));
     QVERIFY(near(pixel(image, 195.5, total.center().y()), white));
+}
+
+void TestProformaClassic::long_name_continues_across_pages_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("joint"); // between the pieces read back
+    QString words;
+    for (int i = 1; words.size() < 5000; ++i)
+        words += QString("w%1 ").arg(i, 4, 10, QChar('0'));
+    words.truncate(4999);
+    words += 'z';
+    QTest::newRow("words") << words << " ";
+    QTest::newRow("one word") << QString("ABCDEFGHIJ").repeated(500) << "";
+}
+
+// A row taller than a page continues on the next ones under the repeated header,
+// every cell whole and nothing below the bottom margin.
+void TestProformaClassic::long_name_continues_across_pages()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, joint);
+    QCOMPARE(name.size(), 5000);
+    TestEnv env;
+    json::Document invoice = invoice_record(R"([{"name": "First", "quantity": 1, "price": 1, "tax": 0},
+        {"name": "", "description": "Long one", "quantity": 7, "price": 2, "tax": 0},
+        {"name": "Last", "quantity": 1, "price": 1, "tax": 0}])");
+    invoice["items"][1]["name"] = json::string(name.toStdString(), invoice.GetAllocator());
+    const Pdf pdf = print(invoice, company_record(), env.work_file("out.pdf"), "EUR");
+    QVERIFY(pdf.pages.size() >= 2);
+    QStringList pieces; // of the product column, below its header
+    for (int p = 0; p < pdf.pages.size(); ++p) {
+        const double header_foot = pdf.line_box(p, "Product").bottom();
+        QVERIFY2(header_foot > 0, qPrintable(QString("no header on page %1").arg(p + 1)));
+        const QRectF last_row = pdf.line_box(p, "Last");
+        const double foot = last_row.isValid() ? last_row.top() : 297;
+        QVector<Word> words;
+        for (const Word& w : pdf.pages[p].words) {
+            QVERIFY2(w.mm.bottom() <= 297 - 15 + 0.2, qPrintable(w.text));
+            if (w.mm.left() >= 7.5 && w.mm.right() <= 47.5 && w.mm.top() > header_foot && w.mm.bottom() < foot
+                && w.text != "First")
+                words << w;
+        }
+        std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+            if (std::abs(a.mm.center().y() - b.mm.center().y()) > 1.0)
+                return a.mm.center().y() < b.mm.center().y();
+            return a.mm.left() < b.mm.left();
+        });
+        for (const Word& w : words)
+            pieces << w.text;
+    }
+    QCOMPARE(pieces.join(joint), name);
+    // The row's other cells stand beside the start of its name.
+    QVERIFY2(pdf.line(0, "Long one 7 2.00 EUR 0.0% 0.0% 14.00 EUR") >= 0, qPrintable(pdf.all_text()));
+    QVERIFY(pdf.line(pdf.pages.size() - 1, "Last") >= 0);
+    QVERIFY(pdf.line(pdf.pages.size() - 1, "Total 16.00 EUR") >= 0);
 }
 
 TILLORY_TEST_MAIN(TestProformaClassic)
