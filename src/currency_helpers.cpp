@@ -172,7 +172,35 @@ QString format_with_decimal_formatter(Number value, const QString& locale, const
     return U_SUCCESS(status) ? text : plain;
 }
 
+// The locale's decimal formatter showing exactly `places` decimals.
+const Formatter& fixed_formatter(const QString& locale, int places)
+{
+    static QHash<QString, Formatter> cache;
+    const QString key = locale + '/' + QString::number(places);
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        Formatter formatter = decimal_formatter(locale);
+        if (formatter)
+            formatter = formatter->precision(icu::number::Precision::fixedFraction(places));
+        it = cache.insert(key, formatter);
+    }
+    return *it;
+}
+
 }  // namespace
+
+QString format_decimal_text(const QString& plain, const QString& locale)
+{
+    if (locale.isEmpty() || !_formatter_available()) return plain;
+    const int point = plain.indexOf('.');
+    const Formatter& formatter = fixed_formatter(locale, point < 0 ? 0 : plain.size() - point - 1);
+    if (!formatter) return plain;
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray digits = plain.toLatin1();
+    const auto formatted = formatter->formatDecimal({digits.constData(), digits.size()}, status);
+    const QString text = to_qstring(formatted.toTempString(status));
+    return U_SUCCESS(status) ? text : plain;
+}
 
 namespace currency_helpers {
 

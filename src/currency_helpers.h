@@ -46,6 +46,11 @@ QString format_amount(long long amount, const QString& currency, const QString& 
 QString format_number(double value, const QString& locale = {});
 QString format_number(long long value, const QString& locale = {});
 
+// A plain decimal text ("2308.50", "-3", as decimal::fixed_half_even writes it)
+// as the locale writes numbers, with exactly its decimals ("2.308,50" for de_DE,
+// "2308,50" and "12.308,50" for es_ES); the text itself without a locale or ICU.
+QString format_decimal_text(const QString& plain, const QString& locale);
+
 // Any other integer type (int, qint64, ...) goes through the long long forms, so
 // that a call is never ambiguous between the double and integer overloads.
 template <typename Int>

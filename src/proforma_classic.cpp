@@ -2,6 +2,7 @@
 
 #include "decimal.h"
 #include "pdf_layout.h"
+#include "proforma_blocks.h"
 #include "invoice_items.h"
 #include "invoice_parties.h"
 #include "invoice_totals.h"
@@ -12,25 +13,11 @@
 
 namespace proforma_classic {
 
+using namespace proforma;
+
 namespace {
 
-const QColor band_blue(0x2E, 0x86, 0xAB);
-const QColor header_grey(0xE0, 0xE0, 0xE0);
-const QColor white(0xFF, 0xFF, 0xFF);
-const QColor black(0x00, 0x00, 0x00);
-
 QString text_of(const json::Value& object, const char* key) { return record_text(json::member(object, key)); }
-
-pdf::Cell cell(QString text, double size, bool bold, pdf::Align align)
-{
-    pdf::Cell c;
-    c.text = std::move(text);
-    c.size = size;
-    c.bold = bold;
-    c.align = align;
-    c.color = black;
-    return c;
-}
 
 } // namespace
 
@@ -43,7 +30,7 @@ void prepare() { pdf::Fonts::get(); }
 
 Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr)
 {
-    auto t = [&tr](const char* key) { return tr ? tr(QLatin1String(key)) : QString::fromLatin1(key); };
+    auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     const QString& currency = invoice.currency;
     const MoneyTotals money = money_totals(invoice.lines, currency);
     auto amount = [&](long long minor) { return money.money(minor).fixed(2) + ' ' + currency; };
@@ -56,14 +43,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     page.creator = QStringLiteral("Tillory");
     pdf::Document doc(page);
 
-    pdf::Table band;
-    band.columns = {180};
-    pdf::Cell title = cell(t("pdf.invoice_title"), 18, true, pdf::Align::Center);
-    title.color = white;
-    title.background = band_blue;
-    title.pad_top = title.pad_bottom = 8;
-    band.rows = {{title}};
-    doc.table(band);
+    doc.table(title_band(t("pdf.invoice_title")));
     doc.gap(8);
 
     // Seller: eight lines, each always present.
@@ -81,28 +61,16 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(6);
 
     // Details and buyer: a bold label, one space, the value.
-    auto labelled = [&](std::initializer_list<std::pair<const char*, QString>> lines) {
-        pdf::Paragraph p;
-        p.size = 10;
-        bool first = true;
-        for (const auto& [key, value] : lines) {
-            if (!first)
-                p.line_break();
-            first = false;
-            p.bold(t(key)).text(' ' + value);
-        }
-        doc.paragraph(p);
-    };
-    labelled({{"pdf.invoice_number", invoice.number},
-              {"pdf.invoice_date", date(invoice.invoice_date)},
-              {"pdf.transaction_date", date(invoice.transaction_date)},
-              {"pdf.due_date", date(invoice.due_date)}});
+    doc.paragraph(labelled({{t("pdf.invoice_number"), invoice.number},
+                            {t("pdf.invoice_date"), date(invoice.invoice_date)},
+                            {t("pdf.transaction_date"), date(invoice.transaction_date)},
+                            {t("pdf.due_date"), date(invoice.due_date)}}));
     doc.gap(6);
-    labelled({{"pdf.client", buyer.name},
-              {"company.address", buyer.address},
-              {"company.city", buyer.city},
-              {"company.tax_id", buyer.tax_id},
-              {"client.swift", buyer.swift}});
+    doc.paragraph(labelled({{t("pdf.client"), buyer.name},
+                            {t("company.address"), buyer.address},
+                            {t("company.city"), buyer.city},
+                            {t("company.tax_id"), buyer.tax_id},
+                            {t("client.swift"), buyer.swift}}));
     doc.gap(8);
 
     // Item table, centred on the page: 195 mm reach 7.5 mm into each side margin.

@@ -5,6 +5,7 @@
 
 #include "invoice.h"
 #include "json_io.h"
+#include "proforma_blocks.h"
 #include "status.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@
 namespace proforma_classic {
 
 // Turns a dotted key ("pdf.invoice_title") into the text to print.
-using Translate = std::function<QString(const QString& key)>;
+using Translate = proforma::Translate;
 
 // Loads what the first page needs (the font files), so that a caller can do it
 // while the user is still choosing where to save.

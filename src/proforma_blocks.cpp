@@ -1,0 +1,61 @@
+#include "proforma_blocks.h"
+
+namespace proforma {
+
+const QColor band_blue(0x2E, 0x86, 0xAB);
+const QColor header_grey(0xE0, 0xE0, 0xE0);
+const QColor white(0xFF, 0xFF, 0xFF);
+const QColor black(0x00, 0x00, 0x00);
+
+QString text_of_key(const Translate& tr, const char* key)
+{
+    return tr ? tr(QLatin1String(key)) : QString::fromLatin1(key);
+}
+
+pdf::Cell cell(QString text, double size, bool bold, pdf::Align align)
+{
+    pdf::Cell c;
+    c.text = std::move(text);
+    c.size = size;
+    c.bold = bold;
+    c.align = align;
+    c.color = black;
+    return c;
+}
+
+pdf::Table title_band(const QString& title)
+{
+    pdf::Table band;
+    band.columns = {180};
+    pdf::Cell c = cell(title, 18, true, pdf::Align::Center);
+    c.color = white;
+    c.background = band_blue;
+    c.pad_top = c.pad_bottom = 8;
+    band.rows = {{c}};
+    return band;
+}
+
+QString label_and_value(const QString& label, const QString& value)
+{
+    return label.endsWith(QChar(0xFF1A)) ? label + value : label + ' ' + value;
+}
+
+pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines, const LabelStyle& style)
+{
+    pdf::Paragraph p;
+    p.size = 10;
+    p.keep_line_breaks = style.keep_line_breaks;
+    bool first = true;
+    for (const auto& [label, value] : lines) {
+        if (style.skip_empty && value.trimmed().isEmpty())
+            continue;
+        if (!first)
+            p.line_break();
+        first = false;
+        const bool tight = style.tight_wide_colon && label.endsWith(QChar(0xFF1A));
+        p.bold(label).text(tight ? value : ' ' + value);
+    }
+    return p;
+}
+
+} // namespace proforma

@@ -1,0 +1,48 @@
+#pragma once
+// What the two printed pages share: their colours, their cells and the labelled
+// paragraphs of the seller, the details and the buyer.
+
+#include "pdf_layout.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+namespace proforma {
+
+// Turns a dotted key ("pdf.invoice_title") into the text to print.
+using Translate = std::function<QString(const QString& key)>;
+
+extern const QColor band_blue;
+extern const QColor header_grey;
+extern const QColor white;
+extern const QColor black;
+
+// The text of a key, or the key itself without a translation.
+QString text_of_key(const Translate& tr, const char* key);
+
+pdf::Cell cell(QString text, double size, bool bold, pdf::Align align);
+
+// The title band: one cell across the text area, white bold 18 pt on blue.
+pdf::Table title_band(const QString& title);
+
+// A label and its value on a page typeset for its language: one space between,
+// none after a full-width colon ("："), as Chinese is set.
+QString label_and_value(const QString& label, const QString& value);
+
+// How labelled lines are set on a page typed for its language: lines whose value
+// is empty left out, typed line breaks kept, and no space after a label ending
+// in a full-width colon ("："), as Chinese is set.
+struct LabelStyle {
+    bool skip_empty = false;
+    bool keep_line_breaks = false;
+    bool tight_wide_colon = false;
+};
+
+// One line a bold label, one space and a value, in 10 pt.
+pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines, const LabelStyle& style = {});
+
+} // namespace proforma

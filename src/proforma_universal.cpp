@@ -1,0 +1,279 @@
+#include "proforma_universal.h"
+
+#include "currency_helpers.h"
+#include "decimal.h"
+#include "invoice_totals.h"
+#include "payment_codes.h"
+#include "pdf_layout.h"
+
+#include <cmath>
+
+namespace proforma_universal {
+
+using namespace proforma;
+
+namespace {
+
+constexpr double qr_side_mm = 28; // at least 25 mm, as banking apps want
+
+// Numbers in the style of the document's language.
+struct Numbers {
+    QString locale;
+    QString currency;
+    int places = 2;
+
+    QString decimal(double value, int decimals) const
+    {
+        return format_decimal_text(QString::fromStdString(decimal::fixed_half_even(value, decimals)), locale);
+    }
+    QString money(const Money& amount) const { return format_decimal_text(amount.fixed(), locale) + ' ' + currency; }
+    // A unit price keeps its cents even in a currency without a minor unit.
+    QString price(double value) const
+    {
+        const int decimals = places == 0 && value != std::floor(value) ? 2 : places;
+        return decimal(value, decimals) + ' ' + currency;
+    }
+    QString percent(double value) const { return decimal(value, 1) + '%'; }
+    QString quantity(long long value) const { return format_decimal_text(QString::number(value), locale); }
+};
+
+pdf::Cell header_cell(const QString& text, pdf::Align align)
+{
+    pdf::Cell c = cell(text, 10, true, align);
+    c.background = header_grey;
+    c.wrap = pdf::Wrap::Words; // a label never breaks inside a word
+    return c;
+}
+
+pdf::Cell amount_cell(const QString& text, double size, bool bold = false)
+{
+    pdf::Cell c = cell(text, size, bold, pdf::Align::Right);
+    c.wrap = pdf::Wrap::None; // an amount and its currency stay on one line
+    return c;
+}
+
+pdf::Paragraph heading(const QString& text)
+{
+    pdf::Paragraph p;
+    p.size = 10;
+    p.bold(text);
+    return p;
+}
+
+// The payment code's rectangles, scaled to `side` millimetres.
+std::optional<pdf::Figure> payment_figure(const QByteArray& payload)
+{
+    const auto matrix = payment_codes::qr_matrix(payload);
+    if (!matrix)
+        return std::nullopt;
+    pdf::Figure figure;
+    figure.width = figure.height = qr_side_mm;
+    const double module = qr_side_mm / matrix->side();
+    for (const QRect& r : payment_codes::qr_rectangles(*matrix))
+        figure.rects.emplace_back(r.x() * module, r.y() * module, r.width() * module, r.height() * module);
+    return figure;
+}
+
+} // namespace
+
+Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
+              const QString& locale)
+{
+    auto t = [&tr](const char* key) { return text_of_key(tr, key); };
+    auto fill = [](QString text, std::initializer_list<QString> values) {
+        for (const QString& value : values)
+            text.replace(text.indexOf(QLatin1String("{}")), 2, value);
+        return text;
+    };
+    const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
+    const Numbers numbers{locale, invoice.currency, money.places};
+    auto date = [](const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
+    const LabelStyle style{true, true, true};
+    const QString title = t("pdf.proforma_title");
+
+    pdf::PageSetup page;
+    page.title = title + ' ' + invoice.number;
+    page.creator = QStringLiteral("Tillory");
+    page.footer.text = [=](int n, int count) {
+        const QString pages = fill(t("pdf.page_of"), {QString::number(n), QString::number(count)});
+        return invoice.number.isEmpty() ? pages : title + ' ' + invoice.number + QStringLiteral(" · ") + pages;
+    };
+    pdf::Document doc(page);
+
+    doc.table(title_band(title));
+    doc.gap(8);
+
+    // The seller: the lines that hold something; a typed address keeps its lines.
+    pdf::Paragraph seller_block;
+    seller_block.size = 9;
+    seller_block.keep_line_breaks = true;
+    seller_block.bold(seller.name);
+    auto seller_line = [&](const QString& label, const QString& value) {
+        if (!value.trimmed().isEmpty())
+            seller_block.line_break().text(label.isEmpty() ? value : label_and_value(label, value));
+    };
+    seller_line({}, seller.address);
+    seller_line({}, (seller.city + ' ' + seller.zip_code).trimmed());
+    seller_line({}, seller.country);
+    seller_line(t("company.phone"), seller.phone);
+    seller_line(t("company.email"), seller.email);
+    seller_line(t("pdf.vat_no"), seller.tax_id);
+    seller_line(t("company.registration"), seller.registration_number);
+    doc.paragraph(seller_block);
+    doc.gap(6);
+
+    doc.paragraph(labelled({{t("pdf.invoice_number"), invoice.number},
+                            {t("pdf.invoice_date"), date(invoice.invoice_date)},
+                            {t("pdf.transaction_date"), date(invoice.transaction_date)},
+                            {t("pdf.due_date"), date(invoice.due_date)}},
+                           style));
+    doc.gap(6);
+    const Party& buyer = invoice.buyer;
+    doc.paragraph(labelled({{t("pdf.client"), buyer.name},
+                            {t("company.address"), buyer.address},
+                            {t("company.city"), buyer.city},
+                            {t("company.country"), buyer.country},
+                            {t("company.tax_id"), buyer.tax_id},
+                            {t("company.registration"), buyer.registration_number},
+                            {t("client.swift"), buyer.swift}},
+                           style));
+    doc.gap(8);
+
+    // The lines, centred: 195 mm reach 7.5 mm into each side margin.
+    pdf::Table table;
+    table.columns = {40, 60, 15, 20, 20, 15, 25};
+    table.header_rows = 1;
+    table.grid = 0.5;
+    table.grid_color = black;
+    table.place = pdf::Align::Center;
+    std::vector<pdf::Cell> header;
+    for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
+                            "common.discount_percent", "common.tax_percent", "common.total"})
+        header.push_back(header_cell(t(key), pdf::Align::Center));
+    header[1].align = pdf::Align::Left;
+    table.rows.reserve(invoice.lines.size() + 1);
+    table.rows.push_back(std::move(header));
+    for (size_t i = 0; i < invoice.lines.size(); ++i) {
+        const InvoiceLine& line = invoice.lines[i];
+        table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
+                              cell(line.description, 9, false, pdf::Align::Left),
+                              amount_cell(numbers.quantity(line.quantity), 9),
+                              amount_cell(numbers.price(line.price), 9),
+                              amount_cell(numbers.percent(line.discount), 9),
+                              amount_cell(numbers.percent(line.tax), 9),
+                              amount_cell(numbers.money(money.money(money.lines[i].total)), 9)});
+    }
+    doc.table(table);
+    doc.gap(6);
+
+    pdf::Table totals;
+    totals.columns = {150, 30};
+    totals.place = pdf::Align::Right;
+    totals.rows = {{cell(t("invoice.subtotal"), 10, false, pdf::Align::Right),
+                    amount_cell(numbers.money(money.money(money.subtotal)), 10)},
+                   {cell(t("pdf.vat"), 10, false, pdf::Align::Right),
+                    amount_cell(numbers.money(money.money(money.tax)), 10)},
+                   {cell(t("common.total"), 10, true, pdf::Align::Right),
+                    amount_cell(numbers.money(money.money(money.total)), 10, true)}};
+    for (pdf::Cell& c : totals.rows[2]) {
+        c.color = white;
+        c.background = band_blue;
+    }
+    doc.table(totals);
+    doc.gap(5);
+
+    // The tax per rate: its bases add up to the subtotal, its values to the VAT.
+    pdf::Table rates;
+    rates.columns = {105, 30, 20, 25};
+    rates.header_rows = 1;
+    rates.grid = 0.5;
+    rates.grid_color = black;
+    rates.rows.push_back({header_cell(t("pdf.tax_rates"), pdf::Align::Left), header_cell(t("pdf.base"), pdf::Align::Center),
+                          header_cell(t("pdf.vat_percent"), pdf::Align::Center),
+                          header_cell(t("pdf.value"), pdf::Align::Center)});
+    for (pdf::Cell& c : rates.rows[0]) {
+        c.size = 9;
+        c.pad_top = c.pad_bottom = 2;
+    }
+    for (const RateMoney& rate : money.rates) {
+        std::vector<pdf::Cell> row{cell(fill(t("pdf.output_vat_sales"), {numbers.decimal(rate.rate, 1)}), 9, false,
+                                        pdf::Align::Left),
+                                   amount_cell(numbers.money(money.money(rate.base)), 9),
+                                   amount_cell(numbers.percent(rate.rate), 9),
+                                   amount_cell(numbers.money(money.money(rate.tax)), 9)};
+        for (pdf::Cell& c : row)
+            c.pad_top = c.pad_bottom = 2;
+        rates.rows.push_back(std::move(row));
+    }
+    doc.table(rates);
+
+    // Where and how to pay, when the seller has an account to pay to.
+    if (!seller.bank_account.trimmed().isEmpty()) {
+        doc.gap(5);
+        doc.paragraph(heading(t("pdf.payment_instructions")));
+        QStringList lines;
+        auto line = [&](const QString& label, const QString& value) { lines << label_and_value(label, value); };
+        line(t("company.bank_account"), seller.bank_account);
+        if (!seller.swift.trimmed().isEmpty())
+            line(t("pdf.swift_address"), seller.swift);
+        line(t("pdf.amount_due"), numbers.money(money.money(money.total)));
+        line(t("pdf.due_date"), date(invoice.due_date));
+        lines << t("pdf.payment_reference");
+        pdf::Cell text = cell(lines.join('\n'), 9, false, pdf::Align::Left);
+        text.pad_top = 2;
+
+        payment_codes::PaymentDetails details;
+        details.currency = invoice.currency;
+        details.seller_name = seller.name;
+        details.seller_address = seller.address;
+        details.seller_city = seller.city;
+        details.bank_account = seller.bank_account;
+        details.bic = seller.swift;
+        details.cents = money.places == 2 ? money.total : -1;
+        details.invoice_number = invoice.number;
+        details.purpose = fill(t("pdf.payment_purpose"), {invoice.number});
+        std::optional<pdf::Figure> figure;
+        if (details.cents > 0)
+            if (const auto code = payment_codes::payment_code(details))
+                figure = payment_figure(code->payload);
+        pdf::Table block;
+        block.place = pdf::Align::Right;
+        if (figure) {
+            block.columns = {180 - qr_side_mm - 2, qr_side_mm + 2};
+            pdf::Cell code;
+            code.figure = figure;
+            code.align = pdf::Align::Right;
+            code.pad_top = 2;
+            code.pad_bottom = 0;
+            block.pad_side = 0;
+            block.rows = {{text, code}};
+        } else {
+            block.columns = {180};
+            block.pad_side = 0;
+            block.rows = {{text}};
+        }
+        doc.table(block);
+    }
+    doc.gap(8);
+
+    if (!invoice.notes.isEmpty()) {
+        pdf::Paragraph p;
+        p.keep_line_breaks = true;
+        p.bold(t("invoice.notes")).line_break().text(invoice.notes);
+        doc.paragraph(p);
+        doc.gap(4);
+    }
+    pdf::Paragraph legal;
+    legal.keep_line_breaks = true;
+    if (!invoice.legal_clauses.isEmpty()) {
+        legal.bold(t("pdf.legal_clauses")).line_break().text(invoice.legal_clauses);
+    } else {
+        legal.size = 9;
+        legal.text(QStringLiteral("• ") + t("pdf.late_payment")).line_break();
+        legal.text(QStringLiteral("• ") + t("pdf.valid_without_stamp"));
+    }
+    doc.paragraph(legal);
+    return doc.finish(bytes);
+}
+
+} // namespace proforma_universal
