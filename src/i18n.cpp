@@ -158,5 +158,18 @@ std::string I18n::tr(const std::string& key) const
     return key;
 }
 
+std::function<QString(const QString& key)> I18n::texts_of(const std::string& language) const
+{
+    auto bundle = std::make_shared<Bundle>(_load_file(language));
+    return [this, bundle](const QString& key) {
+        const std::string k = key.toStdString();
+        if (const auto it = bundle->find(k); it != bundle->end())
+            return QString::fromStdString(it->second);
+        if (const std::string* text = find(default_lang, k))
+            return QString::fromStdString(*text);
+        return key;
+    };
+}
+
 I18n& i18n() { return ProcessWide<I18n>::get(); }
 void reset_i18n() { ProcessWide<I18n>::reset(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -20,6 +21,9 @@ public:
     void load_lang(const std::string& lang);
     Bundle _load_file(const std::string& lang) const;
     std::string tr(const std::string& key) const;
+    // The texts of another language than the current one, for a printed page:
+    // its locale file read afresh, a missing text in English, then the key.
+    std::function<QString(const QString& key)> texts_of(const std::string& language) const;
 
     const std::string& current_lang() const { return lang; }
 

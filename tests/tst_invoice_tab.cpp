@@ -473,6 +473,7 @@ private slots:
         write_bytes(env.work_file("current_invoice.json"), R"({"items": )" + lines + R"(, "invoice_number": "M-1"})");
         InvoiceTab tab;
         tab.set_currency(currency);
+        tab.set_invoice_format("ProformaClassic"); // the Universal page is read back in its own tests
         QCOMPARE(tab.total_label->text(), screen_total);
 
         tab.save_btn->click();
@@ -512,6 +513,7 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(read_bytes(env.work_file(kept[0])), stored);
 
+        tab.set_invoice_format("ProformaClassic");
         tab.show_restore_notice();
         tab.show_restore_notice(); // once
         const QString path = env.home() + "/h.pdf";

@@ -39,11 +39,11 @@ void TestLocaleTables::english_shape()
 {
     TestEnv env;
     const json::Value& en = default_locales::table("en");
-    QCOMPARE(int(en.MemberCount()), 149);
+    QCOMPARE(int(en.MemberCount()), 151);
     int labels = 0;
     for (const QString& key : keys_of(en))
         labels += text_of(en, key).endsWith(':');
-    QCOMPARE(labels, 48);
+    QCOMPARE(labels, 49);
 }
 
 void TestLocaleTables::each_language_data()

@@ -7,7 +7,8 @@
 #include "invoice_totals.h"
 #include "logger.h"
 #include "message_box.h"
-#include "proforma_classic.h"
+#include "i18n.h"
+#include "invoice_page.h"
 #include "simple_translator.h"
 #include "tabs/invoice_item_dialog.h"
 #include "tabs/invoice_items_table.h"
@@ -55,9 +56,27 @@ QString InvoiceTab::tr(const QString& text) const { return translator().tr(text)
 
 QString InvoiceTab::locale() const { return locale_for_language(config.get_qstring("language", "en")); }
 
+void InvoiceTab::set_document_languages()
+{
+    const QString chosen = document_language->currentData().toString();
+    const QSignalBlocker quiet(document_language);
+    document_language->clear();
+    document_language->addItem(tr("invoice.same_as_interface"), QString());
+    for (const auto& [code, name] : {std::pair{"en", "English"}, {"sr", "Srpski"}, {"de", "Deutsch"},
+                                     {"es", "Español"}, {"zh", "中文"}})
+        document_language->addItem(QString::fromUtf8(name), QString::fromLatin1(code));
+    choose_document_language(chosen);
+}
+
+void InvoiceTab::choose_document_language(const QString& code)
+{
+    document_language->setCurrentIndex(std::max(0, document_language->findData(code)));
+}
+
 void InvoiceTab::retranslate_ui()
 {
     set_texts();
+    set_document_languages();
     currency_code = config.get_qstring("currency", currency_code.toStdString());
     update_items_table();
     update_totals();
@@ -256,6 +275,7 @@ Invoice InvoiceTab::invoice() const
     value.notes = notes_edit->toPlainText();
     value.currency = currency_code;
     value.format = format;
+    value.document_language = document_language->currentData().toString();
     return value;
 }
 
@@ -344,6 +364,7 @@ void InvoiceTab::load_current_invoice()
             legal_clauses_edit->setPlainText(*stored.legal_clauses);
         if (stored.notes)
             notes_edit->setPlainText(*stored.notes);
+        choose_document_language(stored.document_language.value_or(QString()));
         update_items_table();
         update_totals();
     }
@@ -380,6 +401,7 @@ void InvoiceTab::reset_form()
     update_totals();
     legal_clauses_edit->clear();
     notes_edit->clear();
+    choose_document_language({});
 }
 
 void InvoiceTab::clear_invoice()
@@ -439,14 +461,16 @@ void InvoiceTab::print_pdf()
     }
     const QString proposed = proposed_pdf_path(invoice_number->text(), QDir::homePath());
     // The fonts load before the dialog opens, so the wait after the click that ends it stays short.
-    proforma_classic::prepare();
+    invoice_page::prepare();
     const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));
     if (path.isEmpty())
         return;
     Invoice printed = invoice();
     printed.buyer = get_current_client_data();
-    const Status built = proforma_classic::build(printed, seller_party(config.get_company_info()), path,
-                                                 [](const QString& key) { return translator().tr(key); });
+    const QString language =
+        invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
+    const Status built = invoice_page::build(printed, seller_party(config.get_company_info()), path,
+                                             i18n().texts_of(language.toStdString()), language);
     if (built)
         MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));
     else

@@ -85,6 +85,8 @@ public:
               *notes_group = nullptr, *legal_group = nullptr;
     QLineEdit* invoice_number = nullptr;
     QDateEdit *invoice_date = nullptr, *transaction_date = nullptr, *due_date = nullptr;
+    // The language of the printed page: the first entry follows the interface.
+    QComboBox* document_language = nullptr;
     QComboBox* client_combo = nullptr;
     QLineEdit* swift_display = nullptr;
     QPushButton* add_item_btn = nullptr;
@@ -103,6 +105,9 @@ private:
     void lines_changed();
     Status write_current_invoice();
     void update_tax_label(const std::vector<InvoiceLine>& lines);
+    // The document-language entries in the interface language, the choice kept.
+    void set_document_languages();
+    void choose_document_language(const QString& code);
     // Puts `clients` in place of the client list, the first one chosen.
     void set_clients(ClientDirectory clients);
     QString locale() const;

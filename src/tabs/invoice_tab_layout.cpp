@@ -42,6 +42,9 @@ void InvoiceTab::build_ui()
     header->addRow(tr("Invoice Date:"), invoice_date);
     header->addRow(tr("Transaction Date:"), transaction_date);
     header->addRow(tr("Due Date:"), due_date);
+    document_language = new QComboBox(header_group);
+    header->addRow(tr("invoice.document_language"), document_language);
+    set_document_languages();
     layout->addWidget(header_group);
 
     client_group = new QGroupBox(this);
