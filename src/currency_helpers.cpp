@@ -179,9 +179,11 @@ const Formatter& fixed_formatter(const QString& locale, int places)
     const QString key = locale + '/' + QString::number(places);
     auto it = cache.constFind(key);
     if (it == cache.constEnd()) {
-        Formatter formatter = decimal_formatter(locale);
-        if (formatter)
-            formatter = formatter->precision(icu::number::Precision::fixedFraction(places));
+        // Straight from the locale, so that its grouping rules hold (Spanish groups from five digits).
+        const auto known = known_locale(locale);
+        Formatter formatter;
+        if (known)
+            formatter = NumberFormatter::withLocale(*known).precision(icu::number::Precision::fixedFraction(places));
         it = cache.insert(key, formatter);
     }
     return *it;

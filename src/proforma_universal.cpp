@@ -7,6 +7,7 @@
 #include "pdf_layout.h"
 
 #include <cmath>
+#include <memory>
 
 namespace proforma_universal {
 
@@ -14,7 +15,7 @@ using namespace proforma;
 
 namespace {
 
-constexpr double qr_side_mm = 28; // at least 25 mm, as banking apps want
+constexpr double qr_side_mm = 25; // at least 25 mm, as banking apps want
 
 // Numbers in the style of the document's language.
 struct Numbers {
@@ -76,8 +77,8 @@ std::optional<pdf::Figure> payment_figure(const QByteArray& payload)
 
 } // namespace
 
-Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
-              const QString& locale)
+Status render(
+    const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr, const QString& locale)
 {
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     auto fill = [](QString text, std::initializer_list<QString> values) {
@@ -94,186 +95,239 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     pdf::PageSetup page;
     page.title = title + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
-    page.footer.text = [=](int n, int count) {
+    const auto footer = [=](int n, int count) {
         const QString pages = fill(t("pdf.page_of"), {QString::number(n), QString::number(count)});
         return invoice.number.isEmpty() ? pages : title + ' ' + invoice.number + QStringLiteral(" · ") + pages;
     };
-    pdf::Document doc(page);
+    auto lay_out = [&](pdf::Document& doc) {
+        // A column of amounts takes the width its widest amount needs, from `giver`,
+        // so that an amount and its currency never wrap and the table keeps its width.
+        auto widen = [&doc](pdf::Table& table, int column, int giver, double giver_floor) {
+            const double pads = 2 * table.pad_side * 25.4 / 72 + 0.5;
+            double needed = 0;
+            for (size_t r = static_cast<size_t>(table.header_rows); r < table.rows.size(); ++r) {
+                const pdf::Cell& c = table.rows[r][static_cast<size_t>(column)];
+                needed = std::max(needed, doc.text_width(c.text, c.size, c.bold) + pads);
+            }
+            double& width = table.columns[static_cast<size_t>(column)];
+            double& from = table.columns[static_cast<size_t>(giver)];
+            const double extra = std::min(needed - width, from - giver_floor);
+            if (extra > 0) {
+                width += extra;
+                from -= extra;
+            }
+        };
 
-    doc.table(title_band(title));
-    doc.gap(8);
+        doc.table(title_band(title));
+        doc.gap(6);
 
-    // The seller: the lines that hold something; a typed address keeps its lines.
-    pdf::Paragraph seller_block;
-    seller_block.size = 9;
-    seller_block.keep_line_breaks = true;
-    seller_block.bold(seller.name);
-    auto seller_line = [&](const QString& label, const QString& value) {
-        if (!value.trimmed().isEmpty())
-            seller_block.line_break().text(label.isEmpty() ? value : label_and_value(label, value));
-    };
-    seller_line({}, seller.address);
-    seller_line({}, (seller.city + ' ' + seller.zip_code).trimmed());
-    seller_line({}, seller.country);
-    seller_line(t("company.phone"), seller.phone);
-    seller_line(t("company.email"), seller.email);
-    seller_line(t("pdf.vat_no"), seller.tax_id);
-    seller_line(t("company.registration"), seller.registration_number);
-    doc.paragraph(seller_block);
-    doc.gap(6);
-
-    doc.paragraph(labelled({{t("pdf.invoice_number"), invoice.number},
-                            {t("pdf.invoice_date"), date(invoice.invoice_date)},
-                            {t("pdf.transaction_date"), date(invoice.transaction_date)},
-                            {t("pdf.due_date"), date(invoice.due_date)}},
-                           style));
-    doc.gap(6);
-    const Party& buyer = invoice.buyer;
-    doc.paragraph(labelled({{t("pdf.client"), buyer.name},
-                            {t("company.address"), buyer.address},
-                            {t("company.city"), buyer.city},
-                            {t("company.country"), buyer.country},
-                            {t("company.tax_id"), buyer.tax_id},
-                            {t("company.registration"), buyer.registration_number},
-                            {t("client.swift"), buyer.swift}},
-                           style));
-    doc.gap(8);
-
-    // The lines, centred: 195 mm reach 7.5 mm into each side margin.
-    pdf::Table table;
-    table.columns = {40, 60, 15, 20, 20, 15, 25};
-    table.header_rows = 1;
-    table.grid = 0.5;
-    table.grid_color = black;
-    table.place = pdf::Align::Center;
-    std::vector<pdf::Cell> header;
-    for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
-                            "common.discount_percent", "common.tax_percent", "common.total"})
-        header.push_back(header_cell(t(key), pdf::Align::Center));
-    header[1].align = pdf::Align::Left;
-    table.rows.reserve(invoice.lines.size() + 1);
-    table.rows.push_back(std::move(header));
-    for (size_t i = 0; i < invoice.lines.size(); ++i) {
-        const InvoiceLine& line = invoice.lines[i];
-        table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
-                              cell(line.description, 9, false, pdf::Align::Left),
-                              amount_cell(numbers.quantity(line.quantity), 9),
-                              amount_cell(numbers.price(line.price), 9),
-                              amount_cell(numbers.percent(line.discount), 9),
-                              amount_cell(numbers.percent(line.tax), 9),
-                              amount_cell(numbers.money(money.money(money.lines[i].total)), 9)});
-    }
-    doc.table(table);
-    doc.gap(6);
-
-    pdf::Table totals;
-    totals.columns = {150, 30};
-    totals.place = pdf::Align::Right;
-    totals.rows = {{cell(t("invoice.subtotal"), 10, false, pdf::Align::Right),
-                    amount_cell(numbers.money(money.money(money.subtotal)), 10)},
-                   {cell(t("pdf.vat"), 10, false, pdf::Align::Right),
-                    amount_cell(numbers.money(money.money(money.tax)), 10)},
-                   {cell(t("common.total"), 10, true, pdf::Align::Right),
-                    amount_cell(numbers.money(money.money(money.total)), 10, true)}};
-    for (pdf::Cell& c : totals.rows[2]) {
-        c.color = white;
-        c.background = band_blue;
-    }
-    doc.table(totals);
-    doc.gap(5);
-
-    // The tax per rate: its bases add up to the subtotal, its values to the VAT.
-    pdf::Table rates;
-    rates.columns = {105, 30, 20, 25};
-    rates.header_rows = 1;
-    rates.grid = 0.5;
-    rates.grid_color = black;
-    rates.rows.push_back({header_cell(t("pdf.tax_rates"), pdf::Align::Left), header_cell(t("pdf.base"), pdf::Align::Center),
-                          header_cell(t("pdf.vat_percent"), pdf::Align::Center),
-                          header_cell(t("pdf.value"), pdf::Align::Center)});
-    for (pdf::Cell& c : rates.rows[0]) {
-        c.size = 9;
-        c.pad_top = c.pad_bottom = 2;
-    }
-    for (const RateMoney& rate : money.rates) {
-        std::vector<pdf::Cell> row{cell(fill(t("pdf.output_vat_sales"), {numbers.decimal(rate.rate, 1)}), 9, false,
-                                        pdf::Align::Left),
-                                   amount_cell(numbers.money(money.money(rate.base)), 9),
-                                   amount_cell(numbers.percent(rate.rate), 9),
-                                   amount_cell(numbers.money(money.money(rate.tax)), 9)};
-        for (pdf::Cell& c : row)
-            c.pad_top = c.pad_bottom = 2;
-        rates.rows.push_back(std::move(row));
-    }
-    doc.table(rates);
-
-    // Where and how to pay, when the seller has an account to pay to.
-    if (!seller.bank_account.trimmed().isEmpty()) {
-        doc.gap(5);
-        doc.paragraph(heading(t("pdf.payment_instructions")));
-        QStringList lines;
-        auto line = [&](const QString& label, const QString& value) { lines << label_and_value(label, value); };
-        line(t("company.bank_account"), seller.bank_account);
-        if (!seller.swift.trimmed().isEmpty())
-            line(t("pdf.swift_address"), seller.swift);
-        line(t("pdf.amount_due"), numbers.money(money.money(money.total)));
-        line(t("pdf.due_date"), date(invoice.due_date));
-        lines << t("pdf.payment_reference");
-        pdf::Cell text = cell(lines.join('\n'), 9, false, pdf::Align::Left);
-        text.pad_top = 2;
-
-        payment_codes::PaymentDetails details;
-        details.currency = invoice.currency;
-        details.seller_name = seller.name;
-        details.seller_address = seller.address;
-        details.seller_city = seller.city;
-        details.bank_account = seller.bank_account;
-        details.bic = seller.swift;
-        details.cents = money.places == 2 ? money.total : -1;
-        details.invoice_number = invoice.number;
-        details.purpose = fill(t("pdf.payment_purpose"), {invoice.number});
-        std::optional<pdf::Figure> figure;
-        if (details.cents > 0)
-            if (const auto code = payment_codes::payment_code(details))
-                figure = payment_figure(code->payload);
-        pdf::Table block;
-        block.place = pdf::Align::Right;
-        if (figure) {
-            block.columns = {180 - qr_side_mm - 2, qr_side_mm + 2};
-            pdf::Cell code;
-            code.figure = figure;
-            code.align = pdf::Align::Right;
-            code.pad_top = 2;
-            code.pad_bottom = 0;
-            block.pad_side = 0;
-            block.rows = {{text, code}};
-        } else {
-            block.columns = {180};
-            block.pad_side = 0;
-            block.rows = {{text}};
-        }
-        doc.table(block);
-    }
-    doc.gap(8);
-
-    if (!invoice.notes.isEmpty()) {
-        pdf::Paragraph p;
-        p.keep_line_breaks = true;
-        p.bold(t("invoice.notes")).line_break().text(invoice.notes);
-        doc.paragraph(p);
+        // The seller: the lines that hold something; a typed address keeps its lines.
+        pdf::Paragraph seller_block;
+        seller_block.size = 9;
+        seller_block.keep_line_breaks = true;
+        seller_block.bold(seller.name);
+        auto seller_line = [&](const QString& label, const QString& value) {
+            if (!value.trimmed().isEmpty())
+                seller_block.line_break().text(label.isEmpty() ? value : label_and_value(label, value));
+        };
+        seller_line({}, seller.address);
+        seller_line({}, (seller.city + ' ' + seller.zip_code).trimmed());
+        seller_line({}, seller.country);
+        seller_line(t("company.phone"), seller.phone);
+        seller_line(t("company.email"), seller.email);
+        seller_line(t("pdf.vat_no"), seller.tax_id);
+        seller_line(t("company.registration"), seller.registration_number);
+        doc.paragraph(seller_block);
         doc.gap(4);
+
+        // Details and buyer side by side, each a column of bold labels and values,
+        // so that a page of ten lines keeps room for how to pay.
+        const Party& buyer = invoice.buyer;
+        const std::vector<std::pair<QString, QString>> details{{t("pdf.invoice_number"), invoice.number},
+            {t("pdf.invoice_date"), date(invoice.invoice_date)},
+            {t("pdf.transaction_date"), date(invoice.transaction_date)}, {t("pdf.due_date"), date(invoice.due_date)}};
+        std::vector<std::pair<QString, QString>> party;
+        for (const auto& [label, value] : {std::pair{t("pdf.client"), buyer.name},
+                 {t("company.address"), buyer.address}, {t("company.city"), buyer.city},
+                 {t("company.country"), buyer.country}, {t("company.tax_id"), buyer.tax_id},
+                 {t("company.registration"), buyer.registration_number}, {t("client.swift"), buyer.swift}})
+            if (!value.trimmed().isEmpty() || label == t("pdf.client"))
+                party.emplace_back(label, value);
+        // Each label column as wide as its widest label and a hair, so that values follow their labels.
+        auto label_column = [&](const std::vector<std::pair<QString, QString>>& lines) {
+            double widest = 0;
+            for (const auto& entry : lines)
+                widest = std::max(widest, doc.text_width(entry.first, 10, true));
+            return std::min(widest + 1.5, 60.0);
+        };
+        const double details_labels = label_column(details);
+        const double party_labels = label_column(party);
+        pdf::Table header_block;
+        header_block.columns = {details_labels, 85 - details_labels, party_labels, 95 - party_labels};
+        header_block.pad_side = 0;
+        const std::pair<QString, QString> none;
+        for (size_t i = 0; i < std::max(details.size(), party.size()); ++i) {
+            const auto& [detail_label, detail] = i < details.size() ? details[i] : none;
+            const auto& [party_label, party_value] = i < party.size() ? party[i] : none;
+            std::vector<pdf::Cell> row{cell(detail_label, 10, true, pdf::Align::Left),
+                cell(detail, 10, false, pdf::Align::Left), cell(party_label, 10, true, pdf::Align::Left),
+                cell(party_value, 10, false, pdf::Align::Left)};
+            for (pdf::Cell& c : row)
+                c.pad_top = c.pad_bottom = 1;
+            header_block.rows.push_back(std::move(row));
+        }
+        doc.table(header_block);
+        doc.gap(5);
+
+        // The lines, centred: 195 mm reach 7.5 mm into each side margin.
+        pdf::Table table;
+        table.columns = {40, 60, 15, 20, 20, 15, 25};
+        table.header_rows = 1;
+        table.grid = 0.5;
+        table.grid_color = black;
+        table.place = pdf::Align::Center;
+        std::vector<pdf::Cell> header;
+        for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
+                 "common.discount_percent", "common.tax_percent", "common.total"})
+            header.push_back(header_cell(t(key), pdf::Align::Center));
+        header[1].align = pdf::Align::Left;
+        table.rows.reserve(invoice.lines.size() + 1);
+        table.rows.push_back(std::move(header));
+        for (size_t i = 0; i < invoice.lines.size(); ++i) {
+            const InvoiceLine& line = invoice.lines[i];
+            table.rows.push_back(
+                {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
+                    amount_cell(numbers.quantity(line.quantity), 9), amount_cell(numbers.price(line.price), 9),
+                    amount_cell(numbers.percent(line.discount), 9), amount_cell(numbers.percent(line.tax), 9),
+                    amount_cell(numbers.money(money.money(money.lines[i].total)), 9)});
+        }
+        for (const int column : {6, 3, 2})
+            widen(table, column, 1, 25);
+        doc.table(table);
+        doc.gap(4);
+
+        pdf::Table totals;
+        totals.columns = {150, 30};
+        totals.place = pdf::Align::Right;
+        totals.rows = {{cell(t("invoice.subtotal"), 10, false, pdf::Align::Right),
+                           amount_cell(numbers.money(money.money(money.subtotal)), 10)},
+            {cell(t("pdf.vat"), 10, false, pdf::Align::Right), amount_cell(numbers.money(money.money(money.tax)), 10)},
+            {cell(t("common.total"), 10, true, pdf::Align::Right),
+                amount_cell(numbers.money(money.money(money.total)), 10, true)}};
+        for (pdf::Cell& c : totals.rows[2]) {
+            c.color = white;
+            c.background = band_blue;
+        }
+        widen(totals, 1, 0, 60);
+        doc.table(totals);
+        doc.gap(3);
+
+        // The tax per rate: its bases add up to the subtotal, its values to the VAT.
+        pdf::Table rates;
+        rates.columns = {105, 30, 20, 25};
+        rates.header_rows = 1;
+        rates.grid = 0.5;
+        rates.grid_color = black;
+        rates.rows.push_back({header_cell(t("pdf.tax_rates"), pdf::Align::Left),
+            header_cell(t("pdf.base"), pdf::Align::Center), header_cell(t("pdf.vat_percent"), pdf::Align::Center),
+            header_cell(t("pdf.value"), pdf::Align::Center)});
+        for (pdf::Cell& c : rates.rows[0]) {
+            c.size = 9;
+            c.pad_top = c.pad_bottom = 2;
+        }
+        for (const RateMoney& rate : money.rates) {
+            std::vector<pdf::Cell> row{
+                cell(fill(t("pdf.output_vat_sales"), {numbers.decimal(rate.rate, 1)}), 9, false, pdf::Align::Left),
+                amount_cell(numbers.money(money.money(rate.base)), 9), amount_cell(numbers.percent(rate.rate), 9),
+                amount_cell(numbers.money(money.money(rate.tax)), 9)};
+            for (pdf::Cell& c : row)
+                c.pad_top = c.pad_bottom = 2;
+            rates.rows.push_back(std::move(row));
+        }
+        for (const int column : {3, 1})
+            widen(rates, column, 0, 50);
+        doc.table(rates);
+
+        // Where and how to pay, when the seller has an account to pay to.
+        if (!seller.bank_account.trimmed().isEmpty()) {
+            doc.gap(3);
+            doc.paragraph(heading(t("pdf.payment_instructions")));
+            QStringList lines;
+            auto line = [&](const QString& label, const QString& value) { lines << label_and_value(label, value); };
+            line(t("company.bank_account"), seller.bank_account);
+            if (!seller.swift.trimmed().isEmpty())
+                line(t("pdf.swift_address"), seller.swift);
+            line(t("pdf.amount_due"), numbers.money(money.money(money.total)));
+            line(t("pdf.due_date"), date(invoice.due_date));
+            lines << t("pdf.payment_reference");
+            pdf::Cell text = cell(lines.join('\n'), 9, false, pdf::Align::Left);
+            text.pad_top = 1;
+
+            payment_codes::PaymentDetails details;
+            details.currency = invoice.currency;
+            details.seller_name = seller.name;
+            details.seller_address = seller.address;
+            details.seller_city = seller.city;
+            details.bank_account = seller.bank_account;
+            details.bic = seller.swift;
+            details.cents = money.places == 2 ? money.total : -1;
+            details.invoice_number = invoice.number;
+            details.purpose = fill(t("pdf.payment_purpose"), {invoice.number});
+            std::optional<pdf::Figure> figure;
+            if (details.cents > 0)
+                if (const auto code = payment_codes::payment_code(details))
+                    figure = payment_figure(code->payload);
+            pdf::Table block;
+            block.place = pdf::Align::Right;
+            if (figure) {
+                block.columns = {180 - qr_side_mm - 2, qr_side_mm + 2};
+                pdf::Cell code;
+                code.figure = figure;
+                code.align = pdf::Align::Right;
+                code.pad_top = 2;
+                code.pad_bottom = 0;
+                block.pad_side = 0;
+                block.rows = {{text, code}};
+            } else {
+                block.columns = {180};
+                block.pad_side = 0;
+                block.rows = {{text}};
+            }
+            doc.table(block);
+        }
+        doc.gap(5);
+
+        if (!invoice.notes.isEmpty()) {
+            pdf::Paragraph p;
+            p.keep_line_breaks = true;
+            p.bold(t("invoice.notes")).line_break().text(invoice.notes);
+            doc.paragraph(p);
+            doc.gap(4);
+        }
+        pdf::Paragraph legal;
+        legal.keep_line_breaks = true;
+        if (!invoice.legal_clauses.isEmpty()) {
+            legal.bold(t("pdf.legal_clauses")).line_break().text(invoice.legal_clauses);
+        } else {
+            legal.size = 9;
+            legal.text(QStringLiteral("• ") + t("pdf.late_payment")).line_break();
+            legal.text(QStringLiteral("• ") + t("pdf.valid_without_stamp"));
+        }
+        doc.paragraph(legal);
+    };
+
+    // A one-page invoice needs no footer and keeps its room: laid out without one
+    // first, and again with it only when the invoice runs onto more pages.
+    std::unique_ptr<pdf::Document> laid_out;
+    for (const bool with_footer : {false, true}) {
+        if (with_footer)
+            page.footer.text = footer;
+        laid_out = std::make_unique<pdf::Document>(page);
+        lay_out(*laid_out);
+        if (laid_out->pages() <= 1)
+            break;
     }
-    pdf::Paragraph legal;
-    legal.keep_line_breaks = true;
-    if (!invoice.legal_clauses.isEmpty()) {
-        legal.bold(t("pdf.legal_clauses")).line_break().text(invoice.legal_clauses);
-    } else {
-        legal.size = 9;
-        legal.text(QStringLiteral("• ") + t("pdf.late_payment")).line_break();
-        legal.text(QStringLiteral("• ") + t("pdf.valid_without_stamp"));
-    }
-    doc.paragraph(legal);
-    return doc.finish(bytes);
+    return laid_out->finish(bytes);
 }
 
 } // namespace proforma_universal

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include <zbar.h>
+#include "qr_decode.h"
 
 using namespace payment_codes;
 
@@ -61,24 +61,6 @@ QImage drawn(const QrMatrix& matrix, int scale)
     for (const QRect& r : qr_rectangles(matrix))
         painter.fillRect(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale, Qt::black);
     return image;
-}
-
-// Every QR symbol zbar finds in the image, as raw bytes.
-QList<QByteArray> decoded(const QImage& image)
-{
-    zbar::ImageScanner scanner;
-    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1); // bytes as stored, no re-encoding
-    QByteArray pixels;
-    for (int y = 0; y < image.height(); ++y)
-        pixels.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width());
-    zbar::Image frame(image.width(), image.height(), "Y800", pixels.constData(), pixels.size());
-    scanner.scan(frame);
-    QList<QByteArray> found;
-    for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol)
-        found << QByteArray::fromStdString(symbol->get_data());
-    return found;
 }
 
 } // namespace
@@ -482,7 +464,7 @@ private slots:
         QCOMPARE(code->payload, payload);
         const auto matrix = qr_matrix(code->payload);
         QVERIFY(matrix);
-        QCOMPARE(decoded(drawn(*matrix, 4)), QList<QByteArray>{payload});
+        QCOMPARE(decoded_qr_codes(drawn(*matrix, 4)), QList<QByteArray>{payload});
     }
 };
 
