@@ -58,8 +58,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TILLORY_HOMEPAGE}")
-# Libraries come from the binary; the texts of every language need these fonts, and
+# Libraries come from the binary; the texts of every language (and the printed
+# invoice's other scripts) need these fonts, and
 # the standard buttons in German, Spanish and Chinese need Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, fonts-noto-cjk, fonts-noto-color-emoji, qttranslations5-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, fonts-noto-cjk, fonts-noto-color-emoji, fonts-noto-core, qttranslations5-l10n")
+# The menu entry asks xdg-user-dir for the desktop's Documents folder; without it,
+# ~/Documents.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-user-dirs")
 include(CPack)
