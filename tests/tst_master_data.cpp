@@ -525,7 +525,7 @@ void TestMasterData::retranslate_keeps_page()
         QCOMPARE(static_cast<ClientsTab&>(*tab).title_label->text(), QString("Kundenverwaltung"));
     else
         QCOMPARE(static_cast<PricelistTab&>(*tab).currency_label->text(),
-                 fill(translator().tr("Currency: {}"), {"USD"}));
+                 QString::fromUtf8("Währung: USD"));
 }
 
 void TestMasterData::dialog_in_the_language_data()
@@ -534,10 +534,11 @@ void TestMasterData::dialog_in_the_language_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("labels"); // in row order; those without a key stay English
     QTest::newRow("pricelist") << int(Pricelist) << "Preislistenartikel"
-                               << QStringList{"Artikelnummer:", "Artikelbezeichnung:", "Description:", "Price:", "Einheit:"};
+                               << QStringList{
+                                      "Artikelnummer:", "Artikelbezeichnung:", "Description:", "Price:", "Einheit:"};
     QTest::newRow("clients") << int(Clients) << "Kundendaten"
                              << QStringList{"Name:", "Company:", "E-Mail:", "Telefon:", "Adresse:", "Ort:", "Land:",
-                                            "Steuernummer:", "Registernummer:", "Bankverbindung:", "SWIFT:", "Anmerkungen:"};
+                                    "Steuernummer:", "Registernummer:", "Bankverbindung:", "SWIFT:", "Anmerkungen:"};
 }
 
 void TestMasterData::dialog_in_the_language()
@@ -627,7 +628,7 @@ void TestMasterData::price_column_follows_currency_and_stored_language()
                 R"([{"name": "a", "price": 1234.5, "id": 1}, {"name": "b", "price": 2, "id": 2}])");
     tab.set_currency("EUR");
     QCOMPARE(tab.currency(), QString("EUR"));
-    QCOMPARE(tab.currency_label->text(), fill(translator().tr("Currency: {}"), {"EUR"}));
+    QCOMPARE(tab.currency_label->text(), QString("Currency: EUR")); // the interface is still English
     QCOMPARE(tab.table->rowCount(), 2);
     QCOMPARE(cell(tab, 0, 4), first);
     QCOMPARE(cell(tab, 1, 4), second);

@@ -154,7 +154,7 @@ void InvoiceTab::set_texts()
     totals_group->setTitle(tr("Invoice Totals"));
     set_row_label(subtotal_label, tr("Subtotal:"));
     set_row_label(tax_label, invoice_texts::tax_row_label());
-    set_row_label(total_label, tr("Total:"));
+    set_row_label(total_label, tr("common.total_colon")); // "Total:" gives the header's "Total"
 
     notes_group->setTitle(tr("Notes"));
     notes_edit->setPlaceholderText(tr("Additional notes or terms..."));

@@ -83,4 +83,5 @@ void PricelistTab::set_texts()
     show_currency();
 }
 
-void PricelistTab::show_currency() { currency_label->setText(fill(tr("Currency: {}"), {currency_code})); }
+// Its key has no English literal: "Currency: {}" alone would stay English.
+void PricelistTab::show_currency() { currency_label->setText(fill(tr("header.currency_label"), {currency_code})); }
