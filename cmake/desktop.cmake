@@ -2,6 +2,8 @@
 # centre's metadata; and the Debian package made of them (cpack -G DEB).
 include(GNUInstallDirs)
 
+# Kept with its capital (appstreamcli's pedantic note): renaming it would rename the
+# installed menu entry, icon and metadata, and menus holding the old name lose it.
 set(TILLORY_APP_ID com.norvale.Tillory)
 set(TILLORY_RELEASE_DATE 2026-12-15)   # the date of the release named by the project version
 set(TILLORY_HOMEPAGE "https://www.norvale.com/tillory" CACHE STRING

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tillory needs, through sudo when not root.
-#   install-deps.sh            everything: build, run, tests, benchmarks and scripts
+#   install-deps.sh            everything: build, run, tests and benchmarks
 #   install-deps.sh --run      what building and running the program needs
 #   install-deps.sh --package  what building the Debian package needs; installing
 #                              the package then brings what the program runs with
