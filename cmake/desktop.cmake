@@ -2,6 +2,8 @@
 # centre's metadata; and the Debian package made of them (cpack -G DEB).
 include(GNUInstallDirs)
 
+# Kept with its capital (appstreamcli's pedantic note): renaming it would rename the
+# installed menu entry, icon and metadata, and menus holding the old name lose it.
 set(TILLORY_APP_ID com.norvale.Tillory)
 set(TILLORY_RELEASE_DATE 2026-12-15)   # the date of the release named by the project version
 set(TILLORY_HOMEPAGE "https://www.norvale.com/tillory" CACHE STRING
@@ -58,8 +60,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TILLORY_HOMEPAGE}")
-# Libraries come from the binary; the texts of every language need these fonts, and
+# Libraries come from the binary; the texts of every language (and the printed
+# invoice's other scripts) need these fonts, and
 # the standard buttons in German, Spanish and Chinese need Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, fonts-noto-cjk, fonts-noto-color-emoji, fonts-noto-core, qttranslations5-l10n")
+# The menu entry asks xdg-user-dir for the desktop's Documents folder; without it,
+# ~/Documents.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-user-dirs")
 include(CPack)

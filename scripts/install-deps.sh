@@ -1,24 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tillory needs to build, test and run.
+# Installs the Debian packages Tillory needs, through sudo when not root.
+#   install-deps.sh            everything: build, run, tests and benchmarks
+#   install-deps.sh --run      what building and running the program needs
+#   install-deps.sh --package  what building the Debian package needs; installing
+#                              the package then brings what the program runs with
 set -euo pipefail
 
-PACKAGES=(
+BUILD=(
   build-essential cmake pkg-config
   qtbase5-dev qt5-qmake
   libspdlog-dev rapidjson-dev libicu-dev
   libsimdjson-dev
-  qttools5-dev qttools5-dev-tools qttranslations5-l10n
-  desktop-file-utils appstream libglib2.0-bin
-  fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
-  fonts-liberation2                # the printed invoice's sans faces
-  libpoppler-qt5-dev poppler-utils # reading printed invoices back in tests and scripts
-  python3-reportlab                # the PDF benchmark's comparison
+  qttools5-dev qttools5-dev-tools  # lrelease, for the Serbian texts of Qt's buttons
   libharfbuzz-dev                  # shaping other scripts on the printed invoice
   libqrencode-dev                  # payment codes on the printed invoice
-  libzbar-dev zbar-tools           # reading payment codes back in tests
-  fonts-noto-core                  # other scripts (Arabic, Hebrew, Thai, ...) on the printed invoice
   file                             # CPack's Debian generator needs it
 )
+RUN=( # the package's own dependencies (cmake/desktop.cmake)
+  qttranslations5-l10n
+  fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
+  fonts-liberation2                # the printed invoice's sans faces
+  fonts-noto-core                  # other scripts (Arabic, Hebrew, Thai, ...) on the printed invoice
+)
+TEST=(
+  desktop-file-utils appstream libglib2.0-bin  # the menu entry and metadata checked and started
+  xdg-user-dirs                    # the menu entry's Documents folder, in the same check
+  libpoppler-qt5-dev poppler-utils # reading printed invoices back in tests and scripts
+  python3-reportlab                # the PDF benchmark's comparison
+  libzbar-dev zbar-tools           # reading payment codes back in tests
+)
+
+case "${1:-}" in
+  --package) PACKAGES=("${BUILD[@]}") ;;
+  --run) PACKAGES=("${BUILD[@]}" "${RUN[@]}") ;;
+  "") PACKAGES=("${BUILD[@]}" "${RUN[@]}" "${TEST[@]}") ;;
+  *) echo "usage: $0 [--run | --package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -28,6 +45,7 @@ done
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

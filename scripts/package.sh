@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-package}
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --package
 # Debian's hardening flags (fortified functions, full RELRO, PIE, stack protector).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \

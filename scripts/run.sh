@@ -4,7 +4,7 @@
 set -euo pipefail
 here=$(pwd)
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" --run
 (cd "$root" && bash scripts/build.sh --target tillory)
 cd "$here"
 exec "$root/${BUILD_DIR:-build}/tillory"

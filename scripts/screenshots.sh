@@ -5,11 +5,16 @@
 # settings and invoice in progress; switches tabs with the keyboard (xdotool) and
 # photographs the window (ImageMagick import). Debian packages: xvfb xdotool
 # imagemagick poppler-utils, besides the build dependencies.
+# SHOT_LANGUAGE=de (sr, es, zh) shows the tabs in that language instead, as
+# docs/<tab>-<language>.png, and prints no invoice.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 BUILD_DIR=${BUILD_DIR:-build}
 DOCS="$root/docs"
+LANGUAGE_CODE=${SHOT_LANGUAGE:-en}
+suffix=""
+[ "$LANGUAGE_CODE" = en ] || suffix="-$LANGUAGE_CODE"
 
 tools=(Xvfb xdotool import pdftoppm)
 pkgs=(xvfb xdotool imagemagick poppler-utils)
@@ -30,9 +35,9 @@ cleanup() {
 trap cleanup EXIT
 
 # --- the sample data --------------------------------------------------------
-cat > "$HOME/.norvale_invoice/data/config.json" <<'EOF'
+cat > "$HOME/.norvale_invoice/data/config.json" <<EOF
 {
-    "language": "en",
+    "language": "$LANGUAGE_CODE",
     "currency": "EUR",
     "invoice_format": "Universal",
     "company_info": {
@@ -105,8 +110,8 @@ sleep 2
 mkdir -p "$DOCS"
 shot() { # name: photographs the window once it has settled
     sleep 1
-    import -window "$wid" "$DOCS/$1.png"
-    echo "docs/$1.png"
+    import -window "$wid" "$DOCS/$1$suffix.png"
+    echo "docs/$1$suffix.png"
 }
 # The tab bar takes the keyboard after a click on the first tab; Right moves on.
 xdotool mousemove --window "$wid" 45 72 click 1
@@ -121,6 +126,7 @@ for name in pricelist clients invoice; do
 done
 
 # --- the printed invoice -----------------------------------------------------
+[ "$LANGUAGE_CODE" = en ] || exit 0
 # Print PDF is the first orange button right of the blue Save Invoice button.
 import -window "$wid" -depth 8 "$tmp/invoice.ppm"
 button=$(python3 - "$tmp/invoice.ppm" <<'EOF'

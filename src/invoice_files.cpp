@@ -88,11 +88,6 @@ QString invoice_file_stem(const QString& number)
 
 QString saved_invoice_file_name(const QString& number) { return "invoice_" + invoice_file_stem(number) + ".json"; }
 
-QString proposed_pdf_path(const QString& number, const QString& home)
-{
-    return QDir(home).filePath("Documents/invoice_" + invoice_file_stem(number) + ".pdf");
-}
-
 std::string current_invoice_text(const Invoice& invoice, const QDate& today)
 {
     json::Document doc(rapidjson::kObjectType);

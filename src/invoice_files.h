@@ -23,8 +23,6 @@
 QString invoice_file_stem(const QString& number);
 // "invoice_<stem>.json", relative to the working folder.
 QString saved_invoice_file_name(const QString& number);
-// <home>/Documents/invoice_<stem>.pdf, whether or not the folder exists.
-QString proposed_pdf_path(const QString& number, const QString& home);
 
 // The text of current_invoice.json: items, number, dates, client, swift,
 // legal_clauses, notes, `today` as the date of writing, and document_language

@@ -39,6 +39,7 @@ private slots:
     void installed_tree();
     void desktop_entry_validates();
     void metainfo_validates();
+    void launcher_starts_in_data_folder_data();
     void launcher_starts_in_data_folder();
 
 private:
@@ -98,27 +99,43 @@ void TestInstall::metainfo_validates()
     QVERIFY2(check.code == 0, qPrintable(check.output));
 }
 
+void TestInstall::launcher_starts_in_data_folder_data()
+{
+    QTest::addColumn<QByteArray>("user_dirs"); // ~/.config/user-dirs.dirs; empty: no file
+    QTest::addColumn<QString>("folder");       // where the program starts, under HOME
+    QTest::newRow("no desktop folders") << QByteArray() << "Documents/Tillory";
+    QTest::newRow("German desktop") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n") << "Dokumente/Tillory";
+    QTest::newRow("Documents switched off") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/\"\n") << "Documents/Tillory";
+}
+
 // The menu entry's command, run as a desktop runs it, with a stand-in for the
 // program that notes the folder it was started in.
 void TestInstall::launcher_starts_in_data_folder()
 {
+    QFETCH(QByteArray, user_dirs);
+    QFETCH(QString, folder);
     const QString gio = QStandardPaths::findExecutable("gio");
     if (gio.isEmpty())
         QSKIP("gio is not installed (Debian libglib2.0-bin)");
+    if (!user_dirs.isEmpty() && QStandardPaths::findExecutable("xdg-user-dir").isEmpty())
+        QSKIP("xdg-user-dir is not installed (Debian xdg-user-dirs)");
     TestEnv env;
     const QString home = env.work() + "/a home"; // the command must quote the folder
     const QString bin = env.work() + "/bin";
-    QVERIFY(QDir().mkpath(home) && QDir().mkpath(bin));
+    QVERIFY(QDir().mkpath(home + "/.config") && QDir().mkpath(bin));
+    if (!user_dirs.isEmpty())
+        write_bytes(home + "/.config/user-dirs.dirs", user_dirs);
     write_bytes(bin + "/tillory", "#!/bin/sh\npwd > \"$HOME/started_in.tmp\" && mv \"$HOME/started_in.tmp\" \"$HOME/started_in\"\n");
     QFile(bin + "/tillory").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
+    environment.remove("XDG_CONFIG_HOME"); // the desktop's folders are read from HOME's .config
     environment.insert("PATH", bin + ":" + environment.value("PATH"));
     const Run launch = run(gio, {"launch", desktop_file()}, environment);
     QVERIFY2(launch.code == 0, qPrintable(launch.output));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home + "/started_in"), 10000);
-    QCOMPARE(QString::fromUtf8(read_bytes(home + "/started_in")).trimmed(), home + "/Documents/Tillory");
+    QCOMPARE(QString::fromUtf8(read_bytes(home + "/started_in")).trimmed(), home + '/' + folder);
 }
 
 TILLORY_TEST_MAIN(TestInstall)

@@ -1,5 +1,6 @@
 #include "config.h"
 #include "invoice_app.h"
+#include "invoice_texts.h"
 #include "services.h"
 #include "tabs/clients_tab.h"
 #include "tabs/invoice_tab.h"
@@ -8,8 +9,12 @@
 #include "test_env.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -42,6 +47,15 @@ QPushButton* button_by_name(const InvoiceApp& app, const QString& name)
     return tab->refresh_btn;
 }
 
+// The text of the label of the form row that holds `field`.
+QString row_label(QWidget* field)
+{
+    for (QFormLayout* form : field->parentWidget()->findChildren<QFormLayout*>())
+        if (auto* label = qobject_cast<QLabel*>(form->labelForField(field)))
+            return label->text();
+    return "(no row)";
+}
+
 // The colour a button is painted with, next to its top edge in the middle.
 QColor background(QPushButton* button)
 {
@@ -60,6 +74,8 @@ private slots:
     void button_looks();
     void language_change_pushes_stored_currency();
     void currency_reaches_tabs_in_order();
+    void every_label_in_the_language_data();
+    void every_label_in_the_language();
     void refresh_all_success();
     void refresh_all_with_damaged_clients();
 };
@@ -209,6 +225,92 @@ void TestInvoiceApp::currency_reaches_tabs_in_order()
     QVERIFY(!seen.isEmpty());
     QCOMPARE(seen.first(), QString("CHF/CHF"));
     QCOMPARE(app.invoice_tab->currency(), QString("CHF"));
+}
+
+void TestInvoiceApp::every_label_in_the_language_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("label"); // of the Settings tab's language combo
+    QTest::addColumn<QString>("from"); // the stored language; the code itself: started in it
+    // Invoice tab: number, due date, client, SWIFT placeholder, subtotal, tax, total;
+    // Settings tab: language, company name, the button; price list: page size.
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("due"); // the due date 2026-12-15 as its field shows it
+    QTest::addColumn<QStringList>("questions"); // Clear, and the price list's Delete: title, text
+
+    const auto rows = [](const char* code, const char* label, const char* from, QStringList texts, const char* due,
+                          QStringList questions) {
+        for (const QString& start : {QString::fromUtf8(code), QString::fromUtf8(from)})
+            QTest::addRow("%s from %s", code, qPrintable(start))
+                << code << QString::fromUtf8(label) << start << texts << due << questions;
+    };
+    rows("en", "English", "zh",
+        {"Invoice Number:", "Due Date:", "Select Client:", "SWIFT code will appear here when client is selected",
+            "Subtotal:", "Tax (8%):", "Total:", "Language:", "Company Name:", "Save Settings", "Items per page:"},
+        "12/15/2026",
+        {"Confirm Clear", "Are you sure you want to clear the invoice?", "Confirm Delete",
+            "Are you sure you want to delete this item?"});
+    rows("sr", "Srpski", "en",
+        {"Broj fakture:", "Datum dospeca:", "Izaberite klijenta:",
+            "SWIFT kod ce se pojaviti ovde kada izaberete klijenta",
+            "Medjuzbir:", "PDV (8%):", "Ukupno:", "Jezik:", "Naziv firme:", "Sacuvaj podesavanja", "Stavki po strani:"},
+        "15.12.2026",
+        {"Potvrda ciscenja", "Da li ste sigurni da zelite da ocistite fakturu?", "Potvrda brisanja",
+            "Da li ste sigurni da zelite da obrisete ovu stavku?"});
+    rows("de", "Deutsch", "en",
+        {"Rechnungsnummer:", "Fälligkeitsdatum:", "Kunde auswählen:",
+            "Der SWIFT-Code erscheint hier, sobald ein Kunde gewählt ist", "Zwischensumme:", "Steuer (8%):", "Gesamt:",
+            "Sprache:", "Firmenname:", "Einstellungen speichern", "Einträge pro Seite:"},
+        "15.12.2026",
+        {"Leeren bestätigen", "Möchten Sie die Rechnung wirklich leeren?", "Löschen bestätigen",
+            "Möchten Sie diesen Artikel wirklich löschen?"});
+    rows("es", "Español", "de",
+        {"Número de factura:", "Fecha de vencimiento:", "Seleccionar cliente:",
+            "El código SWIFT aparecerá aquí al seleccionar un cliente", "Subtotal:", "Impuesto (8%):", "Total:",
+            "Idioma:", "Nombre de la empresa:", "Guardar configuración", "Elementos por página:"},
+        "15/12/2026",
+        {"Confirmar limpieza", "¿Seguro que desea vaciar la factura?", "Confirmar eliminación",
+            "¿Seguro que desea eliminar este artículo?"});
+    rows("zh", "中文", "es",
+        {"发票号码：", "到期日：", "选择客户：", "选择客户后，此处将显示 SWIFT 代码", "小计：", "税 (8%)：", "合计：",
+            "语言：", "公司名称：", "保存设置", "每页条数："},
+        "2026/12/15", {"确认清空", "确定要清空发票吗？", "确认删除", "确定要删除此项目吗？"});
+}
+
+// Started in a language, or switched to it from another one: no label that the
+// tables hold stays in the language the tabs were built in.
+void TestInvoiceApp::every_label_in_the_language()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, label);
+    QFETCH(QString, from);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, due);
+    QFETCH(QStringList, questions);
+    TestEnv env;
+    env.write_config(QString(R"({"language": "%1"})").arg(from).toUtf8());
+    write_bytes(env.work_file("pricelist.json"), R"([{"code": "A", "name": "Tea", "price": 2.5, "id": 1}])");
+    StdoutCapture out;
+    InvoiceApp app;
+    if (from != code)
+        app.settings_tab->language_combo->setCurrentText(label);
+
+    InvoiceTab* invoice = app.invoice_tab;
+    invoice->due_date->setDate(QDate(2026, 12, 15));
+    const QStringList shown{row_label(invoice->invoice_number), row_label(invoice->due_date),
+        row_label(invoice->client_combo), invoice->swift_display->placeholderText(), row_label(invoice->subtotal_label),
+        row_label(invoice->tax_label), row_label(invoice->total_label), row_label(app.settings_tab->language_combo),
+        row_label(app.settings_tab->company_name), app.settings_tab->save_btn->text(),
+        app.pricelist_tab->items_per_page_label->text()};
+    QCOMPARE(shown, texts);
+    QCOMPARE(invoice->due_date->text(), due);
+
+    const invoice_texts::Box clear = invoice_texts::clear_question();
+    QCOMPARE(QStringList({clear.title, clear.text}), questions.mid(0, 2));
+    app.pricelist_tab->table->setCurrentCell(0, 0);
+    ui().queue_answer(QMessageBox::No);
+    app.pricelist_tab->delete_btn->click();
+    QCOMPARE_BOXES(question_box(questions[2], questions[3]));
 }
 
 void TestInvoiceApp::refresh_all_success()

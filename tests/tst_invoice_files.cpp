@@ -85,12 +85,6 @@ private slots:
         QCOMPARE(saved_invoice_file_name(number), file_name);
     }
 
-    void proposed_pdf_paths()
-    {
-        QCOMPARE(proposed_pdf_path("", "/home/ana"), QString("/home/ana/Documents/invoice_draft.pdf"));
-        QCOMPARE(proposed_pdf_path("1/2024", "/home/ana"), QString("/home/ana/Documents/invoice_1_2024.pdf"));
-    }
-
     void current_invoice_form()
     {
         const std::string text = current_invoice_text(sample_invoice(), QDate(2024, 3, 6));

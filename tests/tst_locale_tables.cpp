@@ -39,7 +39,7 @@ void TestLocaleTables::english_shape()
 {
     TestEnv env;
     const json::Value& en = default_locales::table("en");
-    QCOMPARE(int(en.MemberCount()), 151);
+    QCOMPARE(int(en.MemberCount()), 153);
     int labels = 0;
     for (const QString& key : keys_of(en))
         labels += text_of(en, key).endsWith(':');

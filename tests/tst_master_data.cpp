@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -164,6 +165,8 @@ private slots:
     void refresh();
     void retranslate_keeps_page_data() { kinds(); }
     void retranslate_keeps_page();
+    void dialog_in_the_language_data();
+    void dialog_in_the_language();
     void lenient_price_and_id();
     void price_column_follows_currency_and_stored_language_data();
     void price_column_follows_currency_and_stored_language();
@@ -516,12 +519,46 @@ void TestMasterData::retranslate_keeps_page()
     QCOMPARE(tab->prev_btn->text(), translator().tr("Previous"));
     QCOMPARE(tab->table->horizontalHeaderItem(0)->text(), translator().tr("ID"));
     QCOMPARE(tab->refresh_btn->text(), translator().tr("🔄 Refresh"));
-    QCOMPARE(tab->items_per_page_label->text(), QString("Items per page:")); // set once, at build
+    // Every text follows; the page-size label and the title once kept the build's English.
+    QCOMPARE(tab->items_per_page_label->text(), QString::fromUtf8("Einträge pro Seite:"));
     if (kind == Clients)
-        QCOMPARE(static_cast<ClientsTab&>(*tab).title_label->text(), QString("Client Management"));
+        QCOMPARE(static_cast<ClientsTab&>(*tab).title_label->text(), QString("Kundenverwaltung"));
     else
         QCOMPARE(static_cast<PricelistTab&>(*tab).currency_label->text(),
-                 fill(translator().tr("Currency: {}"), {"USD"}));
+                 QString::fromUtf8("Währung: USD"));
+}
+
+void TestMasterData::dialog_in_the_language_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("labels"); // in row order; those without a key stay English
+    QTest::newRow("pricelist") << int(Pricelist) << "Preislistenartikel"
+                               << QStringList{
+                                      "Artikelnummer:", "Artikelbezeichnung:", "Description:", "Price:", "Einheit:"};
+    QTest::newRow("clients") << int(Clients) << "Kundendaten"
+                             << QStringList{"Name:", "Company:", "E-Mail:", "Telefon:", "Adresse:", "Ort:", "Land:",
+                                    "Steuernummer:", "Registernummer:", "Bankverbindung:", "SWIFT:", "Anmerkungen:"};
+}
+
+void TestMasterData::dialog_in_the_language()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QStringList, labels);
+    auto tab = make_tab(kind);
+    QVERIFY(set_language("de"));
+    QStringList shown;
+    answer([&](RecordDialog& dialog) {
+        shown << dialog.windowTitle();
+        auto* form = dialog.findChild<QFormLayout*>();
+        for (int row = 0; form && row < form->rowCount(); ++row)
+            if (auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget()))
+                shown << label->text();
+        return int(QDialog::Rejected);
+    });
+    tab->add_record();
+    QCOMPARE(shown, QStringList{title} + labels);
 }
 
 void TestMasterData::lenient_price_and_id()
@@ -591,7 +628,7 @@ void TestMasterData::price_column_follows_currency_and_stored_language()
                 R"([{"name": "a", "price": 1234.5, "id": 1}, {"name": "b", "price": 2, "id": 2}])");
     tab.set_currency("EUR");
     QCOMPARE(tab.currency(), QString("EUR"));
-    QCOMPARE(tab.currency_label->text(), fill(translator().tr("Currency: {}"), {"EUR"}));
+    QCOMPARE(tab.currency_label->text(), QString("Currency: EUR")); // the interface is still English
     QCOMPARE(tab.table->rowCount(), 2);
     QCOMPARE(cell(tab, 0, 4), first);
     QCOMPARE(cell(tab, 1, 4), second);

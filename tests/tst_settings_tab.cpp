@@ -37,7 +37,7 @@ private slots:
     void saves_company_block_data();
     void saves_company_block();
     void failed_save_shows_error_not_success();
-    void german_relabels_group_titles_only();
+    void german_relabels_every_text();
 };
 
 void TestSettingsTab::stored_format_written_once_while_built()
@@ -168,7 +168,9 @@ void TestSettingsTab::failed_save_shows_error_not_success()
     QCOMPARE_BOXES(starting(critical_box("Error", "Failed to save settings: ")));
 }
 
-void TestSettingsTab::german_relabels_group_titles_only()
+// Every label of the tab follows the language; before, the row labels and the
+// button kept the English texts they were built with.
+void TestSettingsTab::german_relabels_every_text()
 {
     TestEnv env;
     StdoutCapture out;
@@ -179,13 +181,14 @@ void TestSettingsTab::german_relabels_group_titles_only()
     QStringList labels;
     for (auto* label : app.settings_tab->findChildren<QLabel*>())
         labels << label->text();
-    QVERIFY(labels.contains("Language:"));
-    QVERIFY(labels.contains("Currency:"));
-    QVERIFY(labels.contains("Company Name:"));
+    for (const char* german : {"Sprache:", "Währung:", "Rechnungsformat:", "Firmenname:", "Adresse:", "E-Mail:"})
+        QVERIFY2(labels.contains(QString::fromUtf8(german)), german);
+    for (const char* english : {"Language:", "Currency:", "Company Name:", "Address:"})
+        QVERIFY2(!labels.contains(english), english);
     QStringList buttons;
     for (auto* button : app.settings_tab->findChildren<QPushButton*>())
         buttons << button->text();
-    QCOMPARE(buttons, QStringList({"Save Settings"}));
+    QCOMPARE(buttons, QStringList({"Einstellungen speichern"}));
     QVERIFY(!QFileInfo::exists(env.config_file())); // not stored until saved
 }
 

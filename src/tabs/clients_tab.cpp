@@ -35,7 +35,7 @@ ClientDialog::ClientDialog(QWidget* parent, const json::Value* record)
                     {"Registration No:", "maticni_broj", Field::Line},
                     {"Bank Account:", "bank_account", Field::Line},
                     {"SWIFT:", "swift", Field::Line},
-                    {"Notes:", "notes", Field::Text}},
+                    {"client.notes", "notes", Field::Text}}, // "Notes:" alone would give "Notes"
                    record)
 {
 }
@@ -54,7 +54,7 @@ ClientsTab::ClientsTab(QWidget* parent)
                       {"Bank Account", "bank_account"}},
                      parent)
 {
-    title_label = new QLabel(tr("Client Management"), this);
+    title_label = new QLabel(this);
     widget_style::apply_header_label(title_label, 16);
     build_ui(title_label);
     load_clients();
@@ -63,4 +63,10 @@ ClientsTab::ClientsTab(QWidget* parent)
 std::unique_ptr<RecordDialog> ClientsTab::make_dialog(const json::Value* record)
 {
     return std::make_unique<ClientDialog>(this, record);
+}
+
+void ClientsTab::set_texts()
+{
+    RecordTableTab::set_texts();
+    title_label->setText(tr("Client Management"));
 }

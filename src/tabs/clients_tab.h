@@ -27,4 +27,5 @@ public:
 
 protected:
     std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) override;
+    void set_texts() override;
 };

@@ -7,7 +7,10 @@
 #include "invoice_totals.h"
 #include "logger.h"
 #include "message_box.h"
+#include "documents_folder.h"
 #include "i18n.h"
+#include "invoice_texts.h"
+#include "tabs/form_rows.h"
 #include "invoice_page.h"
 #include "simple_translator.h"
 #include "tabs/invoice_item_dialog.h"
@@ -199,17 +202,7 @@ void InvoiceTab::remove_item(int row)
 
 void InvoiceTab::update_tax_label(const std::vector<InvoiceLine>& lines)
 {
-    auto* form = qobject_cast<QFormLayout*>(totals_group->layout());
-    auto* label = form ? qobject_cast<QLabel*>(form->labelForField(tax_label)) : nullptr;
-    if (!label)
-        return;
-    const std::optional<double> rate = common_tax_rate(lines);
-    if (!rate)
-        label->setText(tr("Tax:"));
-    else if (*rate == 8.0)
-        label->setText(tr("Tax (8%):"));
-    else
-        label->setText(fill(tr("invoice.tax_rate"), {QString::number(*rate)}));
+    set_row_label(tax_label, invoice_texts::tax_row_label(common_tax_rate(lines)));
 }
 
 void InvoiceTab::update_totals()
@@ -406,17 +399,15 @@ void InvoiceTab::reset_form()
 
 void InvoiceTab::clear_invoice()
 {
-    if (MessageBox::question(this, "Confirm Clear", "Are you sure you want to clear the invoice?") == QMessageBox::Yes)
+    const invoice_texts::Box question = invoice_texts::clear_question();
+    if (MessageBox::question(this, question.title, question.text) == QMessageBox::Yes)
         reset_form();
 }
 
 void InvoiceTab::clear_all_data()
 {
-    const QString question = QStringList{"Are you sure you want to clear ALL data?", "", "This will remove:",
-                                         "- All invoice items", "- All pricelist items", "- All client data", "",
-                                         "This action cannot be undone!"}
-                                 .join('\n');
-    if (MessageBox::question(this, "Confirm Clear All Data", question) != QMessageBox::Yes)
+    const invoice_texts::Box question = invoice_texts::clear_all_question();
+    if (MessageBox::question(this, question.title, question.text) != QMessageBox::Yes)
         return;
     print_line("Clearing all data");
     // The price list and the register first: each tab keeps a copy of its old
@@ -434,10 +425,12 @@ void InvoiceTab::clear_all_data()
         else
             cleared.error = "the invoice in progress could not be written: " + cleared.error;
     }
+    const invoice_texts::Box result =
+        cleared ? invoice_texts::cleared_all() : invoice_texts::clear_all_failed(QString::fromStdString(cleared.error));
     if (cleared)
-        MessageBox::information(this, "Success", "All data has been cleared successfully!");
+        MessageBox::information(this, result.title, result.text);
     else
-        MessageBox::critical(this, "Error", "Failed to clear data: " + QString::fromStdString(cleared.error));
+        MessageBox::critical(this, result.title, result.text);
 }
 
 void InvoiceTab::refresh_invoice()
@@ -459,7 +452,7 @@ void InvoiceTab::print_pdf()
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
         return;
     }
-    const QString proposed = proposed_pdf_path(invoice_number->text(), QDir::homePath());
+    const QString proposed = documents_pdf_path(invoice_number->text());
     // The fonts load before the dialog opens, so the wait after the click that ends it stays short.
     invoice_page::prepare();
     const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));

@@ -1,6 +1,11 @@
 // The Invoice tab's widgets: the seven blocks of its layout and their texts.
 #include "tabs/invoice_tab.h"
 
+#include "date_display.h"
+#include "i18n.h"
+#include "invoice_texts.h"
+#include "tabs/form_rows.h"
+#include "invoice_totals.h"
 #include "tabs/invoice_items_table.h"
 #include "tabs/text_list_model.h"
 #include "widget_style.h"
@@ -18,6 +23,11 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+// The hint above the legal clauses, found again by this name to relabel it.
+const QString legal_hint_name = QStringLiteral("legal_clauses_hint");
+} // namespace
 
 void InvoiceTab::build_ui()
 {
@@ -38,12 +48,10 @@ void InvoiceTab::build_ui()
     invoice_date = new QDateEdit(today, header_group);
     transaction_date = new QDateEdit(today, header_group);
     due_date = new QDateEdit(today.addDays(30), header_group);
-    header->addRow(tr("Invoice Number:"), invoice_number);
-    header->addRow(tr("Invoice Date:"), invoice_date);
-    header->addRow(tr("Transaction Date:"), transaction_date);
-    header->addRow(tr("Due Date:"), due_date);
+    for (QWidget* field : std::initializer_list<QWidget*>{invoice_number, invoice_date, transaction_date, due_date})
+        add_row(header, field);
     document_language = new QComboBox(header_group);
-    header->addRow(tr("invoice.document_language"), document_language);
+    add_row(header, document_language);
     set_document_languages();
     layout->addWidget(header_group);
 
@@ -58,14 +66,13 @@ void InvoiceTab::build_ui()
     connect(client_combo, &QComboBox::currentTextChanged, this, [this](const QString& text) { on_client_changed(text); });
     swift_display = new QLineEdit(client_group);
     swift_display->setReadOnly(true);
-    swift_display->setPlaceholderText("SWIFT code will appear here when client is selected");
-    client->addRow(tr("Select Client:"), client_combo);
-    client->addRow(tr("SWIFT:"), swift_display);
+    add_row(client, client_combo);
+    add_row(client, swift_display);
     layout->addWidget(client_group);
 
     items_group = new QGroupBox(this);
     auto* items = new QVBoxLayout(items_group);
-    add_item_btn = new QPushButton(tr("Add Item"), items_group);
+    add_item_btn = new QPushButton(items_group);
     widget_style::apply(add_item_btn, widget_style::Button::Add);
     connect(add_item_btn, &QPushButton::clicked, this, [this] { add_item(); });
     items_table = new QTableWidget(items_group);
@@ -81,26 +88,24 @@ void InvoiceTab::build_ui()
     subtotal_label = new QLabel("0.00", totals_group);
     tax_label = new QLabel("0.00", totals_group);
     total_label = new QLabel("0.00", totals_group);
-    totals->addRow(tr("Subtotal:"), subtotal_label);
-    totals->addRow(tr("Tax (8%):"), tax_label);
-    totals->addRow(tr("Total:"), total_label);
+    for (QLabel* amount : {subtotal_label, tax_label, total_label})
+        add_row(totals, amount);
     layout->addWidget(totals_group);
 
     notes_group = new QGroupBox(this);
     auto* notes = new QVBoxLayout(notes_group);
     notes_edit = new QPlainTextEdit(notes_group);
     notes_edit->setMaximumHeight(100);
-    notes_edit->setPlaceholderText(tr("Additional notes or terms..."));
     notes->addWidget(notes_edit);
     layout->addWidget(notes_group);
 
     legal_group = new QGroupBox(this);
     auto* legal = new QVBoxLayout(legal_group);
-    auto* hint = new QLabel(tr("Enter legal terms and conditions for this invoice:"), legal_group);
+    auto* hint = new QLabel(legal_group);
+    hint->setObjectName(legal_hint_name);
     widget_style::apply_hint_label(hint);
     legal_clauses_edit = new QPlainTextEdit(legal_group);
     legal_clauses_edit->setMaximumHeight(100);
-    legal_clauses_edit->setPlaceholderText(tr("Enter legal terms, payment conditions, warranties, etc..."));
     widget_style::apply_legal_clauses_edit(legal_clauses_edit);
     legal->addWidget(hint);
     legal->addWidget(legal_clauses_edit);
@@ -125,19 +130,45 @@ void InvoiceTab::build_ui()
     outer->addLayout(row);
 
     set_texts();
-    refresh_btn->setText("🔄 Refresh"); // translated from the first relabelling on
     invoice_lines.clear();
 }
 
-// The texts that follow a language change.
+// Every text of the tab in the interface language, and the dates in its short
+// form: at build and on every language change.
 void InvoiceTab::set_texts()
 {
     header_group->setTitle(tr("Invoice Information"));
+    // The screen's own keys; the page's labels of the same wording are other keys.
+    set_row_label(invoice_number, tr("invoice.number"));
+    set_row_label(invoice_date, tr("invoice.date"));
+    set_row_label(transaction_date, tr("invoice.transaction_date_label"));
+    set_row_label(due_date, tr("invoice.due_date_label"));
+    set_row_label(document_language, tr("invoice.document_language"));
+    const QString date_format = date_display_format(QString::fromStdString(i18n().current_lang()));
+    for (QDateEdit* date : {invoice_date, transaction_date, due_date})
+        date->setDisplayFormat(date_format);
+
     client_group->setTitle(tr("Client Information"));
+    set_row_label(client_combo, tr("Select Client:"));
+    set_row_label(swift_display, tr("SWIFT:"));
+    swift_display->setPlaceholderText(tr("invoice.swift_placeholder"));
+
     items_group->setTitle(tr("Invoice Items"));
+    add_item_btn->setText(tr("Add Item"));
+
     totals_group->setTitle(tr("Invoice Totals"));
+    set_row_label(subtotal_label, tr("Subtotal:"));
+    set_row_label(tax_label, invoice_texts::tax_row_label(common_tax_rate(invoice_lines)));
+    set_row_label(total_label, tr("common.total_colon")); // "Total:" gives the header's "Total"
+
     notes_group->setTitle(tr("Notes"));
+    notes_edit->setPlaceholderText(tr("Additional notes or terms..."));
+
     legal_group->setTitle(tr("Legal Clauses"));
+    if (auto* hint = legal_group->findChild<QLabel*>(legal_hint_name))
+        hint->setText(tr("Enter legal terms and conditions for this invoice:"));
+    legal_clauses_edit->setPlaceholderText(tr("Enter legal terms, payment conditions, warranties, etc..."));
+
     QStringList headers;
     for (const char* header : {"Product", "Description", "Quantity", "Price", "Discount %", "Tax %", "Total", "Action"})
         headers << tr(header);

@@ -50,7 +50,7 @@ PricelistTab::PricelistTab(QWidget* parent)
                      parent),
       currency_code(config().get_qstring("currency", "USD"))
 {
-    currency_label = new QLabel(fill(tr("Currency: {}"), {currency_code}), this);
+    currency_label = new QLabel(this);
     widget_style::apply_header_label(currency_label, 14);
     build_ui(currency_label);
     load_pricelist();
@@ -73,12 +73,15 @@ QString PricelistTab::cell_text(const json::Value& record, int column) const
 void PricelistTab::set_currency(const QString& currency)
 {
     currency_code = currency;
-    currency_label->setText(fill(tr("Currency: {}"), {currency_code}));
+    show_currency();
     load_pricelist();
 }
 
-void PricelistTab::retranslate_ui()
+void PricelistTab::set_texts()
 {
-    RecordTableTab::retranslate_ui();
-    currency_label->setText(fill(tr("Currency: {}"), {currency_code}));
+    RecordTableTab::set_texts();
+    show_currency();
 }
+
+// Its key has no English literal: "Currency: {}" alone would stay English.
+void PricelistTab::show_currency() { currency_label->setText(fill(tr("header.currency_label"), {currency_code})); }

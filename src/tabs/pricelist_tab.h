@@ -22,7 +22,6 @@ public:
     void refresh_pricelist() { refresh_records(); }
 
     void set_currency(const QString& currency) override;
-    void retranslate_ui() override;
 
     const json::Value& get_pricelist_data() const { return records(); }
     const QString& currency() const { return currency_code; }
@@ -33,8 +32,11 @@ protected:
     std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) override;
     void begin_drawing() override;
     QString cell_text(const json::Value& record, int column) const override;
+    void set_texts() override;
 
 private:
+    void show_currency();
+
     QString currency_code;
     QString locale; // of the stored language, read before each drawing pass
 };

@@ -1,6 +1,7 @@
 #include "tabs/record_dialog.h"
 
 #include "record_values.h"
+#include "simple_translator.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -15,7 +16,8 @@ RecordDialog::RecordDialog(QWidget* parent, const QString& title, int width, int
                            const json::Value* record)
     : QDialog(parent), rows(std::move(rows_))
 {
-    setWindowTitle(title);
+    // Built anew for every use, so in the language of the moment.
+    setWindowTitle(translator().tr(title));
     resize(width, height);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -38,7 +40,7 @@ RecordDialog::RecordDialog(QWidget* parent, const QString& title, int width, int
             break;
         }
         }
-        form->addRow(QString::fromUtf8(row.label), field);
+        form->addRow(translator().tr(QString::fromUtf8(row.label)), field);
         fields.push_back(field);
     }
     layout->addLayout(form);

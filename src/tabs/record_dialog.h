@@ -15,7 +15,7 @@ class RecordDialog : public QDialog {
 public:
     enum class Field { Line, Text, Price };
     struct Row {
-        const char* label; // fixed English text, never translated
+        const char* label; // English text or key, shown in the interface language
         const char* key;
         Field field;
     };
@@ -26,6 +26,7 @@ public:
     json::Document get_data() const;
 
 protected:
+    // `title` is an English text or a key, shown in the interface language.
     RecordDialog(QWidget* parent, const QString& title, int width, int height, std::vector<Row> rows,
                  const json::Value* record);
 

@@ -65,7 +65,7 @@ void RecordTableTab::build_ui(QLabel* lead)
     layout->addWidget(table);
 
     auto* paging = new QHBoxLayout;
-    items_per_page_label = new QLabel(tr("Items per page:"), this);
+    items_per_page_label = new QLabel(this);
     items_per_page_spin = new QSpinBox(this);
     items_per_page_spin->setRange(10, 1000);
     items_per_page_spin->setSingleStep(1);
@@ -74,7 +74,7 @@ void RecordTableTab::build_ui(QLabel* lead)
     connect(items_per_page_spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             [this](int value) { change_items_per_page(value); });
     prev_btn = new QPushButton(this);
-    page_label = new QLabel(tr("Page: 1 of 1"), this);
+    page_label = new QLabel(this);
     next_btn = new QPushButton(this);
     connect(prev_btn, &QPushButton::clicked, this, [this] { prev_page(); });
     connect(next_btn, &QPushButton::clicked, this, [this] { next_page(); });
@@ -86,10 +86,11 @@ void RecordTableTab::build_ui(QLabel* lead)
     paging->addWidget(next_btn);
     layout->addLayout(paging);
 
-    set_header_texts();
+    set_texts();
+    page_label->setText(tr("Page: 1 of 1")); // until the first redraw
 }
 
-void RecordTableTab::set_header_texts()
+void RecordTableTab::set_texts()
 {
     add_btn->setText(tr(texts.add));
     edit_btn->setText(tr(texts.edit));
@@ -99,13 +100,14 @@ void RecordTableTab::set_header_texts()
     for (const Column& column : columns)
         headers << tr(column.header);
     table->setHorizontalHeaderLabels(headers);
+    items_per_page_label->setText(tr("Items per page:"));
     prev_btn->setText(tr("Previous"));
     next_btn->setText(tr("Next"));
 }
 
 void RecordTableTab::retranslate_ui()
 {
-    set_header_texts();
+    set_texts();
     update_pagination();
 }
 

@@ -90,6 +90,9 @@ protected:
     // Called once before the rows of a page are drawn.
     virtual void begin_drawing() {}
     virtual QString cell_text(const json::Value& record, int column) const;
+    // Every fixed text of the tab in the interface language (the page label
+    // aside, which the redraw sets): at build and on every language change.
+    virtual void set_texts();
 
     const std::vector<Column> columns;
 
@@ -104,7 +107,6 @@ private:
     void redraw();
     // After a change to the list: the whole file written, then the redraw.
     void store_and_redraw();
-    void set_header_texts();
 
     RecordFile file;
     const Texts texts;

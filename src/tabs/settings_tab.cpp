@@ -4,6 +4,7 @@
 #include "logger.h"
 #include "message_box.h"
 #include "simple_translator.h"
+#include "tabs/form_rows.h"
 #include "widget_style.h"
 
 #include <QComboBox>
@@ -55,18 +56,19 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent), config(::config())
     build_company_group();
     layout->addWidget(company_group);
 
-    auto* save = new QPushButton(tr("Save Settings"), this);
-    widget_style::apply(save, widget_style::Button::SaveSettings);
-    connect(save, &QPushButton::clicked, this, &SettingsTab::save_settings);
-    layout->addWidget(save);
+    save_btn = new QPushButton(this);
+    widget_style::apply(save_btn, widget_style::Button::SaveSettings);
+    connect(save_btn, &QPushButton::clicked, this, &SettingsTab::save_settings);
+    layout->addWidget(save_btn);
     layout->addStretch();
 
+    set_texts();
     load_settings();
 }
 
 void SettingsTab::build_system_group()
 {
-    system_group = new QGroupBox(tr("System Settings"), this);
+    system_group = new QGroupBox(this);
     auto* form = new QFormLayout(system_group);
 
     // Each combo is filled before it is connected, so filling it runs no slot.
@@ -87,33 +89,50 @@ void SettingsTab::build_system_group()
     format_combo->addItems(kFormats);
     connect(format_combo, &QComboBox::currentTextChanged, this, &SettingsTab::on_format_changed);
 
-    form->addRow(tr("Language:"), language_combo);
-    form->addRow(tr("Currency:"), currency_combo);
-    form->addRow(tr("Invoice Format:"), format_combo);
+    for (QWidget* field : {language_combo, currency_combo, format_combo})
+        add_row(form, field);
 }
 
 void SettingsTab::build_company_group()
 {
-    company_group = new QGroupBox(tr("Company Information"), this);
+    company_group = new QGroupBox(this);
     auto* form = new QFormLayout(company_group);
-    const auto line = [&](const char* label) {
+    const auto line = [&] {
         auto* edit = new QLineEdit(company_group);
-        form->addRow(tr(label), edit);
+        add_row(form, edit);
         return edit;
     };
-    company_name = line("Company Name:");
+    company_name = line();
     company_address = new QTextEdit(company_group);
     company_address->setAcceptRichText(false);
     company_address->setMaximumHeight(80);
-    form->addRow(tr("Address:"), company_address);
-    company_city = line("City:");
-    company_zip = line("ZIP Code:");
-    company_country = line("Country:");
-    company_phone = line("Phone:");
-    company_email = line("Email:");
-    company_tax_id = line("Tax ID:");
-    company_registration = line("Registration:");
-    company_bank = line("Bank Account:");
+    add_row(form, company_address);
+    company_city = line();
+    company_zip = line();
+    company_country = line();
+    company_phone = line();
+    company_email = line();
+    company_tax_id = line();
+    company_registration = line();
+    company_bank = line();
+}
+
+void SettingsTab::set_texts()
+{
+    system_group->setTitle(tr("System Settings"));
+    set_row_label(language_combo, tr("Language:"));
+    set_row_label(currency_combo, tr("Currency:"));
+    set_row_label(format_combo, tr("Invoice Format:"));
+    company_group->setTitle(tr("Company Information"));
+    const std::pair<QWidget*, const char*> rows[] = {
+        {company_name, "Company Name:"}, {company_address, "Address:"}, {company_city, "City:"},
+        {company_zip, "ZIP Code:"},      {company_country, "Country:"}, {company_phone, "Phone:"},
+        {company_email, "Email:"},       {company_tax_id, "Tax ID:"},   {company_registration, "Registration:"},
+        {company_bank, "Bank Account:"},
+    };
+    for (const auto& [field, label] : rows)
+        set_row_label(field, tr(label));
+    save_btn->setText(tr("Save Settings"));
 }
 
 QString SettingsTab::tr(const QString& text) const { return translator().tr(text); }
@@ -196,8 +215,4 @@ void SettingsTab::set_currency(const QString& code)
     currency_combo->setCurrentText(code);
 }
 
-void SettingsTab::retranslate_ui()
-{
-    system_group->setTitle(tr("System Settings"));
-    company_group->setTitle(tr("Company Information"));
-}
+void SettingsTab::retranslate_ui() { set_texts(); }

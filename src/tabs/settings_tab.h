@@ -5,6 +5,7 @@ class Config;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QTextEdit;
 
 // Language, currency and invoice format, and the company details that head every invoice.
@@ -37,6 +38,7 @@ public:
     QLineEdit* company_tax_id = nullptr;
     QLineEdit* company_registration = nullptr;
     QLineEdit* company_bank = nullptr;
+    QPushButton* save_btn = nullptr;
 
 signals:
     void language_changed(const QString& language);
@@ -46,6 +48,8 @@ signals:
 private:
     void build_system_group();
     void build_company_group();
+    // Every text of the tab in the interface language: at build and on every change.
+    void set_texts();
 
     Config& config;
 };
