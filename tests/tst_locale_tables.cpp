@@ -39,11 +39,11 @@ void TestLocaleTables::english_shape()
 {
     TestEnv env;
     const json::Value& en = default_locales::table("en");
-    QCOMPARE(int(en.MemberCount()), 141);
+    QCOMPARE(int(en.MemberCount()), 154);
     int labels = 0;
     for (const QString& key : keys_of(en))
         labels += text_of(en, key).endsWith(':');
-    QCOMPARE(labels, 46);
+    QCOMPARE(labels, 48);
 }
 
 void TestLocaleTables::each_language_data()
@@ -112,6 +112,11 @@ void TestLocaleTables::fixed_rows_data()
     row("pdf.output_vat_sales", "{}% Izlazni PDV - Prodaja bez avansa (Roba,Usluga)",
         "{}% Ausgangssteuer - Verkauf ohne Anzahlung (Ware,Service)",
         "{}% IVA de salida - Ventas sin pago inicial (Bien,Servicio)", "{}% 销项增值税 - 无预付款销售（商品，服务）");
+    row("actions.open_invoice", "Otvori fakturu", "Rechnung öffnen", "Abrir factura", "打开发票");
+    row("settings.invoice_number_pattern", "Obrazac broja fakture:", "Muster der Rechnungsnummer:",
+        "Formato del número de factura:", "发票编号格式：");
+    row("confirm.replace_invoice", "Faktura {} vec postoji. Zameniti je?", "Rechnung {} ist bereits vorhanden. Ersetzen?",
+        "La factura {} ya existe. ¿Desea reemplazarla?", "发票 {} 已存在。是否替换？");
 }
 
 void TestLocaleTables::fixed_rows()

@@ -18,7 +18,7 @@ private slots:
 void TestSimpleTranslator::literal_map_size()
 {
     TestEnv env;
-    QCOMPARE(int(SimpleTranslator::literal_to_key().size()), 128);
+    QCOMPARE(int(SimpleTranslator::literal_to_key().size()), 141);
 }
 
 void TestSimpleTranslator::literal_map_data()

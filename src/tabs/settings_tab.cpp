@@ -1,6 +1,7 @@
 #include "tabs/settings_tab.h"
 
 #include "config.h"
+#include "invoice_numbers.h"
 #include "logger.h"
 #include "message_box.h"
 #include "simple_translator.h"
@@ -114,6 +115,8 @@ void SettingsTab::build_company_group()
     company_tax_id = line("Tax ID:");
     company_registration = line("Registration:");
     company_bank = line("Bank Account:");
+    invoice_number_pattern = line("Invoice Number Pattern:");
+    invoice_number_pattern->setPlaceholderText(default_invoice_number_pattern);
 }
 
 QString SettingsTab::tr(const QString& text) const { return translator().tr(text); }
@@ -136,6 +139,7 @@ void SettingsTab::load_settings()
     company_tax_id->setText(text("tax_id"));
     company_registration->setText(text("registration_number"));
     company_bank->setText(text("bank_account"));
+    invoice_number_pattern->setText(config.get_qstring("invoice_number_pattern", default_invoice_number_pattern));
 }
 
 void SettingsTab::save_settings()
@@ -165,6 +169,8 @@ void SettingsTab::save_settings()
         status = config.set("invoice_format", format_combo->currentText().toStdString());
     if (status)
         status = config.set_company_info(company);
+    if (status)
+        status = config.set("invoice_number_pattern", invoice_number_pattern->text().toStdString());
 
     if (status)
         MessageBox::information(this, tr("Success"), tr("Settings saved successfully!"));

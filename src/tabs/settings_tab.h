@@ -37,6 +37,7 @@ public:
     QLineEdit* company_tax_id = nullptr;
     QLineEdit* company_registration = nullptr;
     QLineEdit* company_bank = nullptr;
+    QLineEdit* invoice_number_pattern = nullptr; // the top-level key, not part of company_info
 
 signals:
     void language_changed(const QString& language);
