@@ -304,8 +304,20 @@ QString ProductCatalogue::description(int position) const
 
 QString ProductCatalogue::code(int position) const
 {
+    const std::string_view code = code_utf8(position);
+    return QString::fromUtf8(code.data(), static_cast<int>(code.size()));
+}
+
+std::string_view ProductCatalogue::name_utf8(int position) const
+{
     const Entry& e = entries.at(static_cast<size_t>(position));
-    return text(e.at + e.name_size + e.description_size, e.code_size);
+    return texts.view().substr(e.at, e.name_size);
+}
+
+std::string_view ProductCatalogue::code_utf8(int position) const
+{
+    const Entry& e = entries.at(static_cast<size_t>(position));
+    return texts.view().substr(e.at + e.name_size + e.description_size, e.code_size);
 }
 
 std::optional<double> ProductCatalogue::price(int position) const

@@ -61,6 +61,9 @@ public:
     QString description(int position) const;
     // The product code, to find a product by; empty when absent.
     QString code(int position) const;
+    // The name and the code as kept, UTF-8, valid until the next load or clear.
+    std::string_view name_utf8(int position) const;
+    std::string_view code_utf8(int position) const;
     // The price; 0 when absent, nothing when it is not a number.
     std::optional<double> price(int position) const;
     // The first record with exactly this name, or -1.

@@ -78,7 +78,7 @@ void TestTextSearch::index_finds_entries()
     SearchIndex from_text, from_utf8;
     for (const char* entry : entries) {
         from_text.append(QString::fromUtf8(entry));
-        from_utf8.append_utf8(entry);
+        from_utf8.append_utf8({entry});
     }
     QCOMPARE(from_text.size(), 5);
     const std::vector<int> text_hits = from_text.find(typed);

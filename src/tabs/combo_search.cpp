@@ -83,7 +83,12 @@ void ComboSearch::watch_model()
         disconnect(watched, nullptr, this, nullptr);
     watched = model;
     index_stale = true;
-    const auto stale = [this] { index_stale = true; };
+    // Rows shown from a list that changed would be other entries.
+    const auto stale = [this] {
+        index_stale = true;
+        if (is_open())
+            close();
+    };
     connect(model, &QAbstractItemModel::modelReset, this, stale);
     connect(model, &QAbstractItemModel::rowsInserted, this, stale);
     connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
@@ -110,6 +115,7 @@ void ComboSearch::start(const QString& typed)
                 index.append(watched->data(watched->index(row, combo->modelColumn())).toString());
         }
         index_stale = false;
+        narrowing = false;
     }
     if (!popup) {
         popup = new QFrame(combo, Qt::Popup);
@@ -132,8 +138,10 @@ void ComboSearch::start(const QString& typed)
         connect(view, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     }
     subset->show(watched, combo->modelColumn());
-    line->setText(typed);
-    narrow(typed); // also when the text was the same
+    const bool same = line->text() == typed;
+    line->setText(typed); // which narrows, when the text changes
+    if (same)
+        narrow(typed);
     place_popup();
     popup->show();
     popup->raise();
@@ -159,11 +167,15 @@ void ComboSearch::place_popup()
 
 void ComboSearch::narrow(const QString& typed)
 {
-    std::vector<int> found = index.find(typed);
+    // A longer text looks only among the rows kept for the shorter one.
+    std::vector<int> found = narrowing && search_narrows(typed, shown_for) ? index.find_among(typed, shown)
+                                                                            : index.find(typed);
     const int rows = watched ? watched->rowCount() : 0;
     // An indexer that gave more entries than the model has rows shows only rows that exist.
     found.erase(std::remove_if(found.begin(), found.end(), [rows](int row) { return row >= rows; }), found.end());
     shown.swap(found);
+    shown_for = typed;
+    narrowing = true;
     subset->show(watched, combo->modelColumn());
     if (!shown.empty())
         view->setCurrentIndex(subset->index(0));
@@ -187,6 +199,7 @@ void ComboSearch::close()
         return;
     popup->hide();
     std::vector<int>().swap(shown);
+    narrowing = false;
     subset->show(nullptr, 0);
     combo->setFocus();
 }

@@ -59,6 +59,8 @@ private:
     SearchIndex index;
     bool index_stale = true;
     std::vector<int> shown;
+    QString shown_for; // the text `shown` was found for
+    bool narrowing = false; // whether `shown` holds the rows found for `shown_for`
     QFrame* popup = nullptr;
     QLineEdit* line = nullptr;
     QListView* view = nullptr;
