@@ -4,6 +4,7 @@
 #include "record_values.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <algorithm>
 #include <string_view>
@@ -187,15 +188,15 @@ bool listed_before(const SavedInvoice& a, const SavedInvoice& b)
 std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
 {
     const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("invoice_*.json")},
-                                            QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::NoSort);
     std::vector<SavedInvoice> invoices;
-    invoices.reserve(static_cast<size_t>(names.size()));
-    QByteArray bytes;
-    for (const QString& name : names) {
+    QByteArray bytes; // one block for every file
+    // Without a readability filter: a file that cannot be opened is listed as unreadable.
+    QDirIterator names(folder, {QStringLiteral("invoice_*.json")}, QDir::Files | QDir::CaseSensitive);
+    while (names.hasNext()) {
+        names.next();
         SavedInvoice invoice;
-        invoice.file_name = name;
-        invoice.path = dir.filePath(name);
+        invoice.file_name = names.fileName();
+        invoice.path = dir.filePath(invoice.file_name);
         Status read = json::read_bytes(invoice.path, bytes);
         if (read) {
             Columns columns(invoice);
@@ -204,11 +205,12 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
                 continue;
         }
         if (!read) {
-            invoice = SavedInvoice();
-            invoice.file_name = name;
-            invoice.path = dir.filePath(name);
-            invoice.readable = false;
-            invoice.problem = QString::fromStdString(read.error);
+            SavedInvoice unreadable;
+            unreadable.file_name = invoice.file_name;
+            unreadable.path = invoice.path;
+            unreadable.readable = false;
+            unreadable.problem = QString::fromStdString(read.error);
+            invoice = std::move(unreadable);
         }
         invoices.push_back(std::move(invoice));
     }
