@@ -242,8 +242,8 @@ bool ComboSearch::eventFilter(QObject* watched_object, QEvent* event)
         QApplication::sendEvent(line, key);
         return true;
     }
-    // A space opens the combo's own list, as before.
-    if (!types_text(*key) || key->text().at(0).isSpace())
+    // A space opens the combo's own list, as before; an empty combo has nothing to find.
+    if (!types_text(*key) || key->text().at(0).isSpace() || combo->count() == 0)
         return false;
     if (watched_object == combo->view())
         combo->hidePopup();
