@@ -20,9 +20,6 @@ public:
     // gets "-{NNN}" at its end, since it could give only one number a period.
     explicit InvoiceNumberPattern(const QString& pattern = default_invoice_number_pattern);
 
-    // The pattern as used, after the two rules above.
-    const QString& text() const { return pattern; }
-
     // The number for `date` with running number `running`.
     QString number(const QDate& date, std::uint64_t running) const;
     // The running number of `number` when it fits the pattern for the year (and
@@ -34,7 +31,7 @@ private:
     QString before(const QDate& date) const;
     QString after(const QDate& date) const;
 
-    QString pattern;
+    QString pattern; // as used, after the two rules above
     int running_at = 0;   // where the first {N...} starts in `pattern`
     int running_size = 0; // its length, braces included
     int digits = 3;       // the least number of digits it is written with

@@ -168,8 +168,7 @@ int compare_numbers(const QString& a, const QString& b)
     return 0;
 }
 
-} // namespace
-
+// Whether `a` comes before `b` in the list's order.
 bool listed_before(const SavedInvoice& a, const SavedInvoice& b)
 {
     if (a.readable != b.readable)
@@ -184,6 +183,8 @@ bool listed_before(const SavedInvoice& a, const SavedInvoice& b)
     }
     return a.file_name < b.file_name;
 }
+
+} // namespace
 
 std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
 {

@@ -33,9 +33,6 @@ struct SavedInvoice {
 // a text invoice_number and a list of items) is not listed.
 std::vector<SavedInvoice> list_saved_invoices(const QString& folder);
 
-// Whether `a` comes before `b` in that order.
-bool listed_before(const SavedInvoice& a, const SavedInvoice& b);
-
 // The numbers of the readable invoices listed, for numbering.
 QStringList saved_numbers(const std::vector<SavedInvoice>& invoices);
 // The file names of everything listed, readable or not.

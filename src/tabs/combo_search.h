@@ -31,7 +31,7 @@ public:
     using Indexer = std::function<void(SearchIndex& index)>;
 
     // Without an indexer, the combo's texts are searched.
-    ComboSearch(QComboBox* combo, Indexer indexer = {});
+    explicit ComboSearch(QComboBox* combo, Indexer indexer = {});
 
     // Opens the narrowed list with `typed` as the text, as typing it does.
     void start(const QString& typed);
