@@ -132,17 +132,12 @@ std::string saved_invoice_text(const Invoice& invoice)
 
 CurrentInvoiceFile::CurrentInvoiceFile(QString path) : file(std::move(path)) {}
 
-CurrentInvoiceFile::Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::string* error)
+Status read_stored_invoice(const QString& path, StoredInvoice& stored)
 {
     stored = StoredInvoice();
-    if (!QFile::exists(file))
-        return Loaded::Absent;
     json::Document doc;
-    if (Status read = read_object(file, doc); !read) {
-        if (error)
-            *error = read.error;
-        return Loaded::Failed;
-    }
+    if (Status read = read_object(path, doc); !read)
+        return read;
     if (const json::Value* items = json::member(doc, "items")) {
         if (items->IsArray()) {
             int position = 0;
@@ -181,6 +176,19 @@ CurrentInvoiceFile::Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::
     text("legal_clauses", stored.legal_clauses);
     text("notes", stored.notes);
     text("document_language", stored.document_language);
+    return Status::success();
+}
+
+CurrentInvoiceFile::Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::string* error)
+{
+    stored = StoredInvoice();
+    if (!QFile::exists(file))
+        return Loaded::Absent;
+    if (Status read = read_stored_invoice(file, stored); !read) {
+        if (error)
+            *error = read.error;
+        return Loaded::Failed;
+    }
     return Loaded::Read;
 }
 

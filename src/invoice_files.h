@@ -44,6 +44,10 @@ struct StoredInvoice {
     QStringList changes;
 };
 
+// Reads the invoice in progress or a saved invoice record (they share their
+// members) into `stored`; fails when the file is not a JSON object.
+Status read_stored_invoice(const QString& path, StoredInvoice& stored);
+
 // current_invoice.json, with one writer. A file that no longer reads as an
 // invoice is copied beside itself before a write replaces it.
 class CurrentInvoiceFile {

@@ -194,6 +194,14 @@ json::Value line_record(const InvoiceLine& line, json::Allocator& alloc)
     return record;
 }
 
+bool same_lines(const std::vector<InvoiceLine>& a, const std::vector<InvoiceLine>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InvoiceLine& x, const InvoiceLine& y) {
+        return x.name == y.name && x.description == y.description && x.quantity == y.quantity
+               && x.price == y.price && x.discount == y.discount && x.tax == y.tax;
+    });
+}
+
 json::Value line_records(const std::vector<InvoiceLine>& lines, json::Allocator& alloc)
 {
     json::Value records(rapidjson::kArrayType);

@@ -62,6 +62,10 @@ json::Value line_record(const InvoiceLine& line, json::Allocator& alloc);
 // The array of records of `lines`.
 json::Value line_records(const std::vector<InvoiceLine>& lines, json::Allocator& alloc);
 
+// Whether two lists hold the same lines: name, description and numbers as
+// entered (the line totals, worked out again at every change, are not compared).
+bool same_lines(const std::vector<InvoiceLine>& a, const std::vector<InvoiceLine>& b);
+
 // A line read back from a file (edited by hand, perhaps): a missing number takes
 // its default (quantity, price, discount 0; tax 8) and a missing text is empty;
 // every present number goes through the readers above (a quantity as a number,

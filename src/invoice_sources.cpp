@@ -226,7 +226,7 @@ SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
     clear();
     struct Sink {
         ProductCatalogue& products;
-        std::string name, description;
+        std::string name, description, code;
         double price = 0;
         Price price_kind = Price::Absent;
 
@@ -234,6 +234,7 @@ SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
         {
             name.clear();
             description.clear();
+            code.clear();
             price = 0;
             price_kind = Price::Absent;
         }
@@ -243,6 +244,8 @@ SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
                 assign_text(name, value);
             else if (key == 1)
                 assign_text(description, value);
+            else if (key == 3)
+                assign_text(code, value);
             else if (value.IsNumber()) {
                 price = value.GetDouble();
                 price_kind = Price::Number;
@@ -255,14 +258,16 @@ SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
             const auto at = static_cast<unsigned>(products.texts.size());
             products.texts.append(name);
             products.texts.append(description);
+            products.texts.append(code);
             if (!name.empty())
                 products.named_positions.push_back(static_cast<int>(products.entries.size()));
             products.entries.push_back({price, at, static_cast<unsigned>(name.size()),
-                                        static_cast<unsigned>(description.size()), price_kind});
+                                        static_cast<unsigned>(description.size()),
+                                        static_cast<unsigned>(code.size()), price_kind});
             return true;
         }
-    } sink{*this, {}, {}};
-    const SourceLoaded loaded = walk_records(path, sink, {"name", "description", "price"}, error);
+    } sink{*this, {}, {}, {}};
+    const SourceLoaded loaded = walk_records(path, sink, {"name", "description", "price", "code"}, error);
     if (loaded != SourceLoaded::Read) {
         clear();
         return loaded;
@@ -295,6 +300,24 @@ QString ProductCatalogue::description(int position) const
 {
     const Entry& e = entries.at(static_cast<size_t>(position));
     return text(e.at + e.name_size, e.description_size);
+}
+
+QString ProductCatalogue::code(int position) const
+{
+    const std::string_view code = code_utf8(position);
+    return QString::fromUtf8(code.data(), static_cast<int>(code.size()));
+}
+
+std::string_view ProductCatalogue::name_utf8(int position) const
+{
+    const Entry& e = entries.at(static_cast<size_t>(position));
+    return texts.view().substr(e.at, e.name_size);
+}
+
+std::string_view ProductCatalogue::code_utf8(int position) const
+{
+    const Entry& e = entries.at(static_cast<size_t>(position));
+    return texts.view().substr(e.at + e.name_size + e.description_size, e.code_size);
 }
 
 std::optional<double> ProductCatalogue::price(int position) const

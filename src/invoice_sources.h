@@ -43,7 +43,7 @@ private:
     size_t used = 0, room = 0;
 };
 
-// Products by position in pricelist.json: name, description and price.
+// Products by position in pricelist.json: name, description, price and code.
 class ProductCatalogue {
 public:
     // Replaces the catalogue with the file's products; Absent and Failed leave it
@@ -59,6 +59,11 @@ public:
 
     QString name(int position) const;
     QString description(int position) const;
+    // The product code, to find a product by; empty when absent.
+    QString code(int position) const;
+    // The name and the code as kept, UTF-8, valid until the next load or clear.
+    std::string_view name_utf8(int position) const;
+    std::string_view code_utf8(int position) const;
     // The price; 0 when absent, nothing when it is not a number.
     std::optional<double> price(int position) const;
     // The first record with exactly this name, or -1.
@@ -68,13 +73,13 @@ private:
     enum class Price : unsigned char { Number, Absent, Invalid };
     struct Entry {
         double price;
-        unsigned at; // the name, then the description, in `texts`
-        unsigned name_size, description_size;
+        unsigned at; // the name, the description, then the code, in `texts`
+        unsigned name_size, description_size, code_size;
         Price price_kind;
     };
     QString text(unsigned at, unsigned size) const;
 
-    TextStore texts; // every name and description
+    TextStore texts; // every name, description and code
     std::vector<Entry> entries;
     std::vector<int> named_positions;
 };

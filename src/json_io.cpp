@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace json {
 
@@ -148,10 +149,24 @@ Status parse(std::string_view text, Document& out)
 
 Status read_bytes(const QString& path, QByteArray& bytes)
 {
+    // Unbuffered, straight into `bytes` at the size the file has when opened:
+    // no copy, no more system calls than needed, and a reader of many files
+    // reuses one block.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Status::failure(file.errorString().toStdString());
-    bytes = file.readAll();
+    const qint64 size = file.size();
+    if (size >= std::numeric_limits<int>::max())
+        return Status::failure("The file is too large: " + std::to_string(size) + " bytes.");
+    bytes.resize(static_cast<int>(size));
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 read = file.read(bytes.data() + got, bytes.size() - got);
+        if (read <= 0)
+            break;
+        got += read;
+    }
+    bytes.resize(static_cast<int>(got));
     if (file.error() != QFileDevice::NoError)
         return Status::failure(file.errorString().toStdString());
     return Status::success();

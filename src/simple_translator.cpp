@@ -14,15 +14,13 @@ namespace {
 
 // Keys reached only by passing the key itself: their English text either
 // belongs to another key that the screens use, or is never shown as such.
-constexpr std::array<std::string_view, 16> key_only{
+constexpr std::array<std::string_view, 17> key_only{
     "invoice.client_info", "company.email", "common.total_colon", "client.info",
     "client.notes", "header.currency_label", "pdf.invoice_title", "pdf.your_company",
     "pdf.vat_no", "pdf.registration_number", "pdf.tax_information", "pdf.output_vat_sales",
     "invoice.number", "invoice.date", "invoice.transaction_date_label", "invoice.due_date_label",
+    "pdf.payment_purpose",
 };
-
-// How many of the English table's texts, from the first, the screens ask for by their English literal.
-constexpr rapidjson::SizeType literal_keys = 141;
 
 // Texts the screens use that differ from their key's English text.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> aliases{{
@@ -34,11 +32,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> aliases{{
 SimpleTranslator::LiteralMap build_literal_map()
 {
     SimpleTranslator::LiteralMap map;
+    // In table order: where two keys share an English text, the first one keeps it.
     const auto table = default_locales::table("en").GetObject();
-    // Texts added after the first tables are asked for by their keys alone, so
-    // that a new text never takes over an English literal the screens use.
-    for (auto m = table.begin(); m != table.begin() + std::min<rapidjson::SizeType>(table.MemberCount(), literal_keys);
-         ++m) {
+    for (auto m = table.begin(); m != table.end(); ++m) {
         const std::string_view key(m->name.GetString(), m->name.GetStringLength());
         if (std::find(key_only.begin(), key_only.end(), key) == key_only.end())
             map.emplace(json::view(m->value), key);

@@ -297,7 +297,7 @@ void TestInvoiceApp::every_label_in_the_language()
 
     InvoiceTab* invoice = app.invoice_tab;
     invoice->due_date->setDate(QDate(2026, 12, 15));
-    const QStringList shown{row_label(invoice->invoice_number), row_label(invoice->due_date),
+    const QStringList shown{row_label(invoice->invoice_number->parentWidget()), row_label(invoice->due_date),
         row_label(invoice->client_combo), invoice->swift_display->placeholderText(), row_label(invoice->subtotal_label),
         row_label(invoice->tax_label), row_label(invoice->total_label), row_label(app.settings_tab->language_combo),
         row_label(app.settings_tab->company_name), app.settings_tab->save_btn->text(),

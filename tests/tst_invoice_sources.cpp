@@ -31,29 +31,40 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
-        QTest::newRow("texts") << QByteArray(R"({"description": "zeleni", "name": "Čaj"})") << "Čaj" << "zeleni";
-        QTest::newRow("number") << QByteArray(R"({"name": 12, "description": 1.50})") << "12" << "1.5";
-        QTest::newRow("true and null") << QByteArray(R"({"name": true, "description": null})") << "true" << "";
+        QTest::addColumn<QString>("code");
+        QTest::newRow("texts") << QByteArray(R"({"description": "zeleni", "code": "Č-1", "name": "Čaj"})") << "Čaj"
+                               << "zeleni" << "Č-1";
+        QTest::newRow("number") << QByteArray(R"({"name": 12, "description": 1.50, "code": 7})") << "12" << "1.5"
+                                << "7";
+        QTest::newRow("true and null") << QByteArray(R"({"name": true, "description": null})") << "true" << ""
+                                       << "";
         QTest::newRow("object and list")
-            << QByteArray(R"({"name": {"a": [1, "b"]}, "description": []})") << "{\n\"a\": [\n1,\n\"b\"\n]\n}" << "[]";
-        QTest::newRow("repeated key") << QByteArray(R"({"name": "first", "name": "second"})") << "first" << "";
+            << QByteArray(R"({"name": {"a": [1, "b"]}, "description": []})") << "{\n\"a\": [\n1,\n\"b\"\n]\n}" << "[]"
+            << "";
+        QTest::newRow("repeated key") << QByteArray(R"({"name": "first", "name": "second"})") << "first" << ""
+                                      << "";
         QTest::newRow("nested member")
-            << QByteArray(R"({"meta": {"name": "inner", "x": [{"name": "deeper"}]}, "name": "outer"})") << "outer" << "";
-        QTest::newRow("escapes") << QByteArray("{\"name\": \"a\\\"b\\u00e9\\n\"}") << "a\"bé\n" << "";
+            << QByteArray(R"({"meta": {"name": "inner", "x": [{"name": "deeper"}]}, "name": "outer"})") << "outer" << ""
+            << "";
+        QTest::newRow("escapes") << QByteArray("{\"name\": \"a\\\"b\\u00e9\\n\"}") << "a\"bé\n" << "" << "";
     }
     void product_texts()
     {
         QFETCH(QByteArray, record);
         QFETCH(QString, name);
         QFETCH(QString, description);
+        QFETCH(QString, code);
         TestEnv env;
-        write_bytes(env.work_file("pricelist.json"), "[" + record + ", {\"name\": \"after\"}]");
+        write_bytes(env.work_file("pricelist.json"), "[" + record + ", {\"name\": \"after\", \"code\": \"A\"}]");
         ProductCatalogue products;
         QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
         QCOMPARE(products.record_count(), 2);
         QCOMPARE(products.name(0), name);
         QCOMPARE(products.description(0), description);
+        QCOMPARE(products.code(0), code);
+        QCOMPARE(QString::fromUtf8(products.name_utf8(0).data(), int(products.name_utf8(0).size())), name);
         QCOMPARE(products.name(1), QString("after"));
+        QCOMPARE(products.code(1), QString("A"));
     }
 
     void product_prices_data()

@@ -570,11 +570,13 @@ private slots:
             QCOMPARE(tab.lines().size(), size_t(2)); // kept on screen
             remove_button(tab, 0)->click();
             QCOMPARE(tab.lines().size(), size_t(1));
+            ui().queue_answer(QMessageBox::Yes); // the saved draft holds other lines
             tab.save_btn->click();
         }
         QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_draft.json"),
                        starting(critical_box("Error", "The invoice in progress could not be saved: ")),
                        starting(critical_box("Error", "The invoice in progress could not be saved: ")),
+                       question_box("Confirm Replace", "Invoice  already exists. Replace it?"),
                        starting(critical_box("Error", "Error saving invoice: ")));
         QCOMPARE(read_bytes(env.work_file("current_invoice.json")), current);
         QCOMPARE(read_bytes(env.work_file("invoice_draft.json")), saved);

@@ -35,6 +35,7 @@ private slots:
     void round_trip_of_generated_documents();
     void keeps_member_order_and_values();
     void replaces_file_whole();
+    void reads_files_into_one_array();
 };
 
 void TestJsonIo::writes_doubles_data()
@@ -489,6 +490,23 @@ void TestJsonIo::replaces_file_whole()
     QVERIFY(!failed.error.empty());
     json::Document d;
     QVERIFY(!json::read_file(env.work_file("absent.json"), d));
+}
+
+// A reader of many files hands the same array to each: it holds each file's bytes exactly.
+void TestJsonIo::reads_files_into_one_array()
+{
+    TestEnv env;
+    const QByteArray files[] = {QByteArray(70000, 'x'), "[1]", "", QByteArray("{\"a\": \"\xC5\xA1\"}")};
+    QByteArray bytes;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = env.work_file(QString("f%1.json").arg(i));
+        write_bytes(path, files[i]);
+        QVERIFY(json::read_bytes(path, bytes));
+        QCOMPARE(bytes, files[i]);
+    }
+    const Status absent = json::read_bytes(env.work_file("absent.json"), bytes);
+    QCOMPARE(QString::fromStdString(absent.error), QString("No such file or directory"));
+    QVERIFY(!json::read_bytes(env.work(), bytes)); // a folder
 }
 
 TILLORY_TEST_MAIN(TestJsonIo)

@@ -36,6 +36,8 @@ private slots:
     void choosing_language_stores_nothing();
     void saves_company_block_data();
     void saves_company_block();
+    void invoice_number_pattern_data();
+    void invoice_number_pattern();
     void failed_save_shows_error_not_success();
     void german_relabels_every_text();
 };
@@ -130,11 +132,11 @@ void TestSettingsTab::saves_company_block_data()
         << "Mlekara Đurić" << "Ulica 1\nSprat 2\n11000 Beograd"
         << QByteArray(R"({"name":"Mlekara Đurić","address":"Ulica 1\nSprat 2\n11000 Beograd","city":"",)"
                       R"("zip_code":"","country":"","phone":"","email":"","tax_id":"","registration_number":"",)"
-                      R"("bank_account":""})");
+                      R"("bank_account":"","swift":""})");
     QTest::newRow("all empty") << "" << ""
                                << QByteArray(R"({"name":"","address":"","city":"","zip_code":"","country":"",)"
                                              R"("phone":"","email":"","tax_id":"","registration_number":"",)"
-                                             R"("bank_account":""})");
+                                             R"("bank_account":"","swift":""})");
 }
 
 void TestSettingsTab::saves_company_block()
@@ -154,8 +156,42 @@ void TestSettingsTab::saves_company_block()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
              QString::fromStdString(json::write(expected, 0)));
-    // One save stores four times, in order.
-    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 4);
+    // One save stores five times, in order (the number pattern last).
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 5);
+}
+
+void TestSettingsTab::invoice_number_pattern_data()
+{
+    QTest::addColumn<QByteArray>("stored_text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed"); // empty: left as shown
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("default") << QByteArray(R"({"language": "en"})") << "{YYYY}-{NNN}" << "" << "{YYYY}-{NNN}";
+    QTest::newRow("stored") << QByteArray(R"({"language": "en", "invoice_number_pattern": "R-{YY}/{NNNN}"})")
+                            << "R-{YY}/{NNNN}" << "" << "R-{YY}/{NNNN}";
+    QTest::newRow("typed") << QByteArray(R"({"language": "en"})") << "{YYYY}-{NNN}" << "{YYYY}{MM}-{NN}"
+                           << "{YYYY}{MM}-{NN}";
+}
+
+// A top-level key of its own, beside company_info, stored with the rest on Save Settings.
+void TestSettingsTab::invoice_number_pattern()
+{
+    QFETCH(QByteArray, stored_text);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    TestEnv env;
+    env.write_config(stored_text);
+    StdoutCapture out;
+    SettingsTab tab;
+    QCOMPARE(tab.invoice_number_pattern->text(), shown);
+    if (!typed.isEmpty())
+        tab.invoice_number_pattern->setText(typed);
+    tab.save_settings();
+    QCOMPARE_BOXES(saved_box);
+    const json::Document file = stored(env);
+    QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern")), saved);
+    QVERIFY(!json::member(file["company_info"], "invoice_number_pattern"));
 }
 
 void TestSettingsTab::failed_save_shows_error_not_success()

@@ -18,7 +18,7 @@ private slots:
 void TestSimpleTranslator::literal_map_size()
 {
     TestEnv env;
-    QCOMPARE(int(SimpleTranslator::literal_to_key().size()), 128);
+    QCOMPARE(int(SimpleTranslator::literal_to_key().size()), 153);
 }
 
 void TestSimpleTranslator::literal_map_data()
@@ -41,9 +41,9 @@ void TestSimpleTranslator::literal_map_data()
         << "Are you sure you want to clear ALL data?\n\nThis will remove:\n- All invoice items\n"
            "- All pricelist items\n- All client data\n\nThis action cannot be undone!"
         << "confirm.clear_all_text";
-    // Texts added to the tables later are asked for by their keys alone.
-    QTest::newRow("later: SWIFT placeholder") << "SWIFT code will appear here when client is selected" << "";
-    QTest::newRow("later: clear failed") << "Failed to clear data: {}" << "";
+    QTest::newRow("SWIFT placeholder") << "SWIFT code will appear here when client is selected"
+                                       << "invoice.swift_placeholder";
+    QTest::newRow("clear failed") << "Failed to clear data: {}" << "err.clear_data";
     QTest::newRow("C: INVOICE") << "INVOICE" << "";
     QTest::newRow("C: Currency: {}") << "Currency: {}" << "";
     QTest::newRow("C: output VAT") << "{}% Output VAT - Sales without down pay (Good,Service)" << "";

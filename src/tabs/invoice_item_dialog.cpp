@@ -5,6 +5,7 @@
 #include "invoice_sources.h"
 #include "logger.h"
 #include "simple_translator.h"
+#include "tabs/combo_search.h"
 #include "tabs/text_list_model.h"
 #include "widget_style.h"
 
@@ -49,6 +50,12 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
                                               product_combo));
     if (product_combo->count() > 0)
         product_combo->setCurrentIndex(0);
+    // Found by name or code, folded straight from the catalogue's UTF-8.
+    product_search = new ComboSearch(product_combo, [catalogue](SearchIndex& index) {
+        index.reserve(catalogue->named().size(), catalogue->named().size() * 32);
+        for (const int position : catalogue->named())
+            index.append_utf8({catalogue->name_utf8(position), catalogue->code_utf8(position)});
+    });
 
     description_edit = new QPlainTextEdit(this);
     description_edit->setReadOnly(true);

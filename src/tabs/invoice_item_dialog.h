@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 
+class ComboSearch;
 class ProductCatalogue;
 class QComboBox;
 class QDoubleSpinBox;
@@ -33,6 +34,8 @@ public:
     const Status& build_status() const { return built; }
 
     QComboBox* product_combo = nullptr;
+    // Typing into the product combo narrows it to the products whose name or code holds the text.
+    ComboSearch* product_search = nullptr;
     QPlainTextEdit* description_edit = nullptr;
     QSpinBox* quantity_spin = nullptr;
     QDoubleSpinBox* price_spin = nullptr;

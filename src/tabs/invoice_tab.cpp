@@ -8,6 +8,9 @@
 #include "logger.h"
 #include "message_box.h"
 #include "documents_folder.h"
+#include "file_copies.h"
+#include "invoice_numbers.h"
+#include "tabs/open_invoice_dialog.h"
 #include "i18n.h"
 #include "invoice_texts.h"
 #include "tabs/form_rows.h"
@@ -24,6 +27,7 @@
 #include <QGroupBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -337,32 +341,73 @@ void InvoiceTab::load_current_invoice()
     if (stored.lines.empty()) {
         print_line("No current invoice items found");
     } else {
-        invoice_lines = std::move(stored.lines);
-        print_line("Restored " + std::to_string(invoice_lines.size()) + " invoice items");
-        if (stored.invoice_number)
-            invoice_number->setText(*stored.invoice_number);
-        for (const auto& [field, date] : {std::pair{invoice_date, &stored.invoice_date},
-                                          {transaction_date, &stored.transaction_date},
-                                          {due_date, &stored.due_date}})
-            if (*date)
-                field->setDate(**date);
-        if (stored.client) {
-            const int entry = client_combo->findText(*stored.client, Qt::MatchExactly);
-            if (entry >= 0)
-                client_combo->setCurrentIndex(entry);
-        }
-        if (stored.swift)
-            swift_display->setText(*stored.swift);
-        if (stored.legal_clauses)
-            legal_clauses_edit->setPlainText(*stored.legal_clauses);
-        if (stored.notes)
-            notes_edit->setPlainText(*stored.notes);
-        choose_document_language(stored.document_language.value_or(QString()));
-        update_items_table();
-        update_totals();
+        print_line("Restored " + std::to_string(stored.lines.size()) + " invoice items");
+        apply_stored(stored);
     }
     if (shown_once)
         show_restore_notice();
+}
+
+void InvoiceTab::apply_stored(StoredInvoice& stored)
+{
+    invoice_lines = std::move(stored.lines);
+    if (stored.invoice_number)
+        invoice_number->setText(*stored.invoice_number);
+    for (const auto& [field, date] : {std::pair{invoice_date, &stored.invoice_date},
+                                      {transaction_date, &stored.transaction_date},
+                                      {due_date, &stored.due_date}})
+        if (*date)
+            field->setDate(**date);
+    if (stored.client) {
+        const int entry = client_combo->findText(*stored.client, Qt::MatchExactly);
+        if (entry >= 0)
+            client_combo->setCurrentIndex(entry);
+    }
+    if (stored.swift)
+        swift_display->setText(*stored.swift);
+    if (stored.legal_clauses)
+        legal_clauses_edit->setPlainText(*stored.legal_clauses);
+    if (stored.notes)
+        notes_edit->setPlainText(*stored.notes);
+    choose_document_language(stored.document_language.value_or(QString()));
+    update_items_table();
+    update_totals();
+}
+
+QString InvoiceTab::next_number(const std::vector<SavedInvoice>& saved) const
+{
+    const QString pattern = config.get_qstring("invoice_number_pattern", default_invoice_number_pattern);
+    return next_invoice_number(pattern, invoice_date->date(), saved_numbers(saved), saved_file_names(saved));
+}
+
+void InvoiceTab::fill_next_number() { invoice_number->setText(next_number(list_saved_invoices(QDir::currentPath()))); }
+
+void InvoiceTab::open_invoice()
+{
+    const std::vector<SavedInvoice> saved = list_saved_invoices(QDir::currentPath());
+    const OpenInvoiceChoice choice = choose_saved_invoice(this, saved, locale());
+    if (choice.action == OpenInvoiceChoice::Action::Cancel)
+        return;
+    if (!invoice_lines.empty()
+        && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
+        return;
+    StoredInvoice stored;
+    if (Status read = read_stored_invoice(choice.path, stored); !read) {
+        MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
+        return;
+    }
+    for (const QString& change : stored.changes)
+        print_line("Opened with a change: " + change.toStdString());
+    stored.swift.reset(); // the saved record holds none: the register's, through the client
+    if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
+        const QDate today = QDate::currentDate();
+        stored.invoice_date = stored.transaction_date = today;
+        stored.due_date = today.addDays(30);
+    }
+    apply_stored(stored);
+    if (choice.action == OpenInvoiceChoice::Action::Duplicate)
+        invoice_number->setText(next_number(saved));
+    save_current_invoice();
 }
 
 void InvoiceTab::save_invoice()
@@ -371,8 +416,29 @@ void InvoiceTab::save_invoice()
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
         return;
     }
+    const Invoice current = invoice();
+    const QString file = saved_invoice_file_name(current.number);
+    if (QFileInfo(file).isFile()) {
+        // Another invoice under this name (another number that cleans to it, client,
+        // date or lines) is not replaced without asking, and is kept when it is.
+        StoredInvoice existing;
+        const bool same = read_stored_invoice(file, existing) && existing.invoice_number == current.number
+                          && existing.client == current.client && existing.invoice_date == current.invoice_date
+                          && same_lines(existing.lines, current.lines);
+        if (!same) {
+            if (MessageBox::question(this, tr("confirm.replace_invoice_title"),
+                                     fill(tr("confirm.replace_invoice"), {current.number}))
+                != QMessageBox::Yes)
+                return;
+            if (Status kept = keep_copy_beside(file, "replaced"); !kept) {
+                MessageBox::critical(this, tr("Error"),
+                                     fill(tr("Error saving invoice: {}"), {QString::fromStdString(kept.error)}));
+                return;
+            }
+        }
+    }
     QString written;
-    const Status saved = save_invoice_record(invoice(), &written);
+    const Status saved = save_invoice_record(current, &written);
     if (saved)
         MessageBox::information(this, tr("Success"), fill(tr("Invoice saved as {}"), {written}));
     else

@@ -9,6 +9,7 @@
 #include "invoice.h"
 #include "invoice_files.h"
 #include "invoice_sources.h"
+#include "saved_invoices.h"
 #include "json_io.h"
 #include "status.h"
 
@@ -64,6 +65,11 @@ public:
     void clear_all_data();
     void refresh_invoice();
     void print_pdf();
+    // Lists the saved invoices; the one chosen becomes the invoice in progress,
+    // as saved (Open) or as the next one (Duplicate: new number, today's dates).
+    void open_invoice();
+    // The next free number of the configured pattern for the invoice date.
+    void fill_next_number();
 
     // How Clear All Data empties the price list and the client register: through
     // their own tabs, which hold those files. Set by the main window.
@@ -93,7 +99,8 @@ public:
     QTableWidget* items_table = nullptr;
     QLabel *subtotal_label = nullptr, *tax_label = nullptr, *total_label = nullptr;
     QPlainTextEdit *notes_edit = nullptr, *legal_clauses_edit = nullptr;
-    QPushButton *save_btn = nullptr, *print_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
+    QPushButton* next_number_btn = nullptr;
+    QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
                 *refresh_btn = nullptr;
 
 private:
@@ -105,6 +112,9 @@ private:
     void lines_changed();
     Status write_current_invoice();
     void update_tax_label(const std::vector<InvoiceLine>& lines);
+    // Puts a stored invoice's lines and fields in place, as a restore does.
+    void apply_stored(StoredInvoice& stored);
+    QString next_number(const std::vector<SavedInvoice>& saved) const;
     // The document-language entries in the interface language, the choice kept.
     void set_document_languages();
     void choose_document_language(const QString& code);

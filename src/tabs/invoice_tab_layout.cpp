@@ -6,6 +6,7 @@
 #include "invoice_texts.h"
 #include "tabs/form_rows.h"
 #include "invoice_totals.h"
+#include "tabs/combo_search.h"
 #include "tabs/invoice_items_table.h"
 #include "tabs/text_list_model.h"
 #include "widget_style.h"
@@ -43,12 +44,20 @@ void InvoiceTab::build_ui()
 
     header_group = new QGroupBox(this);
     auto* header = new QFormLayout(header_group);
-    invoice_number = new QLineEdit(header_group);
+    // The number and, beside it, the button that fills in the next free one.
+    auto* number_row = new QWidget(header_group);
+    auto* number_layout = new QHBoxLayout(number_row);
+    number_layout->setContentsMargins(0, 0, 0, 0);
+    invoice_number = new QLineEdit(number_row);
+    next_number_btn = new QPushButton(number_row);
+    connect(next_number_btn, &QPushButton::clicked, this, [this] { fill_next_number(); });
+    number_layout->addWidget(invoice_number);
+    number_layout->addWidget(next_number_btn);
     const QDate today = QDate::currentDate();
     invoice_date = new QDateEdit(today, header_group);
     transaction_date = new QDateEdit(today, header_group);
     due_date = new QDateEdit(today.addDays(30), header_group);
-    for (QWidget* field : std::initializer_list<QWidget*>{invoice_number, invoice_date, transaction_date, due_date})
+    for (QWidget* field : std::initializer_list<QWidget*>{number_row, invoice_date, transaction_date, due_date})
         add_row(header, field);
     document_language = new QComboBox(header_group);
     add_row(header, document_language);
@@ -63,6 +72,7 @@ void InvoiceTab::build_ui()
                                      [this](int row) { return clients.display_text(row); }, client_combo);
     client_combo->setModel(client_model);
     widget_style::apply_long_list(client_combo);
+    new ComboSearch(client_combo); // typing narrows the register
     connect(client_combo, &QComboBox::currentTextChanged, this, [this](const QString& text) { on_client_changed(text); });
     swift_display = new QLineEdit(client_group);
     swift_display->setReadOnly(true);
@@ -123,6 +133,7 @@ void InvoiceTab::build_ui()
     };
     save_btn = button(widget_style::Button::SaveInvoice, &InvoiceTab::save_invoice);
     print_btn = button(widget_style::Button::PrintPdf, &InvoiceTab::print_pdf);
+    open_btn = button(widget_style::Button::SaveInvoice, &InvoiceTab::open_invoice);
     clear_btn = button(widget_style::Button::Clear, &InvoiceTab::clear_invoice);
     clear_all_btn = button(widget_style::Button::ClearAll, &InvoiceTab::clear_all_data);
     refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
@@ -139,7 +150,9 @@ void InvoiceTab::set_texts()
 {
     header_group->setTitle(tr("Invoice Information"));
     // The screen's own keys; the page's labels of the same wording are other keys.
-    set_row_label(invoice_number, tr("invoice.number"));
+    set_row_label(invoice_number->parentWidget(), tr("invoice.number"));
+    next_number_btn->setText(tr("invoice.next_number"));
+    open_btn->setText(tr("actions.open_invoice"));
     set_row_label(invoice_date, tr("invoice.date"));
     set_row_label(transaction_date, tr("invoice.transaction_date_label"));
     set_row_label(due_date, tr("invoice.due_date_label"));

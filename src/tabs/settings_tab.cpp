@@ -1,6 +1,7 @@
 #include "tabs/settings_tab.h"
 
 #include "config.h"
+#include "invoice_numbers.h"
 #include "logger.h"
 #include "message_box.h"
 #include "simple_translator.h"
@@ -115,6 +116,9 @@ void SettingsTab::build_company_group()
     company_tax_id = line();
     company_registration = line();
     company_bank = line();
+    company_swift = line();
+    invoice_number_pattern = line();
+    invoice_number_pattern->setPlaceholderText(default_invoice_number_pattern);
 }
 
 void SettingsTab::set_texts()
@@ -128,7 +132,8 @@ void SettingsTab::set_texts()
         {company_name, "Company Name:"}, {company_address, "Address:"}, {company_city, "City:"},
         {company_zip, "ZIP Code:"},      {company_country, "Country:"}, {company_phone, "Phone:"},
         {company_email, "Email:"},       {company_tax_id, "Tax ID:"},   {company_registration, "Registration:"},
-        {company_bank, "Bank Account:"},
+        {company_bank, "Bank Account:"}, {company_swift, "SWIFT:"},
+        {invoice_number_pattern, "settings.invoice_number_pattern"},
     };
     for (const auto& [field, label] : rows)
         set_row_label(field, tr(label));
@@ -155,6 +160,8 @@ void SettingsTab::load_settings()
     company_tax_id->setText(text("tax_id"));
     company_registration->setText(text("registration_number"));
     company_bank->setText(text("bank_account"));
+    company_swift->setText(text("swift"));
+    invoice_number_pattern->setText(config.get_qstring("invoice_number_pattern", default_invoice_number_pattern));
 }
 
 void SettingsTab::save_settings()
@@ -172,6 +179,7 @@ void SettingsTab::save_settings()
         {"tax_id", company_tax_id->text()},
         {"registration_number", company_registration->text()},
         {"bank_account", company_bank->text()},
+        {"swift", company_swift->text()},
     };
     for (const auto& [key, value] : fields)
         company.AddMember(rapidjson::StringRef(key), json::string(value.toStdString(), alloc), alloc);
@@ -184,6 +192,8 @@ void SettingsTab::save_settings()
         status = config.set("invoice_format", format_combo->currentText().toStdString());
     if (status)
         status = config.set_company_info(company);
+    if (status)
+        status = config.set("invoice_number_pattern", invoice_number_pattern->text().toStdString());
 
     if (status)
         MessageBox::information(this, tr("Success"), tr("Settings saved successfully!"));

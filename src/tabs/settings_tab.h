@@ -39,6 +39,8 @@ public:
     QLineEdit* company_registration = nullptr;
     QLineEdit* company_bank = nullptr;
     QPushButton* save_btn = nullptr;
+    QLineEdit* company_swift = nullptr;
+    QLineEdit* invoice_number_pattern = nullptr; // the top-level key, not part of company_info
 
 signals:
     void language_changed(const QString& language);

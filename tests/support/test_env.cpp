@@ -181,6 +181,16 @@ QStringList StdoutCapture::lines() const
 
 QString fixture_path(const QString& name) { return QStringLiteral(TILLORY_FIXTURES) + '/' + name; }
 
+void type_text(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 QByteArray read_bytes(const QString& path)
 {
     QFile f(path);

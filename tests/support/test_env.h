@@ -136,6 +136,9 @@ private:
 };
 
 QString fixture_path(const QString& name);
+// QTest::keyClicks for text in any script (keyClicks takes Latin-1 only): one
+// key press and release per character, carrying the character as its text.
+void type_text(QWidget* widget, const QString& text);
 QByteArray read_bytes(const QString& path);
 void write_bytes(const QString& path, const QByteArray& bytes);
 

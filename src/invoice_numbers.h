@@ -1,0 +1,46 @@
+#pragma once
+// Invoice numbers made from a pattern: {YYYY} the year of the invoice date,
+// {YY} its last two digits, {MM} its month, {NNN} a running number of at least
+// as many digits as there are N ({N} to any length); anything else is literal
+// text. The running number starts again at 1 whenever the year or month that
+// the pattern shows changes.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+inline constexpr char default_invoice_number_pattern[] = "{YYYY}-{NNN}";
+
+class InvoiceNumberPattern {
+public:
+    // An empty pattern is the default one; a pattern without a running number
+    // gets "-{NNN}" at its end, since it could give only one number a period.
+    explicit InvoiceNumberPattern(const QString& pattern = default_invoice_number_pattern);
+
+    // The number for `date` with running number `running`.
+    QString number(const QDate& date, std::uint64_t running) const;
+    // The running number of `number` when it fits the pattern for the year (and
+    // month) of `date`; nothing otherwise.
+    std::optional<std::uint64_t> running_number(const QString& number, const QDate& date) const;
+
+private:
+    // The literal text around the running number, with the date filled in.
+    QString before(const QDate& date) const;
+    QString after(const QDate& date) const;
+
+    QString pattern; // as used, after the two rules above
+    int running_at = 0;   // where the first {N...} starts in `pattern`
+    int running_size = 0; // its length, braces included
+    int digits = 3;       // the least number of digits it is written with
+};
+
+// The next free number for an invoice dated `invoice_date`: one more than the
+// greatest running number among `saved` (the numbers of the saved invoices)
+// that fit the pattern for that date, 1 when none does; a number that is
+// saved already, or whose file name (invoice_<number>.json, as
+// saved_invoice_file_name gives it) is among `file_names`, is passed over.
+QString next_invoice_number(const QString& pattern, const QDate& invoice_date, const QStringList& saved,
+                            const QStringList& file_names = {});

@@ -1,0 +1,39 @@
+#pragma once
+// The saved invoices of a folder (invoice_*.json) as a list shows them: number,
+// invoice date, client, total and currency. Each file is read whole, with
+// every check of the JSON reader, but only those values are kept: the lines
+// are read past without being built. Nothing is ever written.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+struct SavedInvoice {
+    QString path;      // the file, in the folder listed
+    QString file_name; // invoice_<number>.json
+    // A file that cannot be read (damaged, not UTF-8, no JSON) is listed with
+    // the reason and nothing else.
+    bool readable = true;
+    QString problem;
+    QString number;
+    QDate invoice_date;        // invalid when not stored as yyyy-MM-dd
+    QString invoice_date_text; // as stored
+    QString client;
+    std::optional<double> total; // a number, or a text that reads as one
+    QString currency;
+};
+
+// The saved invoices of `folder`, newest invoice date first; one date by
+// number, the greatest first (the digits of a number compared as numbers);
+// invoices without a readable date after those with one, and the unreadable
+// files last, by name. A file that reads but holds no invoice (an object with
+// a text invoice_number and a list of items) is not listed.
+std::vector<SavedInvoice> list_saved_invoices(const QString& folder);
+
+// The numbers of the readable invoices listed, for numbering.
+QStringList saved_numbers(const std::vector<SavedInvoice>& invoices);
+// The file names of everything listed, readable or not.
+QStringList saved_file_names(const std::vector<SavedInvoice>& invoices);

@@ -1,0 +1,137 @@
+// The saved invoices of a folder as the list shows them.
+#include "test_env.h"
+
+#include "saved_invoices.h"
+
+#include <QDir>
+
+namespace {
+
+// A saved record in its written form, with two lines whose own keys must not be
+// taken for the invoice's.
+QByteArray record(const char* number, const char* date, const char* client, const char* total,
+                  const char* currency = "USD")
+{
+    return QByteArray("{\n    \"invoice_number\": \"") + number + "\",\n    \"invoice_date\": \"" + date
+           + "\",\n    \"transaction_date\": \"2024-01-01\",\n    \"due_date\": \"2024-01-31\",\n    \"client\": \""
+           + client
+           + "\",\n    \"items\": [\n        {\"name\": \"A\", \"client\": \"inner\", \"total\": 1.0},\n"
+             "        {\"name\": \"B\", \"invoice_number\": \"inner\", \"total\": 2.0}\n    ],\n"
+             "    \"subtotal\": 1.0,\n    \"tax\": 0.0,\n    \"total\": "
+           + total + ",\n    \"legal_clauses\": \"\",\n    \"notes\": \"\",\n    \"currency\": \"" + currency
+           + "\",\n    \"format\": \"Universal\"\n}";
+}
+
+QByteArray nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
+
+// Every kind of file the folder may hold, by name.
+QList<QPair<QString, QByteArray>> folder_files()
+{
+    return {
+        {"invoice_2024-001.json", record("2024-001", "2024-03-01", "Zoran Zec - Zec d.o.o.", "100.0")},
+        {"invoice_2024-002.json", record("2024-002", "2024-03-05", "Ana - ", "129.6", "EUR")},
+        {"invoice_2024-010.json", record("2024-010", "2024-03-05", "Đurić - Mlekara", "\"12.5\"", "RSD")},
+        {"invoice_2024-9.json", record("2024-9", "2024-03-05", "Nine", "9.0")},
+        {"invoice_late.json", record("L-1", "2025-01-15", "中国贸易 - 公司", "5")},
+        {"invoice_undated.json", record("U-1", "05.03.2024", "Undated", "\"n/a\"")},
+        {"invoice_broken.json", "{\"invoice_number\": \"B-1\", \"items\": ["},
+        {"invoice_latin1.json", "{\"invoice_number\": \"\xe9\", \"items\": []}"},
+        {"invoice_deep.json", "{\"invoice_number\": \"D-1\", \"items\": " + nested(300) + "}"},
+        {"invoice_list.json", "[{\"invoice_number\": \"X\"}]"},
+        {"invoice_no_items.json", "{\"invoice_number\": \"Y\", \"client\": \"c\"}"},
+        {"invoice_number_not_text.json", "{\"invoice_number\": 7, \"items\": []}"},
+        {"current_invoice.json", record("C-1", "2024-03-09", "Current", "1.0")},
+        {"invoice_2024-003.json.replaced-20240301-101010", record("2024-003", "2024-03-09", "Old", "1.0")},
+        {"pricelist.json", "[]"},
+    };
+}
+
+} // namespace
+
+class TestSavedInvoices : public QObject {
+    Q_OBJECT
+private slots:
+    void lists_newest_first_and_unreadable_last();
+    void columns_from_the_top_level_only();
+    void numbers_and_file_names();
+    void empty_or_missing_folder();
+};
+
+void TestSavedInvoices::lists_newest_first_and_unreadable_last()
+{
+    TestEnv env;
+    for (const auto& [name, bytes] : folder_files())
+        write_bytes(env.work_file(name), bytes);
+    const std::vector<SavedInvoice> listed = list_saved_invoices(env.work());
+    QStringList order;
+    for (const SavedInvoice& invoice : listed)
+        order << invoice.file_name + (invoice.readable ? "" : " (unreadable)");
+    QCOMPARE(order, QStringList({
+                        "invoice_late.json",
+                        "invoice_2024-010.json", // one date: the greatest number first, digits as numbers
+                        "invoice_2024-9.json",
+                        "invoice_2024-002.json",
+                        "invoice_2024-001.json",
+                        "invoice_undated.json",
+                        "invoice_broken.json (unreadable)",
+                        "invoice_deep.json (unreadable)",
+                        "invoice_latin1.json (unreadable)",
+                    }));
+    // Listing changes no file.
+    for (const auto& [name, bytes] : folder_files())
+        QCOMPARE(read_bytes(env.work_file(name)), bytes);
+}
+
+void TestSavedInvoices::columns_from_the_top_level_only()
+{
+    TestEnv env;
+    for (const auto& [name, bytes] : folder_files())
+        write_bytes(env.work_file(name), bytes);
+    const std::vector<SavedInvoice> listed = list_saved_invoices(env.work());
+    QCOMPARE(int(listed.size()), 9);
+
+    const SavedInvoice& late = listed[0];
+    QCOMPARE(late.number, QString("L-1"));
+    QCOMPARE(late.invoice_date, QDate(2025, 1, 15));
+    QCOMPARE(late.client, QString::fromUtf8("中国贸易 - 公司"));
+    QCOMPARE(late.total, std::optional<double>(5.0));
+    QCOMPARE(late.currency, QString("USD"));
+    QCOMPARE(late.path, QDir(env.work()).filePath("invoice_late.json"));
+
+    const SavedInvoice& text_total = listed[1];
+    QCOMPARE(text_total.client, QString::fromUtf8("Đurić - Mlekara"));
+    QCOMPARE(text_total.total, std::optional<double>(12.5));
+    QCOMPARE(text_total.currency, QString("RSD"));
+
+    const SavedInvoice& undated = listed[5];
+    QVERIFY(!undated.invoice_date.isValid());
+    QCOMPARE(undated.invoice_date_text, QString("05.03.2024"));
+    QCOMPARE(undated.total, std::optional<double>());
+
+    const SavedInvoice& broken = listed[6];
+    QVERIFY(!broken.readable);
+    QVERIFY(!broken.problem.isEmpty());
+    QCOMPARE(broken.number, QString());
+    QVERIFY2(listed[7].problem.contains("deeper than 256"), qPrintable(listed[7].problem));
+}
+
+void TestSavedInvoices::numbers_and_file_names()
+{
+    TestEnv env;
+    for (const auto& [name, bytes] : folder_files())
+        write_bytes(env.work_file(name), bytes);
+    const std::vector<SavedInvoice> listed = list_saved_invoices(env.work());
+    QCOMPARE(saved_numbers(listed), QStringList({"L-1", "2024-010", "2024-9", "2024-002", "2024-001", "U-1"}));
+    QCOMPARE(saved_file_names(listed).size(), 9);
+    QCOMPARE(saved_file_names(listed).last(), QString("invoice_latin1.json"));
+}
+
+void TestSavedInvoices::empty_or_missing_folder()
+{
+    TestEnv env;
+    QVERIFY(list_saved_invoices(env.work()).empty());
+    QVERIFY(list_saved_invoices(env.work_file("missing")).empty());
+}
+
+TILLORY_TEST_MAIN(TestSavedInvoices)
+#include "tst_saved_invoices.moc"
