@@ -7,6 +7,7 @@
 #include "tabs/clients_tab.h"
 #include "tabs/invoice_item_dialog.h"
 #include "tabs/invoice_tab.h"
+#include "tabs/open_invoice_dialog.h"
 #include "tabs/pricelist_tab.h"
 
 #include <QComboBox>
@@ -640,6 +641,119 @@ private slots:
         emit app.clients_tab->records_saved();
         QCOMPARE(tab.client_combo->currentText(), QString());
         QCOMPARE(tab.swift_display->text(), QString());
+    }
+
+    // Two invoices saved, the form cleared: Open lists both newest first and
+    // brings the chosen one back; Duplicate gives it the next number and today.
+    void open_and_duplicate_saved_invoices()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        auto save_one = [&](const QString& number, const QDate& date, int quantity) {
+            tab.invoice_number->setText(number);
+            tab.invoice_date->setDate(date);
+            queue_item(0, quantity, 0, 8);
+            tab.add_item_btn->click();
+            tab.save_btn->click();
+        };
+        save_one("2026-001", QDate(2026, 3, 1), 1);
+        ui().queue_answer(QMessageBox::Yes);
+        tab.clear_btn->click();
+        save_one("2026-002", QDate(2026, 4, 1), 2);
+        QStringList listed;
+        ui().queue_dialog(answer_dialog<OpenInvoiceDialog>([&](OpenInvoiceDialog& d) {
+            for (int row = 0; row < d.shown_count(); ++row)
+                listed << d.shown_invoice(row).number;
+            d.select_row(1);
+            d.open_btn->click();
+            return QDialog::Accepted;
+        }));
+        ui().queue_answer(QMessageBox::No); // the form holds lines: asked first, and No keeps them
+        tab.open_btn->click();
+        QCOMPARE(tab.invoice_number->text(), QString("2026-002"));
+        ui().queue_dialog(answer_dialog<OpenInvoiceDialog>([](OpenInvoiceDialog& d) {
+            d.select_row(1);
+            d.open_btn->click();
+            return QDialog::Accepted;
+        }));
+        ui().queue_answer(QMessageBox::Yes);
+        tab.open_btn->click();
+        QCOMPARE(listed, (QStringList{"2026-002", "2026-001"}));
+        QCOMPARE(tab.invoice_number->text(), QString("2026-001"));
+        QCOMPARE(tab.invoice_date->date(), QDate(2026, 3, 1));
+        QCOMPARE(tab.lines().size(), size_t(1));
+        QCOMPARE(tab.lines()[0].quantity, 1LL);
+        QCOMPARE(tab.total_label->text(), QString("$10.80"));
+        QCOMPARE(read_json(env.work_file("current_invoice.json"))["invoice_number"].GetString(), "2026-001");
+
+        ui().queue_dialog(answer_dialog<OpenInvoiceDialog>([](OpenInvoiceDialog& d) {
+            d.select_row(0);
+            d.duplicate_btn->click();
+            return QDialog::Accepted;
+        }));
+        ui().queue_answer(QMessageBox::Yes);
+        tab.open_btn->click();
+        const QDate today = QDate::currentDate();
+        // 2026-001 and 2026-002 are saved: the next of this year, or the first of a later one.
+        QCOMPARE(tab.invoice_number->text(),
+                 today.year() == 2026 ? QString("2026-003") : QString::number(today.year()) + "-001");
+        QCOMPARE(tab.invoice_date->date(), today);
+        QCOMPARE(tab.transaction_date->date(), today);
+        QCOMPARE(tab.due_date->date(), today.addDays(30));
+        QCOMPARE(tab.lines()[0].quantity, 2LL);
+        QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_2026-001.json"),
+                       question_box("Confirm Clear", "Are you sure you want to clear the invoice?"),
+                       information_box("Success", "Invoice saved as invoice_2026-002.json"),
+                       question_box("Confirm Open", "The invoice in progress has lines. Replace it with the saved invoice?"),
+                       question_box("Confirm Open", "The invoice in progress has lines. Replace it with the saved invoice?"),
+                       question_box("Confirm Open", "The invoice in progress has lines. Replace it with the saved invoice?"));
+    }
+
+    // Next: one more than the greatest number of the pattern for the invoice's year.
+    void next_number_follows_the_saved_ones()
+    {
+        TestEnv env;
+        write_sources(env);
+        write_bytes(env.work_file("invoice_2025-007.json"), R"({"invoice_number": "2025-007", "invoice_date": "2025-05-01", "client": "", "items": [], "total": 0.0, "currency": "USD"})");
+        write_bytes(env.work_file("invoice_2025-003.json"), R"({"invoice_number": "2025-003", "invoice_date": "2025-02-01", "client": "", "items": [], "total": 0.0, "currency": "USD"})");
+        InvoiceTab tab;
+        tab.invoice_date->setDate(QDate(2025, 6, 1));
+        tab.next_number_btn->click();
+        QCOMPARE(tab.invoice_number->text(), QString("2025-008"));
+        tab.invoice_date->setDate(QDate(2026, 1, 2));
+        tab.next_number_btn->click();
+        QCOMPARE(tab.invoice_number->text(), QString("2026-001"));
+    }
+
+    // Saving over another invoice asks first and keeps it; the same invoice is replaced quietly.
+    void replacing_another_invoice_asks()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        tab.invoice_number->setText("INV/2024/1");
+        queue_item(0, 1, 0, 8);
+        tab.add_item_btn->click();
+        tab.save_btn->click();
+        tab.save_btn->click(); // the same invoice: no question
+        const QByteArray first = read_bytes(env.work_file("invoice_INV_2024_1.json"));
+        tab.invoice_number->setText("INV:2024:1"); // another number, the same file name
+        ui().queue_answer(QMessageBox::No);
+        tab.save_btn->click();
+        QCOMPARE(read_bytes(env.work_file("invoice_INV_2024_1.json")), first);
+        ui().queue_answer(QMessageBox::Yes);
+        tab.save_btn->click();
+        const QStringList kept = QDir(env.work()).entryList({"invoice_INV_2024_1.json.replaced-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(env.work_file(kept[0])), first);
+        QCOMPARE(QString(read_json(env.work_file("invoice_INV_2024_1.json"))["invoice_number"].GetString()),
+                 QString("INV:2024:1"));
+        QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_INV_2024_1.json"),
+                       information_box("Success", "Invoice saved as invoice_INV_2024_1.json"),
+                       question_box("Confirm Replace", "Invoice INV:2024:1 already exists. Replace it?"),
+                       question_box("Confirm Replace", "Invoice INV:2024:1 already exists. Replace it?"),
+                       information_box("Success", "Invoice saved as invoice_INV_2024_1.json"));
     }
 
     void print_pdf_data()
