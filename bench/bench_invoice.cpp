@@ -159,7 +159,7 @@ void timings()
         QApplication::processEvents();
         dialog.close();
     };
-    const Stats many = sample(7, [&] { open_dialog(&tab->pricelist_data); });
+    const Stats many = sample(7, [&] { open_dialog(&tab->pricelist_data()); });
     const Stats hundred = sample(7, [&] { open_dialog(&few); });
     print_stats("open the item dialog, 100,000 products", many);
     print_stats("open the item dialog, 100 products", hundred);
@@ -191,25 +191,41 @@ void timings()
         static_cast<InvoiceItemDialog&>(dialog).quantity_spin->setValue(2);
         return int(QDialog::Accepted);
     });
-    for (int lines : {100, 1000}) {
-        {
+    // An invoice in progress of many lines, restored by a tab of its own in a
+    // folder without the master files, then one line added to it.
+    const QString here = QDir::currentPath();
+    QDir().mkpath("long_invoice");
+    write_text("long_invoice/pricelist.json", R"([{"name": "Čaj 绿茶", "price": 10.5}])");
+    for (int lines : {100, 1000, 10000}) {
+        std::string text = R"({"items": [)";
+        for (int i = 0; i < lines; ++i)
+            text += std::string(i ? "," : "") + R"({"name": "Čaj 绿茶", "description": "Opis", "quantity": 2, )"
+                    R"("price": 10.5, "discount": 5.0, "tax": 20.0, "total": 23.94})";
+        text += R"(], "invoice_number": "L-1"})";
+        write_text("long_invoice/current_invoice.json", text);
+        QDir::setCurrent(here + "/long_invoice");
+        std::unique_ptr<InvoiceTab> long_tab;
+        reset_peak();
+        const long before = rss_kb();
+        const Stats restore = sample(3, [&] {
             QuietStdout quiet;
-            tab->invoice_items.SetArray();
-            auto& alloc = tab->invoice_items.GetAllocator();
-            json::Document line;
-            line.Parse(R"({"name": "Čaj 绿茶", "description": "Opis", "quantity": 2, "price": 10.5,)"
-                       R"("discount": 5.0, "tax": 20.0, "total": 23.94})");
-            for (int i = 0; i < lines - 1; ++i)
-                tab->invoice_items.PushBack(json::Value(line, alloc), alloc);
-            tab->update_items_table();
-        }
-        const Stats add = sample(5, [&] {
-            QuietStdout quiet;
-            tab->add_item(); // the file written, the totals, the table redrawn
+            long_tab = std::make_unique<InvoiceTab>();
             QApplication::processEvents();
         });
-        const std::string what = "Add Item on an invoice of " + std::to_string(lines) + " lines (to " + std::to_string(lines + 4) + ")";
-        print_stats(what.c_str(), add);
+        const std::string what = "restore an invoice in progress of " + std::to_string(lines) + " lines (tab built)";
+        print_stats(what.c_str(), restore);
+        std::printf("  peak memory above the start of it: %ld KiB\n", peak_rss_kb() - before);
+        if (lines <= 1000) {
+            const Stats add = sample(5, [&] {
+                QuietStdout quiet;
+                long_tab->add_item(); // the file written, the totals, the table redrawn
+                QApplication::processEvents();
+            });
+            const std::string added = "Add Item on an invoice of " + std::to_string(lines) + " lines";
+            print_stats(added.c_str(), add);
+        }
+        long_tab.reset();
+        QDir::setCurrent(here);
     }
     DialogRunner::set_hook({});
 }

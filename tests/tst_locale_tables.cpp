@@ -39,11 +39,11 @@ void TestLocaleTables::english_shape()
 {
     TestEnv env;
     const json::Value& en = default_locales::table("en");
-    QCOMPARE(int(en.MemberCount()), 167);
+    QCOMPARE(int(en.MemberCount()), 170);
     int labels = 0;
     for (const QString& key : keys_of(en))
         labels += text_of(en, key).endsWith(':');
-    QCOMPARE(labels, 51);
+    QCOMPARE(labels, 54);
 }
 
 void TestLocaleTables::each_language_data()

@@ -535,7 +535,7 @@ void TestMasterData::dialog_in_the_language_data()
     QTest::addColumn<QStringList>("labels"); // in row order; those without a key stay English
     QTest::newRow("pricelist") << int(Pricelist) << "Preislistenartikel"
                                << QStringList{
-                                      "Artikelnummer:", "Artikelbezeichnung:", "Description:", "Price:", "Einheit:"};
+                                      "Artikelnummer:", "Artikelbezeichnung:", "Beschreibung:", "Preis:", "Einheit:"};
     QTest::newRow("clients") << int(Clients) << "Kundendaten"
                              << QStringList{"Name:", "Company:", "E-Mail:", "Telefon:", "Adresse:", "Ort:", "Land:",
                                     "Steuernummer:", "Registernummer:", "Bankverbindung:", "SWIFT:", "Anmerkungen:"};
