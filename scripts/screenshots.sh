@@ -50,7 +50,8 @@ cat > "$HOME/.norvale_invoice/data/config.json" <<EOF
         "email": "orders@brightwood.example",
         "tax_id": "GB123456789",
         "registration_number": "09876543",
-        "bank_account": "GB29 NWBK 6016 1331 9268 19"
+        "bank_account": "GB29 NWBK 6016 1331 9268 19",
+        "swift": "NWBKGB2L"
     }
 }
 EOF

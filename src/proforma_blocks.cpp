@@ -35,6 +35,44 @@ pdf::Table title_band(const QString& title)
     return band;
 }
 
+pdf::Table item_table(const Translate& tr, pdf::Wrap header_wrap, size_t lines)
+{
+    pdf::Table table;
+    table.columns = {40, 60, 15, 20, 20, 15, 25};
+    table.header_rows = 1;
+    table.grid = 0.5;
+    table.grid_color = black;
+    table.place = pdf::Align::Center;
+    std::vector<pdf::Cell> header;
+    for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
+                            "common.discount_percent", "common.tax_percent", "common.total"}) {
+        pdf::Cell h = cell(text_of_key(tr, key), 10, true, pdf::Align::Center);
+        h.background = header_grey;
+        h.wrap = header_wrap;
+        header.push_back(std::move(h));
+    }
+    header[1].align = pdf::Align::Left;
+    table.rows.reserve(lines + 1);
+    table.rows.push_back(std::move(header));
+    return table;
+}
+
+pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, pdf::Cell total)
+{
+    pdf::Table totals;
+    totals.columns = {150, 30};
+    totals.place = pdf::Align::Right;
+    totals.rows = {{cell(text_of_key(tr, "invoice.subtotal"), 10, false, pdf::Align::Right), std::move(subtotal)},
+                   {cell(text_of_key(tr, "pdf.vat"), 10, false, pdf::Align::Right), std::move(vat)},
+                   {cell(text_of_key(tr, "common.total"), 10, true, pdf::Align::Right), std::move(total)}};
+    for (pdf::Cell& c : totals.rows[2]) {
+        c.bold = true;
+        c.color = white;
+        c.background = band_blue;
+    }
+    return totals;
+}
+
 QString label_and_value(const QString& label, const QString& value)
 {
     return label.endsWith(QChar(0xFF1A)) ? label + value : label + ' ' + value;

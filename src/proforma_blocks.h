@@ -29,6 +29,15 @@ pdf::Cell cell(QString text, double size, bool bold, pdf::Align align);
 // The title band: one cell across the text area, white bold 18 pt on blue.
 pdf::Table title_band(const QString& title);
 
+// The item table's frame: seven columns of 195 mm, centred on the page (7.5 mm
+// into each side margin), a 0.5 pt grid, and the grey bold header row of the
+// texts of `tr`, repeated on every page; its cells wrap as `header_wrap` says.
+pdf::Table item_table(const Translate& tr, pdf::Wrap header_wrap, size_t lines);
+
+// The totals: subtotal, VAT and total rows of a label and an amount, 150 and
+// 30 mm against the right margin, the last one bold, white on blue.
+pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, pdf::Cell total);
+
 // A label and its value on a page typeset for its language: one space between,
 // none after a full-width colon ("："), as Chinese is set.
 QString label_and_value(const QString& label, const QString& value);

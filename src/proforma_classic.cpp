@@ -74,22 +74,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(8);
 
     // Item table, centred on the page: 195 mm reach 7.5 mm into each side margin.
-    pdf::Table table;
-    table.columns = {40, 60, 15, 20, 20, 15, 25};
-    table.header_rows = 1;
-    table.grid = 0.5;
-    table.grid_color = black;
-    table.place = pdf::Align::Center;
-    std::vector<pdf::Cell> header;
-    for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
-                            "common.discount_percent", "common.tax_percent", "common.total"}) {
-        pdf::Cell h = cell(t(key), 10, true, pdf::Align::Center);
-        h.background = header_grey;
-        header.push_back(std::move(h));
-    }
-    header[1].align = pdf::Align::Left;
-    table.rows.reserve(invoice.lines.size() + 1);
-    table.rows.push_back(std::move(header));
+    pdf::Table table = item_table(tr, pdf::Wrap::Anywhere, invoice.lines.size());
     for (size_t i = 0; i < invoice.lines.size(); ++i) {
         const InvoiceLine& line = invoice.lines[i];
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
@@ -104,19 +89,9 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(6);
 
     // Totals against the right margin, no grid.
-    pdf::Table totals;
-    totals.columns = {150, 30};
-    totals.place = pdf::Align::Right;
-    totals.rows = {{cell(t("invoice.subtotal"), 10, false, pdf::Align::Right),
-                    cell(amount(money.subtotal), 10, false, pdf::Align::Right)},
-                   {cell(t("pdf.vat"), 10, false, pdf::Align::Right),
-                    cell(amount(money.tax), 10, false, pdf::Align::Right)},
-                   {cell(t("common.total"), 10, true, pdf::Align::Right),
-                    cell(amount(money.total), 10, true, pdf::Align::Right)}};
-    for (pdf::Cell& c : totals.rows[2]) {
-        c.color = white;
-        c.background = band_blue;
-    }
+    const pdf::Table totals =
+        totals_table(tr, cell(amount(money.subtotal), 10, false, pdf::Align::Right),
+                     cell(amount(money.tax), 10, false, pdf::Align::Right), cell(amount(money.total), 10, true, pdf::Align::Right));
     doc.table(totals);
     doc.gap(8);
 

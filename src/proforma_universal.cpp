@@ -180,19 +180,7 @@ Status render(
         doc.gap(5);
 
         // The lines, centred: 195 mm reach 7.5 mm into each side margin.
-        pdf::Table table;
-        table.columns = {40, 60, 15, 20, 20, 15, 25};
-        table.header_rows = 1;
-        table.grid = 0.5;
-        table.grid_color = black;
-        table.place = pdf::Align::Center;
-        std::vector<pdf::Cell> header;
-        for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
-                 "common.discount_percent", "common.tax_percent", "common.total"})
-            header.push_back(header_cell(t(key), pdf::Align::Center));
-        header[1].align = pdf::Align::Left;
-        table.rows.reserve(invoice.lines.size() + 1);
-        table.rows.push_back(std::move(header));
+        pdf::Table table = item_table(tr, pdf::Wrap::Words, invoice.lines.size());
         for (size_t i = 0; i < invoice.lines.size(); ++i) {
             const InvoiceLine& line = invoice.lines[i];
             table.rows.push_back(
@@ -206,18 +194,9 @@ Status render(
         doc.table(table);
         doc.gap(4);
 
-        pdf::Table totals;
-        totals.columns = {150, 30};
-        totals.place = pdf::Align::Right;
-        totals.rows = {{cell(t("invoice.subtotal"), 10, false, pdf::Align::Right),
-                           amount_cell(numbers.money(money.money(money.subtotal)), 10)},
-            {cell(t("pdf.vat"), 10, false, pdf::Align::Right), amount_cell(numbers.money(money.money(money.tax)), 10)},
-            {cell(t("common.total"), 10, true, pdf::Align::Right),
-                amount_cell(numbers.money(money.money(money.total)), 10, true)}};
-        for (pdf::Cell& c : totals.rows[2]) {
-            c.color = white;
-            c.background = band_blue;
-        }
+        pdf::Table totals = totals_table(tr, amount_cell(numbers.money(money.money(money.subtotal)), 10),
+            amount_cell(numbers.money(money.money(money.tax)), 10),
+            amount_cell(numbers.money(money.money(money.total)), 10, true));
         widen(totals, 1, 0, 60);
         doc.table(totals);
         doc.gap(3);
