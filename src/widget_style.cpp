@@ -57,6 +57,7 @@ void apply(QPushButton* button, Button look)
     case Button::Refresh: button->setStyleSheet(header_button_sheet("#FF9800", "#F57C00")); return;
     case Button::SaveInvoice: button->setStyleSheet(action_button_sheet("#2196F3", "#1976D2")); return;
     case Button::PrintPdf: button->setStyleSheet(action_button_sheet("#FF9800", "#F57C00")); return;
+    case Button::OpenInvoice: button->setStyleSheet(action_button_sheet("#607D8B", "#455A64")); return;
     case Button::Clear: button->setStyleSheet(action_button_sheet("#9E9E9E", "#757575")); return;
     case Button::ClearAll: button->setStyleSheet(action_button_sheet("#FF5722", "#E64A19")); return;
     case Button::RefreshInvoice: button->setStyleSheet(action_button_sheet("#FF9800", "#F57C00")); return;

@@ -21,6 +21,7 @@ enum class Button {
     Refresh,
     // The Invoice tab's action row (Add Item has the Add look).
     SaveInvoice,
+    OpenInvoice,
     PrintPdf,
     Clear,
     ClearAll,

@@ -133,7 +133,7 @@ void InvoiceTab::build_ui()
     };
     save_btn = button(widget_style::Button::SaveInvoice, &InvoiceTab::save_invoice);
     print_btn = button(widget_style::Button::PrintPdf, &InvoiceTab::print_pdf);
-    open_btn = button(widget_style::Button::SaveInvoice, &InvoiceTab::open_invoice);
+    open_btn = button(widget_style::Button::OpenInvoice, &InvoiceTab::open_invoice);
     clear_btn = button(widget_style::Button::Clear, &InvoiceTab::clear_invoice);
     clear_all_btn = button(widget_style::Button::ClearAll, &InvoiceTab::clear_all_data);
     refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
