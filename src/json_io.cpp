@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace json {
 
@@ -240,13 +241,49 @@ void append_string(std::string& out, const char* s, size_t n)
     out += '"';
 }
 
-void newline(std::string& out, int indent, int depth)
-{
-    out += '\n';
-    out.append(static_cast<size_t>(indent * depth), ' ');
-}
+// The text being written, handed on in pieces when a taker is given: each
+// piece ends between two values, so on a character boundary.
+class Writer {
+public:
+    using Taker = std::function<Status(std::string_view)>;
 
-void append_value(std::string& out, const Value& v, int indent, int depth)
+    Writer(int indent, Taker take = {}) : indent(indent), take(std::move(take)) {}
+
+    void value(const Value& v, int depth);
+    std::string& text() { return out; }
+    // Hands on what is left; the first refusal of the taker.
+    Status finish()
+    {
+        if (outcome && take && !out.empty())
+            outcome = take(out);
+        return outcome;
+    }
+
+private:
+    static constexpr size_t piece = size_t(1) << 18;
+
+    void newline(int depth)
+    {
+        out += '\n';
+        out.append(static_cast<size_t>(indent * depth), ' ');
+    }
+    // Between two values: hands a full piece on. False once the taker refused.
+    bool next()
+    {
+        if (take && out.size() >= piece && outcome) {
+            outcome = take(out);
+            out.clear();
+        }
+        return outcome.ok;
+    }
+
+    const int indent;
+    const Taker take;
+    std::string out;
+    Status outcome;
+};
+
+void Writer::value(const Value& v, int depth)
 {
     switch (v.GetType()) {
     case rapidjson::kNullType: out += "null"; break;
@@ -272,10 +309,12 @@ void append_value(std::string& out, const Value& v, int indent, int depth)
             if (!first)
                 out += ',';
             first = false;
-            newline(out, indent, depth + 1);
-            append_value(out, item, indent, depth + 1);
+            newline(depth + 1);
+            value(item, depth + 1);
+            if (!next())
+                return;
         }
-        newline(out, indent, depth);
+        newline(depth);
         out += ']';
         break;
     }
@@ -290,50 +329,57 @@ void append_value(std::string& out, const Value& v, int indent, int depth)
             if (!first)
                 out += ',';
             first = false;
-            newline(out, indent, depth + 1);
+            newline(depth + 1);
             append_string(out, m.name.GetString(), m.name.GetStringLength());
             out += ": ";
-            append_value(out, m.value, indent, depth + 1);
+            value(m.value, depth + 1);
+            if (!next())
+                return;
         }
-        newline(out, indent, depth);
+        newline(depth);
         out += '}';
         break;
     }
     }
 }
 
+const char* const not_utf8 = "the text to write is not valid UTF-8";
+
 } // namespace
 
 std::string write(const Value& value, int indent, size_t size_hint)
 {
-    std::string out;
-    out.reserve(size_hint);
-    append_value(out, value, indent, 0);
-    return out;
+    Writer writer(indent);
+    writer.text().reserve(size_hint);
+    writer.value(value, 0);
+    return std::move(writer.text());
 }
 
 Status write_bytes_file(const QString& path, std::string_view bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(file.errorString().toStdString());
-    const auto size = static_cast<qint64>(bytes.size());
-    // Flushed here because Qt 5's commit() does not check the flush it does on
-    // close: a write that fails there (full disk) would still be renamed over.
-    if (file.write(bytes.data(), size) != size || !file.flush() || !file.commit()) {
-        std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        return Status::failure(std::move(reason));
-    }
-    return Status::success();
+    return atomic_file::replace(path, bytes);
 }
 
 Status write_file(const QString& path, std::string_view content)
 {
     // What the next start could not read is never put in place of a file.
     if (!simdjson::validate_utf8(content.data(), content.size()))
-        return Status::failure("the text to write is not valid UTF-8");
+        return Status::failure(not_utf8);
     return write_bytes_file(path, content);
+}
+
+Status write_value_file(const QString& path, const Value& value, int indent, const atomic_file::Options& options)
+{
+    const auto produce = [&](atomic_file::Output& file) {
+        Writer writer(indent, [&file](std::string_view piece) {
+            if (!simdjson::validate_utf8(piece.data(), piece.size()))
+                return Status::failure(not_utf8);
+            return file.write(piece);
+        });
+        writer.value(value, 0);
+        return writer.finish();
+    };
+    return atomic_file::replace(path, produce, options);
 }
 
 Status create_file(const QString& path, std::string_view content)

@@ -1,5 +1,6 @@
 #include "proforma_classic.h"
 
+#include "atomic_file.h"
 #include "decimal.h"
 #include "pdf_layout.h"
 #include "record_values.h"
@@ -241,7 +242,10 @@ Status build(const json::Value& invoice, const json::Value& company, const QStri
     QByteArray bytes;
     if (Status made = render(invoice, company, bytes, currency, tr); !made)
         return made;
-    return pdf::save_file(filename, bytes);
+    if (Status saved = atomic_file::replace(filename, std::string_view(bytes.constData(), size_t(bytes.size())));
+        !saved)
+        return Status::failure("cannot write " + filename.toStdString() + ": " + saved.error);
+    return Status::success();
 }
 
 } // namespace proforma_classic

@@ -35,6 +35,7 @@ private slots:
     void round_trip_of_generated_documents();
     void keeps_member_order_and_values();
     void replaces_file_whole();
+    void writes_large_value_in_pieces();
 };
 
 void TestJsonIo::writes_doubles_data()
@@ -489,6 +490,33 @@ void TestJsonIo::replaces_file_whole()
     QVERIFY(!failed.error.empty());
     json::Document d;
     QVERIFY(!json::read_file(env.work_file("absent.json"), d));
+}
+
+// A value far larger than one piece is written as write() lays it out; text
+// that is not UTF-8 in a late piece leaves the old file and no temporary.
+void TestJsonIo::writes_large_value_in_pieces()
+{
+    TestEnv env;
+    json::Document doc(rapidjson::kArrayType);
+    auto& a = doc.GetAllocator();
+    for (int i = 0; i < 20000; ++i) {
+        json::Value r(rapidjson::kObjectType);
+        r.AddMember("name", json::string("Čaj \"" + std::to_string(i) + "\"\n绿茶", a), a);
+        r.AddMember("price", 0.5 + i, a);
+        r.AddMember("tags", json::Value(rapidjson::kArrayType).PushBack(i, a), a);
+        doc.PushBack(r, a);
+    }
+    const std::string text = json::write(doc, 4);
+    QVERIFY(text.size() > 1000000);
+    const QString path = env.work_file("big.json");
+    QVERIFY(json::write_value_file(path, doc, 4));
+    QVERIFY(read_bytes(path) == QByteArray::fromStdString(text));
+
+    doc[19999]["name"] = json::string("Caf\xED\xB0\x80" "e", a);
+    const Status invalid = json::write_value_file(path, doc, 4);
+    QCOMPARE(QString::fromStdString(invalid.error), QString("the text to write is not valid UTF-8"));
+    QVERIFY(read_bytes(path) == QByteArray::fromStdString(text));
+    QCOMPARE(QDir(env.work()).entryList(QDir::Files), QStringList({"big.json"}));
 }
 
 TILLORY_TEST_MAIN(TestJsonIo)
