@@ -32,11 +32,12 @@ constexpr int max_depth = 256;
 // double (std::from_chars), a whole number that fits 64 bits as an integer.
 Status parse(std::string_view text, Document& out);
 
-// Reads a whole file and parses it. A missing or unreadable file is an error too.
+// Reads a whole file and parses it, the file read piece by piece (json_events.h:
+// a file's faults are found in file order). A missing or unreadable file is an error too.
 Status read_file(const QString& path, Document& out);
 
-// Reads a whole file's bytes (for parse_events of json_events.h); a missing or
-// unreadable file is an error, with the same reason as read_file gives.
+// Reads a whole file's bytes; a missing or unreadable file is an error, with
+// the same reason as read_file gives.
 Status read_bytes(const QString& path, QByteArray& bytes);
 
 // Serialises `value` with `indent` spaces per level, one member a line, `": "`
