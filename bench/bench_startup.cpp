@@ -1,10 +1,12 @@
 // Start-up as a user waits for it: from the process's start to the first idle
 // turn of the event loop after the window's first paint, and the whole
 // process's peak memory (VmHWM) at that moment. Tillory (fresh account in
-// English; a stored language German or Chinese) beside a bare QMainWindow with
-// the same Refresh All button over four empty tabs. Every run is a child process
-// of its own with a fresh HOME and working folder; the kinds alternate, round
-// after round, so that load on the machine falls on all alike.
+// English; a stored language German or Chinese; English with a price list of
+// 100,000 products and 20,000 clients) beside a bare QMainWindow with the same
+// Refresh All button over four empty tabs. Every run is a child process of its
+// own with a fresh HOME and working folder; the kinds alternate, round after
+// round, so that load on the machine falls on all alike. The large files' share
+// is set beside a cold simdjson parse of both files and beside their size.
 #include "bench_support.h"
 #include "invoice_app.h"
 #include "services.h"
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,6 +130,26 @@ struct Kind {
     const char* name;
     const char* mode;     // "app" or "bare"
     const char* language; // stored in config.json before the start; nullptr: fresh account
+    bool large = false;   // the large price list and register in the working folder
+};
+
+// The large files, made once; each run of a large kind gets copies.
+struct LargeFiles {
+    QTemporaryDir dir;
+    QString pricelist = dir.path() + "/pricelist.json", clients = dir.path() + "/clients.json";
+    long long bytes = 0;
+
+    bool make()
+    {
+        for (const auto& [path, text] : {std::pair{pricelist, generate_pricelist(100000)},
+                                         std::pair{clients, generate_clients(20000)}}) {
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size()))
+                return false;
+            bytes += qint64(text.size());
+        }
+        return true;
+    }
 };
 
 struct Run {
@@ -135,12 +158,16 @@ struct Run {
     std::vector<double> phases;
 };
 
-bool run_child(const std::string& self, const Kind& kind, Run& run)
+bool run_child(const std::string& self, const Kind& kind, const LargeFiles& large, Run& run)
 {
     QTemporaryDir dir;
     const QString home = dir.path() + "/home", work = dir.path() + "/work";
     QDir().mkpath(home);
     QDir().mkpath(work);
+    if (kind.large)
+        for (const auto& [from, name] : {std::pair{large.pricelist, "pricelist.json"}, {large.clients, "clients.json"}})
+            if (!QFile::copy(from, work + '/' + name))
+                return false;
     if (kind.language) {
         QDir().mkpath(home + "/.norvale_invoice/data");
         QFile config(home + "/.norvale_invoice/data/config.json");
@@ -194,18 +221,25 @@ int main(int argc, char** argv)
         return child(argc, argv, std::strcmp(argv[2], "app") == 0);
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    LargeFiles large;
+    if (!large.make()) {
+        std::fprintf(stderr, "the large files could not be written\n");
+        return 1;
+    }
     const std::vector<Kind> kinds = {
         {"bare window, four tabs", "bare", nullptr},
         {"Tillory, English (fresh)", "app", nullptr},
         {"Tillory, German", "app", "de"},
         {"Tillory, Chinese", "app", "zh"},
+        {"Tillory, English, large", "app", nullptr, true},
     };
+    const size_t english = 1, large_kind = 4;
     std::vector<std::vector<Run>> runs(kinds.size());
     // One unmeasured start of each kind first, so that every kind finds the
     // libraries and fonts in the page cache alike.
     for (const Kind& kind : kinds) {
         Run warm;
-        if (!run_child(self, kind, warm)) {
+        if (!run_child(self, kind, large, warm)) {
             std::fprintf(stderr, "child \"%s\" failed\n", kind.name);
             return 1;
         }
@@ -214,7 +248,7 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < kinds.size(); ++i) {
             const size_t k = (i + static_cast<size_t>(r)) % kinds.size(); // each kind leads in turn
             Run run;
-            if (!run_child(self, kinds[k], run)) {
+            if (!run_child(self, kinds[k], large, run)) {
                 std::fprintf(stderr, "child \"%s\" failed\n", kinds[k].name);
                 return 1;
             }
@@ -252,7 +286,35 @@ int main(int argc, char** argv)
                         s_kb.median / base_kb.median);
         std::printf("\n");
     }
-    std::printf("goal: wall and peak ratios <= 1.3 for English and German\n\n");
+    std::printf("goal: wall and peak ratios <= 1.3 for English and German, 1.5 for Chinese\n\n");
+
+    // What the large files add, round by round beside the English start of the
+    // same round, against a cold simdjson parse of both files and their size.
+    std::vector<double> added_ms, added_kb;
+    for (int r = 0; r < rounds; ++r) {
+        added_ms.push_back(runs[large_kind][size_t(r)].ms - runs[english][size_t(r)].ms);
+        added_kb.push_back(double(runs[large_kind][size_t(r)].kb - runs[english][size_t(r)].kb));
+    }
+    auto text_of = [](const QString& path) {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        return in.readAll().toStdString();
+    };
+    std::vector<double> simd_ms;
+    for (int r = 0; r < rounds; ++r)
+        simd_ms.push_back((simdjson_parse_seconds(large.pricelist, text_of(large.pricelist), 1).cold
+                           + simdjson_parse_seconds(large.clients, text_of(large.clients), 1).cold)
+                          * 1e3);
+    const Spread s_added = spread(added_ms), s_simd = spread(simd_ms), s_kb = spread(added_kb);
+    const double file_kb = double(large.bytes) / 1024;
+    std::printf("100,000 products and 20,000 clients (files %.1f MiB), beside the English start of each round:\n",
+                file_kb / 1024);
+    std::printf("  start time added            %6.1f ms [%6.1f - %6.1f]\n", s_added.median, s_added.low, s_added.high);
+    std::printf("  simdjson parse of both, cold %6.1f ms [%6.1f - %6.1f]\n", s_simd.median, s_simd.low, s_simd.high);
+    std::printf("  ratio                        %6.2f x   (goal <= 1)\n", s_added.median / s_simd.median);
+    std::printf("  peak memory added           %6.1f MiB [%6.1f - %6.1f]\n", s_kb.median / 1024, s_kb.low / 1024,
+                s_kb.high / 1024);
+    std::printf("  ratio to the files' size     %6.2f x   (goal <= 2)\n\n", s_kb.median / file_kb);
 
     std::printf("inside the process, median ms: services, QApplication, window built, show(), to first paint\n");
     for (size_t k = 0; k < kinds.size(); ++k) {

@@ -1,12 +1,11 @@
 #include "config.h"
+#include "atomic_file.h"
 #include "process_wide.h"
 #include "logger.h"
 #include "paths.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <filesystem>
 #include <memory>
@@ -88,20 +87,6 @@ Status copy_keeping_times(const QString& from, const QString& to)
     return Status::success();
 }
 
-// A save killed between writing its temporary file and renaming it leaves the
-// file behind, named after its target and six random letters or digits.
-void remove_leftover_temporaries(const QString& config_file)
-{
-    const QFileInfo info(config_file);
-    const QRegularExpression leftover("^" + QRegularExpression::escape(info.fileName())
-                                      + "(\\.backup)?\\.[A-Za-z0-9]{6}$");
-    const QString backup_name = info.fileName() + ".backup";
-    QDir dir = info.dir();
-    for (const QString& name : dir.entryList({info.fileName() + ".*"}, QDir::Files | QDir::Hidden))
-        if (name != backup_name && leftover.match(name).hasMatch())
-            dir.remove(name);
-}
-
 std::string path_text(const QString& path) { return path.toStdString(); }
 
 } // namespace
@@ -109,7 +94,9 @@ std::string path_text(const QString& path) { return path.toStdString(); }
 Config::Config()
 {
     config_file = ensure_app_dirs() + "/data/config.json";
-    remove_leftover_temporaries(config_file);
+    // What saves killed midway left behind, of the file and of its backup.
+    atomic_file::remove_stale_temporaries(config_file);
+    atomic_file::remove_stale_temporaries(config_file + ".backup");
     default_config.Parse(kDefaultConfig);
     config = load_config();
 }

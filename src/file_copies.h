@@ -6,6 +6,10 @@
 
 #include <QString>
 
-// Copies `path` beside itself as <path>.<tag>-<yyyyMMdd-HHmmss> (a number added
-// when that name exists); `copy` gets the copy's path. Failing changes nothing.
+// <path>.<tag>-<yyyyMMdd-HHmmss>, with a number added when that name exists:
+// the name of a copy kept beside `path` now.
+QString copy_name_beside(const QString& path, const QString& tag);
+
+// Copies `path` beside itself under copy_name_beside; `copy` gets the copy's
+// path. Failing changes nothing.
 Status keep_copy_beside(const QString& path, const QString& tag, QString* copy = nullptr);

@@ -22,7 +22,7 @@ Status build(const Invoice& invoice, const Party& seller, const QString& filenam
     QByteArray bytes;
     if (Status made = proforma_universal::render(invoice, seller, bytes, tr, locale_for_language(language)); !made)
         return made;
-    return pdf::save_file(filename, bytes);
+    return proforma::write_pdf(filename, bytes);
 }
 
 } // namespace invoice_page

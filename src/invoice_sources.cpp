@@ -49,7 +49,7 @@ bool is_display_text(std::string_view key, std::string_view name, std::string_vi
 template <class Sink>
 class RecordWalk {
 public:
-    RecordWalk(const json::EventReader& reader, Sink& sink, std::initializer_list<std::string_view> keys)
+    RecordWalk(json::FileEventReader& reader, Sink& sink, std::initializer_list<std::string_view> keys)
         : reader(reader), sink(sink), keys(keys)
     {
     }
@@ -105,6 +105,7 @@ private:
         else if (root == Root::List && depth == 1) {
             record_is_object = object;
             record_start = reader.offset() - 1;
+            reader.keep_from(record_start); // for end_record's text
             seen = 0;
             wanted = -1;
             sink.begin_record();
@@ -123,13 +124,13 @@ private:
         if (depth == 2 && wanted >= 0) {
             // A list or an object where a text belongs (a hand-edited file): read
             // on its own, to be shown as its JSON text.
-            const std::string_view value = reader.text().substr(value_start, reader.offset() - value_start);
+            const std::string_view value = reader.slice(value_start, reader.offset());
             json::parse(value, scratch); // read and checked already
             deliver(scratch);
         } else if (depth == 1) {
             if (!record_is_object)
                 return sink.end_record({});
-            return sink.end_record(reader.text().substr(record_start, reader.offset() - record_start));
+            return sink.end_record(reader.slice(record_start, reader.offset()));
         }
         return true;
     }
@@ -141,7 +142,7 @@ private:
         wanted = -1;
     }
 
-    const json::EventReader& reader;
+    json::FileEventReader& reader;
     Sink& sink;
     std::initializer_list<std::string_view> keys;
     Root root = Root::None;
@@ -153,26 +154,23 @@ private:
     json::Document scratch;
 };
 
-// Reads the list of records of `path` into `sink`. Absent when there is no
-// file; Failed with the reason in `error` when it cannot be read, is damaged or
-// holds no list. A sink that stops the walk leaves the rest unread: Read.
+// Reads the list of records of `path` into `sink`, the file piece by piece.
+// Absent when there is no file; Failed with the reason in `error` when it
+// cannot be read, is damaged or holds no list. A sink that stops the walk
+// leaves the rest of the file unread: Read.
 template <class Sink>
 SourceLoaded walk_records(const QString& path, Sink& sink, std::initializer_list<std::string_view> keys,
                           std::string* error)
 {
     if (!QFile::exists(path))
         return SourceLoaded::Absent;
-    QByteArray bytes;
-    Status read = json::read_bytes(path, bytes);
-    if (read) {
-        json::EventReader reader(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        RecordWalk<Sink> walk(reader, sink, keys);
-        read = reader.read(walk);
-        if (reader.stopped())
-            return SourceLoaded::Read;
-        if (read && !walk.is_list())
-            read = Status::failure("the file does not hold a list of records");
-    }
+    json::FileEventReader reader(path);
+    RecordWalk<Sink> walk(reader, sink, keys);
+    Status read = reader.read(walk);
+    if (reader.stopped())
+        return SourceLoaded::Read;
+    if (read && !walk.is_list())
+        read = Status::failure("the file does not hold a list of records");
     if (!read) {
         if (error)
             *error = read.error;

@@ -1,7 +1,10 @@
 #pragma once
 // The JSON text as a stream of events, read with every check of json::parse (it
 // is the same reader): for a reader that keeps only a part of a large file
-// instead of building the whole document.
+// instead of building the whole document. The text comes from memory
+// (EventReader) or from a file read piece by piece (FileEventReader), which
+// reads no further than the handler asks: a handler that stops early leaves
+// the rest of the file unread.
 //
 // A handler has the methods of a rapidjson handler that json::parse delivers:
 // Null(), Bool(b), Int64(i), Uint64(u), Double(d), String(s, n, copy),
@@ -15,9 +18,16 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <QFile>
+#include <QString>
+
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace json {
 
@@ -25,9 +35,14 @@ namespace checks {
 // What is wrong with the text as a whole (a byte-order mark, invalid UTF-8);
 // empty when nothing.
 std::string text_fault(std::string_view text);
+std::string byte_order_mark_fault(std::string_view start);
+extern const char* const not_utf8;
 // A UTF-16 surrogate encoded on its own, which only a \u escape can make in a
 // text that is valid UTF-8.
 bool has_surrogate(const char* s, size_t n);
+// Whether a \u escape may be in `text` (the byte before it given apart, for a
+// text read in pieces): without one, no text read from it holds a surrogate.
+bool may_escape_unicode(char before, std::string_view text);
 
 struct Number {
     enum Kind { Int64, Uint64, Double, TooBig, Invalid } kind;
@@ -39,15 +54,167 @@ struct Number {
 // integer, anything else as the nearest double.
 Number number(std::string_view text);
 
+inline bool json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// The end of the run of white space, or of plain text characters (anything but
+// a quote, a backslash or a control character), that starts at `p`.
+const char* space_run_end(const char* p, const char* end);
+const char* plain_run_end(const char* p, const char* end);
 // What follows the value that ends at `end`; empty when only white space.
 std::string trailing_fault(std::string_view text, size_t end);
+// The same for the first byte after the white space, `c` at `offset`.
+std::string trailing_fault(char c, size_t offset);
 std::string syntax_fault(rapidjson::ParseErrorCode code, size_t offset);
 std::string at_byte(size_t offset);
 } // namespace checks
 
-class EventReader {
+// The text in memory, checked as a whole before it is read.
+class TextSource : public rapidjson::MemoryStream {
 public:
-    explicit EventReader(std::string_view text) : source(text), in(text.data(), text.size()) {}
+    explicit TextSource(std::string_view text) : MemoryStream(text.data(), text.size()), text(text) {}
+
+    std::string start();
+    std::string fault() const { return {}; }
+    std::string trailing() { return checks::trailing_fault(text, Tell()); }
+    bool may_hold_surrogates() const { return escapes; }
+    std::string_view slice(size_t from, size_t to) const { return text.substr(from, to - from); }
+    void keep_from(size_t) {}
+
+    void skip_space()
+    {
+        if (src_ != end_ && checks::json_space(*src_))
+            src_ = checks::space_run_end(src_, end_);
+    }
+    template <class Put>
+    void copy_plain(Put put)
+    {
+        const char* run = src_;
+        src_ = checks::plain_run_end(src_, end_);
+        put(run, size_t(src_ - run));
+    }
+
+private:
+    std::string_view text;
+    bool escapes = true;
+};
+
+// A file read piece by piece as the parser asks, each piece checked as UTF-8
+// before the parser sees it; only the bytes from the mark of keep_from() on
+// are held besides the piece being read.
+class FileSource {
+public:
+    using Ch = char;
+
+    explicit FileSource(const QString& path);
+    ~FileSource();
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    // The stream the parser reads.
+    Ch Peek() const { return next != end ? *next : '\0'; }
+    Ch Take()
+    {
+        if (next == end)
+            return '\0';
+        const Ch c = *next++;
+        if (next == end)
+            fill();
+        return c;
+    }
+    size_t Tell() const { return base + size_t(next - buffer); }
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    size_t PutEnd(Ch*) { return 0; }
+
+    // The file opened and its first piece read; the fault found, if any.
+    std::string start();
+    // What stopped the reading before the end of the file: a read error or
+    // a byte that is not UTF-8.
+    std::string fault() const { return problem; }
+    std::string trailing();
+    bool may_hold_surrogates() const { return escapes; }
+    // The text from offset `from` on must stay readable through slice().
+    void keep_from(size_t from) { mark = from; }
+    std::string_view slice(size_t from, size_t to) const { return {buffer + (from - base), to - from}; }
+
+    void skip_space()
+    {
+        // Most calls find no space at all: the run's search is skipped then.
+        while (next != end ? checks::json_space(*next) : !at_end) {
+            next = checks::space_run_end(next, end);
+            if (next == end)
+                fill();
+        }
+    }
+    template <class Put>
+    void copy_plain(Put put)
+    {
+        for (;;) {
+            const char* run = next;
+            next = checks::plain_run_end(next, end);
+            put(run, size_t(next - run));
+            if (next != end || at_end)
+                return;
+            fill();
+        }
+    }
+
+private:
+    void fill();
+
+    QFile file;
+    char* buffer = nullptr;
+    size_t room = 0;
+    size_t base = 0;        // the file offset of buffer[0]
+    const char* next = nullptr; // the byte the parser reads next
+    const char* end = nullptr;  // the end of what the parser may read (checked)
+    char* filled = nullptr; // the end of what was read (a character cut at the end waits here)
+    size_t mark = SIZE_MAX; // kept from this file offset on
+    bool at_end = false;
+    bool escapes = false;
+    std::string problem;
+};
+
+} // namespace json
+
+// The parser's two inner loops, a run at a time rather than a byte at a time
+// through Peek() and Take(): white space, and the plain characters of a text.
+// rapidjson does the same for its own in-memory streams.
+namespace rapidjson {
+template <>
+inline void SkipWhitespace(json::TextSource& in)
+{
+    in.skip_space();
+}
+template <>
+inline void SkipWhitespace(json::FileSource& in)
+{
+    in.skip_space();
+}
+template <>
+template <>
+inline void Reader::ScanCopyUnescapedString(json::TextSource& in, StackStream<char>& out)
+{
+    in.copy_plain([&out](const char* s, size_t n) { std::memcpy(out.Push(static_cast<SizeType>(n)), s, n); });
+}
+template <>
+template <>
+inline void Reader::ScanCopyUnescapedString(json::FileSource& in, StackStream<char>& out)
+{
+    in.copy_plain([&out](const char* s, size_t n) { std::memcpy(out.Push(static_cast<SizeType>(n)), s, n); });
+}
+} // namespace rapidjson
+
+namespace json {
+
+// Reads JSON text from a Source (TextSource, FileSource) into a handler.
+template <class Source>
+class BasicEventReader {
+public:
+    template <class... Args>
+    explicit BasicEventReader(Args&&... args) : source(std::forward<Args>(args)...)
+    {
+    }
 
     // Reads the whole text into `handler`. Refused as json::parse refuses; a
     // handler that returns false stops the reading with a failure too, and
@@ -57,18 +224,22 @@ public:
 
     // The offset of the byte read next. In StartObject/StartArray the bracket
     // is at offset() - 1; in EndObject/EndArray offset() is just past it.
-    size_t offset() const { return in.Tell(); }
-    std::string_view text() const { return source; }
+    size_t offset() const { return source.Tell(); }
+    // The text between two offsets; for a file, only what keep_from() kept.
+    std::string_view slice(size_t from, size_t to) const { return source.slice(from, to); }
+    void keep_from(size_t from) { source.keep_from(from); }
     bool stopped() const { return stopped_by_handler; }
 
 private:
     template <class Handler>
     class Checked;
 
-    std::string_view source;
-    rapidjson::MemoryStream in;
+    Source source;
     bool stopped_by_handler = false;
 };
+
+using EventReader = BasicEventReader<TextSource>;
+using FileEventReader = BasicEventReader<FileSource>;
 
 // Reads `text` into `handler`; see EventReader::read.
 template <class Handler>
@@ -81,10 +252,11 @@ Status parse_events(std::string_view text, Handler& handler)
 // The checks the parser lacks, between it and the handler: the nesting depth,
 // lone surrogates, and numbers (handed over as their text) converted by the
 // standard library.
+template <class Source>
 template <class Handler>
-class EventReader::Checked {
+class BasicEventReader<Source>::Checked {
 public:
-    Checked(Handler& handler, const rapidjson::MemoryStream& in) : handler(handler), in(in) {}
+    Checked(Handler& handler, const Source& in) : handler(handler), in(in) {}
 
     const std::string& reason() const { return why; }
 
@@ -129,7 +301,7 @@ private:
 
     bool text(const char* s, size_t n)
     {
-        if (!checks::has_surrogate(s, n))
+        if (!in.may_hold_surrogates() || !checks::has_surrogate(s, n))
             return true;
         return fail("A text holds a lone surrogate escape (\\uD800 to \\uDFFF)." + checks::at_byte(in.Tell()));
     }
@@ -149,30 +321,35 @@ private:
     }
 
     Handler& handler;
-    const rapidjson::MemoryStream& in;
+    const Source& in;
     int depth = 0;
     std::string why;
 };
 
+template <class Source>
 template <class Handler>
-Status EventReader::read(Handler& handler)
+Status BasicEventReader<Source>::read(Handler& handler)
 {
-    if (std::string fault = checks::text_fault(source); !fault.empty())
+    if (std::string fault = source.start(); !fault.empty())
         return Status::failure(std::move(fault));
-    Checked<Handler> checked(handler, in);
+    Checked<Handler> checked(handler, source);
     rapidjson::Reader reader;
     // Numbers come as their text; the parser stops after the value, and what
     // follows it is checked apart: its end-of-input mark is a NUL byte, which
     // would otherwise hide the rest of the text.
     const rapidjson::ParseResult result =
-        reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag>(in, checked);
+        reader.Parse<rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag>(source, checked);
     if (result.IsError()) {
         if (!checked.reason().empty())
             return Status::failure(checked.reason());
         stopped_by_handler = result.Code() == rapidjson::kParseErrorTermination;
+        // A file that stopped early (a byte not UTF-8, a read error) looks
+        // cut short to the parser; the cause is what stopped it.
+        if (std::string fault = source.fault(); !fault.empty() && !stopped_by_handler)
+            return Status::failure(std::move(fault));
         return Status::failure(checks::syntax_fault(result.Code(), result.Offset()));
     }
-    if (std::string fault = checks::trailing_fault(source, in.Tell()); !fault.empty())
+    if (std::string fault = source.trailing(); !fault.empty())
         return Status::failure(std::move(fault));
     return Status::success();
 }

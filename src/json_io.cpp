@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <functional>
+#include <utility>
 
 namespace json {
 
@@ -26,15 +30,37 @@ namespace checks {
 
 std::string at_byte(size_t offset) { return " (at byte " + std::to_string(offset) + ")"; }
 
-std::string text_fault(std::string_view text)
+const char* const not_utf8 = "the file is not valid UTF-8 (invalid encoding)";
+
+std::string byte_order_mark_fault(std::string_view start)
 {
     // The common parsers skip a byte-order mark silently; our files must not have one.
-    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
+    if (start.size() >= 3 && std::memcmp(start.data(), "\xEF\xBB\xBF", 3) == 0)
         return "the file starts with a byte-order mark";
+    return {};
+}
+
+std::string text_fault(std::string_view text)
+{
+    if (std::string fault = byte_order_mark_fault(text); !fault.empty())
+        return fault;
     // A vectorised check is several times faster than the parser's own one.
     if (!simdjson::validate_utf8(text.data(), text.size()))
-        return "the file is not valid UTF-8 (invalid encoding)";
+        return not_utf8;
     return {};
+}
+
+bool may_escape_unicode(char before, std::string_view text)
+{
+    if (text.empty())
+        return false;
+    if (before == '\\' && text[0] == 'u')
+        return true;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\\', size_t(end - p)))); p += 2)
+        if (p + 1 == end || p[1] == 'u')
+            return true; // a backslash at the end may start one with the next piece
+    return false;
 }
 
 // The input is checked as UTF-8 before parsing, so only a \u escape of a lone
@@ -84,8 +110,60 @@ bool underflows(std::string_view number)
     return order + exponent < 0;
 }
 
-bool json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 } // namespace
+
+namespace {
+struct ByteClasses {
+    bool space[256] = {};
+    bool plain[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c)
+            plain[c] = c >= 0x20 && c != '"' && c != '\\';
+        for (unsigned char c : {' ', '\n', '\r', '\t'})
+            space[c] = true;
+    }
+};
+constexpr ByteClasses byte_classes;
+} // namespace
+
+// Sixteen bytes at a time where the processor can (a mask of the bytes that
+// end the run, the first found by its lowest bit), then byte by byte.
+const char* space_run_end(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(' '), newline = _mm_set1_epi8('\n'), ret = _mm_set1_epi8('\r'),
+                  tab = _mm_set1_epi8('\t');
+    for (; end - p >= 16; p += 16) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i white = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(s, space), _mm_cmpeq_epi8(s, newline)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(s, ret), _mm_cmpeq_epi8(s, tab)));
+        if (const unsigned other = ~unsigned(_mm_movemask_epi8(white)) & 0xFFFF)
+            return p + __builtin_ctz(other);
+    }
+#endif
+    while (p != end && byte_classes.space[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+const char* plain_run_end(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1F);
+    for (; end - p >= 16; p += 16) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // max(s, 0x1F) == 0x1F for a byte below 0x20, taken as unsigned
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(s, quote), _mm_cmpeq_epi8(s, backslash)),
+                                          _mm_cmpeq_epi8(_mm_max_epu8(s, control), control));
+        if (const unsigned found = unsigned(_mm_movemask_epi8(stop)))
+            return p + __builtin_ctz(found);
+    }
+#endif
+    while (p != end && byte_classes.plain[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
 
 Number number(std::string_view t)
 {
@@ -115,15 +193,20 @@ Number number(std::string_view t)
     return n;
 }
 
+std::string trailing_fault(char c, size_t offset)
+{
+    return std::string(c == '\0' ? "A NUL byte follows the value; only white space may."
+                                  : "The document root must not be followed by other values.")
+           + at_byte(offset);
+}
+
 std::string trailing_fault(std::string_view text, size_t end)
 {
     while (end < text.size() && json_space(text[end]))
         ++end;
     if (end == text.size())
         return {};
-    return std::string(text[end] == '\0' ? "A NUL byte follows the value; only white space may."
-                                         : "The document root must not be followed by other values.")
-           + at_byte(end);
+    return trailing_fault(text[end], end);
 }
 
 std::string syntax_fault(rapidjson::ParseErrorCode code, size_t offset)
@@ -132,6 +215,12 @@ std::string syntax_fault(rapidjson::ParseErrorCode code, size_t offset)
 }
 
 } // namespace checks
+
+std::string TextSource::start()
+{
+    escapes = checks::may_escape_unicode('\0', text);
+    return checks::text_fault(text);
+}
 
 Status parse(std::string_view text, Document& out)
 {
@@ -174,12 +263,17 @@ Status read_bytes(const QString& path, QByteArray& bytes)
 
 Status read_file(const QString& path, Document& out)
 {
-    QByteArray bytes;
-    if (Status read = read_bytes(path, bytes); !read) {
+    // Read piece by piece: the file's text is never held beside the document.
+    FileEventReader reader(path);
+    Status read;
+    auto generate = [&](Document& doc) {
+        read = reader.read(doc);
+        return read.ok;
+    };
+    out.Populate(generate);
+    if (!read)
         out.SetNull();
-        return read;
-    }
-    return parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), out);
+    return read;
 }
 
 void append_double(std::string& out, double value)
@@ -255,13 +349,49 @@ void append_string(std::string& out, const char* s, size_t n)
     out += '"';
 }
 
-void newline(std::string& out, int indent, int depth)
-{
-    out += '\n';
-    out.append(static_cast<size_t>(indent * depth), ' ');
-}
+// The text being written, handed on in pieces when a taker is given: each
+// piece ends between two values, so on a character boundary.
+class Writer {
+public:
+    using Taker = std::function<Status(std::string_view)>;
 
-void append_value(std::string& out, const Value& v, int indent, int depth)
+    Writer(int indent, Taker take = {}) : indent(indent), take(std::move(take)) {}
+
+    void value(const Value& v, int depth);
+    std::string& text() { return out; }
+    // Hands on what is left; the first refusal of the taker.
+    Status finish()
+    {
+        if (outcome && take && !out.empty())
+            outcome = take(out);
+        return outcome;
+    }
+
+private:
+    static constexpr size_t piece = size_t(1) << 18;
+
+    void newline(int depth)
+    {
+        out += '\n';
+        out.append(static_cast<size_t>(indent * depth), ' ');
+    }
+    // Between two values: hands a full piece on. False once the taker refused.
+    bool next()
+    {
+        if (take && out.size() >= piece && outcome) {
+            outcome = take(out);
+            out.clear();
+        }
+        return outcome.ok;
+    }
+
+    const int indent;
+    const Taker take;
+    std::string out;
+    Status outcome;
+};
+
+void Writer::value(const Value& v, int depth)
 {
     switch (v.GetType()) {
     case rapidjson::kNullType: out += "null"; break;
@@ -287,10 +417,12 @@ void append_value(std::string& out, const Value& v, int indent, int depth)
             if (!first)
                 out += ',';
             first = false;
-            newline(out, indent, depth + 1);
-            append_value(out, item, indent, depth + 1);
+            newline(depth + 1);
+            value(item, depth + 1);
+            if (!next())
+                return;
         }
-        newline(out, indent, depth);
+        newline(depth);
         out += ']';
         break;
     }
@@ -305,50 +437,57 @@ void append_value(std::string& out, const Value& v, int indent, int depth)
             if (!first)
                 out += ',';
             first = false;
-            newline(out, indent, depth + 1);
+            newline(depth + 1);
             append_string(out, m.name.GetString(), m.name.GetStringLength());
             out += ": ";
-            append_value(out, m.value, indent, depth + 1);
+            value(m.value, depth + 1);
+            if (!next())
+                return;
         }
-        newline(out, indent, depth);
+        newline(depth);
         out += '}';
         break;
     }
     }
 }
 
+const char* const not_utf8 = "the text to write is not valid UTF-8";
+
 } // namespace
 
 std::string write(const Value& value, int indent, size_t size_hint)
 {
-    std::string out;
-    out.reserve(size_hint);
-    append_value(out, value, indent, 0);
-    return out;
+    Writer writer(indent);
+    writer.text().reserve(size_hint);
+    writer.value(value, 0);
+    return std::move(writer.text());
 }
 
 Status write_bytes_file(const QString& path, std::string_view bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(file.errorString().toStdString());
-    const auto size = static_cast<qint64>(bytes.size());
-    // Flushed here because Qt 5's commit() does not check the flush it does on
-    // close: a write that fails there (full disk) would still be renamed over.
-    if (file.write(bytes.data(), size) != size || !file.flush() || !file.commit()) {
-        std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        return Status::failure(std::move(reason));
-    }
-    return Status::success();
+    return atomic_file::replace(path, bytes);
 }
 
 Status write_file(const QString& path, std::string_view content)
 {
     // What the next start could not read is never put in place of a file.
     if (!simdjson::validate_utf8(content.data(), content.size()))
-        return Status::failure("the text to write is not valid UTF-8");
+        return Status::failure(not_utf8);
     return write_bytes_file(path, content);
+}
+
+Status write_value_file(const QString& path, const Value& value, int indent, const atomic_file::Options& options)
+{
+    const auto produce = [&](atomic_file::Output& file) {
+        Writer writer(indent, [&file](std::string_view piece) {
+            if (!simdjson::validate_utf8(piece.data(), piece.size()))
+                return Status::failure(not_utf8);
+            return file.write(piece);
+        });
+        writer.value(value, 0);
+        return writer.finish();
+    };
+    return atomic_file::replace(path, produce, options);
 }
 
 Status create_file(const QString& path, std::string_view content)

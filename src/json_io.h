@@ -3,6 +3,7 @@
 // Reading is strict (no byte-order mark, valid UTF-8, valid JSON); writing keeps
 // member order and produces the indented, unescaped-UTF-8 form our files use.
 
+#include "atomic_file.h"
 #include "status.h"
 
 #include <rapidjson/document.h>
@@ -31,11 +32,12 @@ constexpr int max_depth = 256;
 // double (std::from_chars), a whole number that fits 64 bits as an integer.
 Status parse(std::string_view text, Document& out);
 
-// Reads a whole file and parses it. A missing or unreadable file is an error too.
+// Reads a whole file and parses it, the file read piece by piece (json_events.h:
+// a file's faults are found in file order). A missing or unreadable file is an error too.
 Status read_file(const QString& path, Document& out);
 
-// Reads a whole file's bytes (for parse_events of json_events.h); a missing or
-// unreadable file is an error, with the same reason as read_file gives.
+// Reads a whole file's bytes; a missing or unreadable file is an error, with
+// the same reason as read_file gives.
 Status read_bytes(const QString& path, QByteArray& bytes);
 
 // Serialises `value` with `indent` spaces per level, one member a line, `": "`
@@ -48,14 +50,20 @@ std::string write(const Value& value, int indent, size_t size_hint = 0);
 // a fraction or an exponent (100.0, 12.5, 1e+16, 1e-05).
 void append_double(std::string& out, double value);
 
-// Replaces `path` with `content` atomically (temporary file in the same folder,
-// renamed over), so a crash or a full disk never leaves a truncated file.
+// Replaces `path` with `content` in one step (atomic_file.h): a crash or a full
+// disk never leaves a truncated file, and a failure names its cause.
 // Text that is not valid UTF-8 is refused and nothing is written.
 Status write_file(const QString& path, std::string_view content);
 
-// The same atomic replacement for bytes of any kind: a damaged file kept aside
-// as it was, or a backup copy.
+// The same replacement for bytes of any kind: a damaged file kept aside as it
+// was, or a backup copy.
 Status write_bytes_file(const QString& path, std::string_view bytes);
+
+// Replaces `path` with the text of `value` as write() lays it out, written to
+// the disk piece by piece as it is made: a large list is never held twice,
+// once as values and once as text. Refused like write_file. `options` as for
+// atomic_file::replace (the old file kept aside in the same step).
+Status write_value_file(const QString& path, const Value& value, int indent, const atomic_file::Options& options = {});
 
 // Writes a file that does not exist yet, atomically like write_file. Fails when
 // the file exists.

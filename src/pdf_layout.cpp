@@ -5,12 +5,10 @@
 #include "pdf_shaping.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -813,24 +811,6 @@ Status Document::finish(QByteArray& out)
     // does not know, it is kept as written.
     if (const Status mended = mend_pdf(out, uses, d->page.mend); !mended)
         log_warning("PDF written without its final pass: " + mended.error);
-    return Status::success();
-}
-
-Status save_file(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    auto failed = [&](const QString& reason) {
-        file.cancelWriting();
-        return Status::failure(QStringLiteral("cannot write %1: %2").arg(path, reason).toStdString());
-    };
-    if (QFileInfo(path).isDir())
-        return Status::failure(QStringLiteral("cannot write %1: it is a folder").arg(path).toStdString());
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return failed(file.errorString());
-    if (!file.commit())
-        return Status::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
     return Status::success();
 }
 

@@ -146,9 +146,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Writes `bytes` to `path` through a temporary file in the same folder, which
-// replaces `path` only once complete: a failure leaves no partial file and
-// leaves an existing file as it was.
-Status save_file(const QString& path, const QByteArray& bytes);
-
 } // namespace pdf

@@ -1,11 +1,21 @@
 #include "proforma_blocks.h"
 
+#include "atomic_file.h"
+
 namespace proforma {
 
 const QColor band_blue(0x2E, 0x86, 0xAB);
 const QColor header_grey(0xE0, 0xE0, 0xE0);
 const QColor white(0xFF, 0xFF, 0xFF);
 const QColor black(0x00, 0x00, 0x00);
+
+Status write_pdf(const QString& filename, const QByteArray& bytes)
+{
+    if (Status saved = atomic_file::replace(filename, std::string_view(bytes.constData(), size_t(bytes.size())));
+        !saved)
+        return Status::failure("cannot write " + filename.toStdString() + ": " + saved.error);
+    return Status::success();
+}
 
 QString text_of_key(const Translate& tr, const char* key)
 {

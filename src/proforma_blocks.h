@@ -3,6 +3,7 @@
 // paragraphs of the seller, the details and the buyer.
 
 #include "pdf_layout.h"
+#include "status.h"
 
 #include <QColor>
 #include <QString>
@@ -20,6 +21,9 @@ extern const QColor band_blue;
 extern const QColor header_grey;
 extern const QColor white;
 extern const QColor black;
+
+// Puts a finished page at `filename` in one step (atomic_file), or says why not.
+Status write_pdf(const QString& filename, const QByteArray& bytes);
 
 // The text of a key, or the key itself without a translation.
 QString text_of_key(const Translate& tr, const char* key);

@@ -1,5 +1,6 @@
 #include "proforma_classic.h"
 
+#include "atomic_file.h"
 #include "decimal.h"
 #include "pdf_layout.h"
 #include "proforma_blocks.h"
@@ -118,7 +119,7 @@ Status build(const Invoice& invoice, const Party& seller, const QString& filenam
     QByteArray bytes;
     if (Status made = render(invoice, seller, bytes, tr); !made)
         return made;
-    return pdf::save_file(filename, bytes);
+    return write_pdf(filename, bytes);
 }
 
 namespace {

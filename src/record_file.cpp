@@ -2,7 +2,6 @@
 #include "file_copies.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -37,7 +36,6 @@ RecordFile::RecordFile(QString path) : file(std::move(path)) {}
 
 RecordFile::Loaded RecordFile::load(json::Document& records, std::string* error)
 {
-    aside.clear();
     unreadable = false;
     // Every outcome replaces the list, so the old one is freed first (parsing
     // into the old document would keep its memory in the pool).
@@ -52,7 +50,6 @@ RecordFile::Loaded RecordFile::load(json::Document& records, std::string* error)
     const Status status = json::read_file(file, read);
     const std::string reason = status ? shape_error(read) : status.error;
     if (reason.empty()) {
-        last_size = static_cast<size_t>(QFileInfo(file).size());
         records.Swap(read);
         return Loaded::Read;
     }
@@ -62,24 +59,15 @@ RecordFile::Loaded RecordFile::load(json::Document& records, std::string* error)
     return Loaded::Failed;
 }
 
-Status RecordFile::keep_unreadable_aside()
-{
-    if (!unreadable || !aside.isEmpty() || !QFile::exists(file))
-        return Status::success();
-    return keep_copy_beside(file, "unreadable", &aside);
-}
-
 Status RecordFile::save(const json::Value& records, QString* kept_as)
 {
-    if (Status kept = keep_unreadable_aside(); !kept)
-        return kept;
-    const std::string text = json::write(records, 4, last_size + last_size / 8 + 4096);
-    if (Status written = json::write_file(file, text); !written)
+    atomic_file::Options options;
+    if (unreadable && QFile::exists(file))
+        options.keep_old_as = copy_name_beside(file, "unreadable");
+    if (Status written = json::write_value_file(file, records, 4, options); !written)
         return written;
-    last_size = text.size();
-    if (unreadable && kept_as)
-        *kept_as = aside;
+    if (kept_as && !options.keep_old_as.isEmpty())
+        *kept_as = options.keep_old_as;
     unreadable = false;
-    aside.clear();
     return Status::success();
 }

@@ -18,16 +18,14 @@ public:
     // Failed puts the reason into `error`. Never writes.
     Loaded load(json::Document& records, std::string* error);
 
-    // Replaces the file with `records` atomically. When the last load failed, the
-    // unreadable content is first copied beside the file, and the save stops if
-    // that copy fails. On the save that replaces such a file, `kept_as` gets the copy's path.
+    // Replaces the file with `records` atomically, written as it is made (the
+    // whole text is never held). When the last load failed, the unreadable file
+    // is kept beside it (<file>.unreadable-<date-time>) in the step that
+    // replaces it, and the save fails when it cannot be kept. On the save that
+    // replaces such a file, `kept_as` gets the kept file's path.
     Status save(const json::Value& records, QString* kept_as = nullptr);
 
 private:
-    Status keep_unreadable_aside();
-
     QString file;
     bool unreadable = false; // the file on disk failed its last load
-    QString aside;           // where its content was copied, once done
-    size_t last_size = 0;    // of the text last read or written
 };

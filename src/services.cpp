@@ -1,6 +1,8 @@
 #include "services.h"
 
+#include "atomic_file.h"
 #include "config.h"
+#include "invoice_files.h"
 #include "i18n.h"
 #include "logger.h"
 #include "simple_translator.h"
@@ -13,6 +15,9 @@ void start_services()
     i18n();
     translator();
     config();
+    // The invoice in progress is saved at every change; a kill during a save
+    // leaves its temporary in the working folder.
+    atomic_file::remove_stale_temporaries(CurrentInvoiceFile().path());
 }
 
 void set_application_identity()

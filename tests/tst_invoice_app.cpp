@@ -1,4 +1,6 @@
 #include "config.h"
+#include "json_io.h"
+#include "logger.h"
 #include "invoice_app.h"
 #include "invoice_texts.h"
 #include "services.h"
@@ -15,6 +17,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -78,6 +81,7 @@ private slots:
     void every_label_in_the_language();
     void refresh_all_success();
     void refresh_all_with_damaged_clients();
+    void start_keeps_what_it_makes_observable_in_order();
 };
 
 void TestInvoiceApp::services_then_window_print_in_order()
@@ -337,6 +341,90 @@ void TestInvoiceApp::refresh_all_with_damaged_clients()
     QCOMPARE_BOXES(starting(warning_box("Warning", "Error loading clients: ")));
     QCOMPARE(app.pricelist_tab->table->rowCount(), 1); // the price list still reloaded
     QVERIFY(!env.log_text().contains("All data refreshed successfully"));
+}
+
+// Everything a start makes observable, in order: the standard-output lines
+// with the boxes shown among them, the log, the files written (none), and what
+// later actions find. The tabs the user has not opened yet may build their
+// widgets later; opening them adds nothing to the log.
+void TestInvoiceApp::start_keeps_what_it_makes_observable_in_order()
+{
+    TestEnv env;
+    const QByteArray config = R"({"language": "de", "currency": "EUR"})";
+    env.write_config(config);
+    write_bytes(env.work_file("pricelist.json"), R"([{"code": "T-1", "name": "Tee", "price": 2.5, "id": 1}, )");
+    write_bytes(env.work_file("clients.json"), R"([{"name": "Ana", "company": "Kovač d.o.o.", "swift": "KOVARS22",)"
+                                               R"( "id": 1}, {"name": "Bo", "company": "B", "id": 2}])");
+    StdoutCapture out;
+    MessageBox::set_hook([](const MessageBox::Shown& box) {
+        print_line(("[box] " + box.title + ": " + box.text).toStdString());
+        return QMessageBox::Ok;
+    });
+    const auto log_lines = [&env] {
+        QStringList lines;
+        for (const QString& line : env.log_text().split('\n', Qt::SkipEmptyParts))
+            lines << line.mid(line.indexOf(" - ") + 3); // without the time
+        return lines;
+    };
+    start_services();
+    InvoiceApp app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    ui().install();
+
+    const QString damaged = "Invalid value. (at byte 56)";
+    QCOMPARE(out.lines(), QStringList({"Config loaded successfully from " + QDir::toNativeSeparators(env.config_file()),
+                                       "[box] Warning: Error loading pricelist: " + damaged,
+                                       "Loaded 2 clients",
+                                       "Error loading pricelist: " + damaged,
+                                       "No current invoice file found",
+                                       "Language set to: de",
+                                       "Item table drawn with 0 rows",
+                                       "update_totals called",
+                                       "Totals: subtotal 0.00, tax 0.00, total 0.00",
+                                       "[box] Warnung: Fehler beim Laden der Preisliste: " + damaged,
+                                       "update_totals called",
+                                       "Totals: subtotal 0.00, tax 0.00, total 0.00",
+                                       "Invoice format set to: Universal"}));
+    const QStringList log = log_lines();
+    QStringList missing_texts;
+    for (const char* language : {"en", "de"}) {
+        const QStringList keys = {"Edit Item", "Delete Item", "Product Code", "Product Name",
+                                  "Email", "Phone", "Address", "City", "Country"};
+        for (const QString& key : keys)
+            missing_texts << "InvoiceApp - WARNING - Missing i18n key: " + key + " (lang=" + language + ")";
+    }
+    QCOMPARE(log, QStringList({"InvoiceApp - INFO - Tillory started"}) + missing_texts.mid(0, 9)
+                      + QStringList({"InvoiceApp - INFO - Language changed to: de"}) + missing_texts.mid(9));
+    QCOMPARE(read_bytes(env.config_file()), config);
+    QCOMPARE(QDir(env.work()).entryList(QDir::Files), QStringList({"clients.json", "pricelist.json"}));
+
+    // What later actions find: the lists as read at start.
+    QCOMPARE(app.pricelist_tab->records().Size(), 0u);
+    QCOMPARE(app.clients_tab->records().Size(), 2u);
+    ui().queue_dialog(answer_dialog<ClientDialog>([](ClientDialog& dialog) {
+        json::Document cleo;
+        json::parse(R"({"name": "Cleo", "company": "C"})", cleo);
+        dialog.load_data(cleo);
+        return QDialog::Accepted;
+    }));
+    app.clients_tab->add_record();
+    json::Document saved;
+    QVERIFY(json::read_file(env.work_file("clients.json"), saved));
+    QCOMPARE(saved.Size(), 3u);
+    QCOMPARE(json::string_member(saved[0], "swift"), std::string("KOVARS22"));
+    QCOMPARE(saved[2]["id"].GetInt(), 3);
+
+    // Opened, the tabs show what they hold, in the stored language and currency.
+    app.tab_widget->setCurrentWidget(app.clients_tab);
+    QCOMPARE(app.clients_tab->table->rowCount(), 3);
+    QCOMPARE(app.clients_tab->table->item(2, 1)->text(), QString("Cleo"));
+    QCOMPARE(app.clients_tab->page_label->text(), QString("Seite: 1 von 1"));
+    app.tab_widget->setCurrentWidget(app.pricelist_tab);
+    QCOMPARE(app.pricelist_tab->table->rowCount(), 0);
+    QCOMPARE(app.pricelist_tab->currency_label->text(), QString("Währung: EUR"));
+    QCOMPARE(app.pricelist_tab->table->horizontalHeaderItem(2)->text(), QString("Product Name"));
+    QCOMPARE(log_lines(), log);
 }
 
 TILLORY_TEST_MAIN(TestInvoiceApp)

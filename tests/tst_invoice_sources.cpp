@@ -171,6 +171,38 @@ private slots:
         QVERIFY(!read_client_record("absent.json", "Ann - Acme", record, &error));
     }
 
+    // The register is read as a stream: the look-up reads no further than its
+    // match, so damage beyond it goes unread, while a full load refuses the
+    // file; a matching record larger than what is read at a time comes whole.
+    void client_look_up_reads_no_further_than_its_match()
+    {
+        TestEnv env;
+        const QByteArray notes(300000, 'n');
+        QByteArray text = R"([{"name": "Ann", "company": "Acme", "swift": "FIRST"})";
+        for (int i = 0; i < 3000; ++i)
+            text += ", {\"name\": \"C" + QByteArray::number(i) + "\", \"company\": \"Čaj 绿茶\", \"swift\": \"S"
+                    + QByteArray::number(i) + "\"}";
+        text += ", {\"name\": \"Big\", \"company\": \"B\", \"notes\": \"" + notes + "\", \"swift\": \"LAST\"}";
+        write_bytes(env.work_file("clients.json"), text + ", \"\xFF\"]");
+        json::Document record;
+        std::string error;
+        QVERIFY(read_client_record("clients.json", "Ann - Acme", record, &error));
+        QCOMPARE(json::string_member(record, "swift"), std::string("FIRST"));
+        QVERIFY(read_client_record("clients.json", "C2999 - Čaj 绿茶", record, &error));
+        QCOMPARE(json::string_member(record, "swift"), std::string("S2999"));
+        QVERIFY(read_client_record("clients.json", "Big - B", record, &error));
+        QCOMPARE(json::string_member(record, "notes").size(), size_t(notes.size()));
+        QCOMPARE(json::string_member(record, "swift"), std::string("LAST"));
+        QVERIFY(error.empty());
+
+        QVERIFY(!read_client_record("clients.json", "Nobody - X", record, &error));
+        QCOMPARE(QString::fromStdString(error), QString("the file is not valid UTF-8 (invalid encoding)"));
+        ClientDirectory clients;
+        error.clear();
+        QCOMPARE(clients.load("clients.json", &error), SourceLoaded::Failed);
+        QCOMPARE(QString::fromStdString(error), QString("the file is not valid UTF-8 (invalid encoding)"));
+    }
+
     // Name and company of other kinds make the display text as the list shows it.
     void client_display_of_other_kinds()
     {

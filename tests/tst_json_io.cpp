@@ -36,6 +36,11 @@ private slots:
     void keeps_member_order_and_values();
     void replaces_file_whole();
     void reads_files_into_one_array();
+    void writes_large_value_in_pieces();
+    void file_reader_refuses_as_parse_data() { refuses_bad_input_data(); }
+    void file_reader_refuses_as_parse();
+    void file_reader_across_pieces_data();
+    void file_reader_across_pieces();
 };
 
 void TestJsonIo::writes_doubles_data()
@@ -507,6 +512,85 @@ void TestJsonIo::reads_files_into_one_array()
     const Status absent = json::read_bytes(env.work_file("absent.json"), bytes);
     QCOMPARE(QString::fromStdString(absent.error), QString("No such file or directory"));
     QVERIFY(!json::read_bytes(env.work(), bytes)); // a folder
+}
+
+// A value far larger than one piece is written as write() lays it out; text
+// that is not UTF-8 in a late piece leaves the old file and no temporary.
+void TestJsonIo::writes_large_value_in_pieces()
+{
+    TestEnv env;
+    json::Document doc(rapidjson::kArrayType);
+    auto& a = doc.GetAllocator();
+    for (int i = 0; i < 20000; ++i) {
+        json::Value r(rapidjson::kObjectType);
+        r.AddMember("name", json::string("Čaj \"" + std::to_string(i) + "\"\n绿茶", a), a);
+        r.AddMember("price", 0.5 + i, a);
+        r.AddMember("tags", json::Value(rapidjson::kArrayType).PushBack(i, a), a);
+        doc.PushBack(r, a);
+    }
+    const std::string text = json::write(doc, 4);
+    QVERIFY(text.size() > 1000000);
+    const QString path = env.work_file("big.json");
+    QVERIFY(json::write_value_file(path, doc, 4));
+    QVERIFY(read_bytes(path) == QByteArray::fromStdString(text));
+
+    doc[19999]["name"] = json::string("Caf\xED\xB0\x80" "e", a);
+    const Status invalid = json::write_value_file(path, doc, 4);
+    QCOMPARE(QString::fromStdString(invalid.error), QString("the text to write is not valid UTF-8"));
+    QVERIFY(read_bytes(path) == QByteArray::fromStdString(text));
+    QCOMPARE(QDir(env.work()).entryList(QDir::Files), QStringList({"big.json"}));
+}
+
+// A file is read piece by piece; it is refused as its text is, for the same reason.
+void TestJsonIo::file_reader_refuses_as_parse()
+{
+    QFETCH(QByteArray, text);
+    TestEnv env;
+    write_bytes(env.work_file("in.json"), text);
+    json::Document parsed, read;
+    const Status from_text = json::parse(std::string_view(text.constData(), size_t(text.size())), parsed);
+    const Status from_file = json::read_file(env.work_file("in.json"), read);
+    QVERIFY(!from_file);
+    QCOMPARE(QString::fromStdString(from_file.error), QString::fromStdString(from_text.error));
+    QVERIFY(read.IsNull());
+}
+
+void TestJsonIo::file_reader_across_pieces_data()
+{
+    QTest::addColumn<QByteArray>("last");  // the list's last element
+    QTest::addColumn<QByteArray>("after"); // what follows the list
+    QTest::addColumn<QString>("reason");   // empty: the file reads
+    QTest::newRow("reads") << QByteArray("1.5") << QByteArray("\n") << "";
+    QTest::newRow("not UTF-8") << QByteArray("\"caf\xE9\"") << QByteArray() << "not valid UTF-8";
+    QTest::newRow("a character cut at the end") << QByteArray("\"\xE7\xBB") << QByteArray() << "not valid UTF-8";
+    QTest::newRow("lone surrogate") << QByteArray(R"("x\udc00")") << QByteArray() << "lone surrogate";
+    QTest::newRow("number too big") << QByteArray("1e400") << QByteArray() << "Number too big";
+    QTest::newRow("nested too deep") << QByteArray(300, '[') + QByteArray(300, ']') << QByteArray() << "nested deeper";
+    QTest::newRow("text after") << QByteArray("1") << QByteArray(" x") << "must not be followed";
+    QTest::newRow("NUL after") << QByteArray("1") << QByteArray(" \0", 2) << "NUL byte";
+}
+
+// Far beyond the first piece, with characters of two to four bytes cut by the
+// pieces' ends: the same document or the same reason (and place) as the text.
+void TestJsonIo::file_reader_across_pieces()
+{
+    QFETCH(QByteArray, last);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, reason);
+    QByteArray text = "[";
+    for (int i = 0; text.size() < 400000; ++i)
+        text += "\"" + QByteArray(i % 7, 'a') + "绿茶 Čaj 😀 \\n " + QByteArray::number(i) + "\", ";
+    text += last + "]" + after;
+    TestEnv env;
+    write_bytes(env.work_file("in.json"), text);
+    json::Document parsed, read;
+    const Status from_text = json::parse(std::string_view(text.constData(), size_t(text.size())), parsed);
+    const Status from_file = json::read_file(env.work_file("in.json"), read);
+    QCOMPARE(QString::fromStdString(from_file.error), QString::fromStdString(from_text.error));
+    QVERIFY2(QString::fromStdString(from_file.error).contains(reason), from_file.error.c_str());
+    QCOMPARE(from_file.ok, reason.isEmpty());
+    if (from_file)
+        QVERIFY(json::write(read, 1) == json::write(parsed, 1));
 }
 
 TILLORY_TEST_MAIN(TestJsonIo)

@@ -39,11 +39,11 @@ void TestLocaleTables::english_shape()
 {
     TestEnv env;
     const json::Value& en = default_locales::table("en");
-    QCOMPARE(int(en.MemberCount()), 170);
+    QCOMPARE(int(en.MemberCount()), 172);
     int labels = 0;
     for (const QString& key : keys_of(en))
         labels += text_of(en, key).endsWith(':');
-    QCOMPARE(labels, 54);
+    QCOMPARE(labels, 56);
 }
 
 void TestLocaleTables::each_language_data()
@@ -52,7 +52,7 @@ void TestLocaleTables::each_language_data()
     QTest::addColumn<QStringList>("same_as_english");
 
     QTest::newRow("sr") << "sr" << QStringList{"client.id", "client.swift", "company.email", "company.email_colon"};
-    QTest::newRow("de") << "de" << QStringList{"client.id", "client.swift", "client.name"};
+    QTest::newRow("de") << "de" << QStringList{"client.id", "client.swift", "client.name", "common.name_colon"};
     QTest::newRow("es") << "es" << QStringList{"client.id", "client.swift", "msg.error", "common.total", "common.total_colon",
                                                "invoice.subtotal", "pdf.discount_percent", "pdf.base"};
     QTest::newRow("zh") << "zh" << QStringList{};

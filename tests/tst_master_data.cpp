@@ -537,7 +537,7 @@ void TestMasterData::dialog_in_the_language_data()
                                << QStringList{
                                       "Artikelnummer:", "Artikelbezeichnung:", "Beschreibung:", "Preis:", "Einheit:"};
     QTest::newRow("clients") << int(Clients) << "Kundendaten"
-                             << QStringList{"Name:", "Company:", "E-Mail:", "Telefon:", "Adresse:", "Ort:", "Land:",
+                             << QStringList{"Name:", "Firma:", "E-Mail:", "Telefon:", "Adresse:", "Ort:", "Land:",
                                     "Steuernummer:", "Registernummer:", "Bankverbindung:", "SWIFT:", "Anmerkungen:"};
 }
 
