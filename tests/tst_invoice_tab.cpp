@@ -2,7 +2,7 @@
 #include "test_env.h"
 
 #include "invoice_app.h"
-#include "pdf_text.h"
+#include "pdf_pages.h"
 #include "simple_translator.h"
 #include "tabs/clients_tab.h"
 #include "tabs/invoice_item_dialog.h"
@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -65,6 +66,9 @@ json::Document read_json(const QString& path)
     json::parse(read_bytes(path).toStdString(), doc);
     return doc;
 }
+
+// The printed page's text without white space: for figures a narrow column may wrap.
+QString packed_text(const QString& path) { return read_pdf(path).all_text().remove(QRegularExpression("\\s")); }
 
 double line_total(const json::Value& items, int row) { return items[static_cast<unsigned>(row)]["total"].GetDouble(); }
 
@@ -485,7 +489,7 @@ private slots:
         const QString path = env.home() + "/m.pdf";
         ui().queue_file_name(path);
         tab.print_btn->click();
-        const QString printed = read_pdf_text(path).packed();
+        const QString printed = packed_text(path);
         for (const QString& text : page)
             QVERIFY2(printed.contains(text), qPrintable(text + " in " + printed));
         ui().take_boxes(); // the success boxes, and a notice for hand-edited lines
@@ -526,7 +530,7 @@ private slots:
                                                            kept[0])),
                        information_box("Success", "PDF invoice saved as " + path),
                        information_box("Success", "Invoice saved as invoice_draft.json"));
-        const QString printed = read_pdf_text(path).packed();
+        const QString printed = packed_text(path);
         // The price wraps in its narrow column.
         QVERIFY2(printed.contains("999999.99") && printed.contains("A2100.0%0.0%0.00USD"), qPrintable(printed));
         QVERIFY(!printed.contains("inf") && !printed.contains("nan"));
