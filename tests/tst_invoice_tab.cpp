@@ -760,6 +760,33 @@ private slots:
                        information_box("Success", "Invoice saved as invoice_INV_2024_1.json"));
     }
 
+    // A German page from an English screen, and back; the choice is kept with the invoice.
+    void document_language_prints_the_page_in_it()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        queue_item(0, 1, 0, 8);
+        tab.add_item_btn->click();
+        tab.document_language->setCurrentIndex(tab.document_language->findData("de"));
+        const QString german = env.home() + "/de.pdf", english = env.home() + "/en.pdf";
+        ui().queue_file_name(german);
+        tab.print_btn->click();
+        queue_item(0, 1, 0, 8); // writes the invoice in progress, its language with it
+        tab.add_item_btn->click();
+        QCOMPARE(QString(read_json(env.work_file("current_invoice.json"))["document_language"].GetString()),
+                 QString("de"));
+        tab.document_language->setCurrentIndex(0);
+        ui().queue_file_name(english);
+        tab.print_btn->click();
+        QCOMPARE(read_pdf(german).pages[0].lines.first(), QString("PROFORMA-RECHNUNG"));
+        QCOMPARE(read_pdf(english).pages[0].lines.first(), QString("PROFORMA INVOICE"));
+        QCOMPARE(tab.add_item_btn->text(), QString("Add Item")); // the screen keeps its language
+        InvoiceTab restored;
+        QCOMPARE(restored.document_language->currentData().toString(), QString("de"));
+        ui().take_boxes();
+    }
+
     void print_pdf_data()
     {
         QTest::addColumn<bool>("with_clients");
