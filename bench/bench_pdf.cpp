@@ -6,6 +6,8 @@
 #include "bench_support.h"
 #include "default_locales.h"
 #include "pdf_fonts.h"
+#include "invoice_page.h"
+#include "invoice_parties.h"
 #include "proforma_classic.h"
 
 #include <QDir>
@@ -267,6 +269,30 @@ int main(int argc, char** argv)
     std::printf("\nOne-page invoice (3 lines)\n");
     print("first build in the process (fonts loaded)", first);
     print("build, later calls", small);
+
+    // The Universal page of one invoice with its payment code, beside the same
+    // page whose account cannot carry one (the payment block without the code).
+    {
+        Invoice invoice = Invoice::blank(QDate(2026, 12, 15));
+        invoice.number = "2026-041";
+        invoice.currency = "EUR";
+        for (int i = 0; i < 3; ++i)
+            invoice.lines.push_back({"Čaj", "Zeleni", 2, 10.5, 5, 20, 0});
+        Party with_code = seller_party(seller);
+        with_code.bank_account = "DE89 3704 0044 0532 0130 00";
+        Party without_code = with_code;
+        without_code.bank_account = "DE89 3704 0044 0532 0130 01"; // fails its check
+        const QString coded = dir.filePath("coded.pdf"), plain = dir.filePath("plain.pdf");
+        Figures code, no_code;
+        for (int i = 0; i < 15; ++i) {
+            code.ms.push_back(timed(1, [&] { (void)invoice_page::build(invoice, with_code, coded, english, "en"); }).ms[0]);
+            no_code.ms.push_back(timed(1, [&] { (void)invoice_page::build(invoice, without_code, plain, english, "en"); }).ms[0]);
+        }
+        print("Universal page, with a payment code", code);
+        print("Universal page, the same without one", no_code);
+        std::printf("  ratio %.2f x (goal at most 1.1 x); %ld KB and %ld KB\n", code.median() / no_code.median(),
+                    file_kb(coded), file_kb(plain));
+    }
     std::printf("goal: under 50 ms\n");
     std::printf("\nFile sizes\n");
     std::printf("one page:        %6ld KB (goal under 100 KB)\n", file_kb(small_path));

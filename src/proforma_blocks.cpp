@@ -88,20 +88,16 @@ QString label_and_value(const QString& label, const QString& value)
     return label.endsWith(QChar(0xFF1A)) ? label + value : label + ' ' + value;
 }
 
-pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines, const LabelStyle& style)
+pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines)
 {
     pdf::Paragraph p;
     p.size = 10;
-    p.keep_line_breaks = style.keep_line_breaks;
     bool first = true;
     for (const auto& [label, value] : lines) {
-        if (style.skip_empty && value.trimmed().isEmpty())
-            continue;
         if (!first)
             p.line_break();
         first = false;
-        const bool tight = style.tight_wide_colon && label.endsWith(QChar(0xFF1A));
-        p.bold(label).text(tight ? value : ' ' + value);
+        p.bold(label).text(' ' + value);
     }
     return p;
 }

@@ -46,16 +46,7 @@ pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, 
 // none after a full-width colon ("："), as Chinese is set.
 QString label_and_value(const QString& label, const QString& value);
 
-// How labelled lines are set on a page typed for its language: lines whose value
-// is empty left out, typed line breaks kept, and no space after a label ending
-// in a full-width colon ("："), as Chinese is set.
-struct LabelStyle {
-    bool skip_empty = false;
-    bool keep_line_breaks = false;
-    bool tight_wide_colon = false;
-};
-
 // One line a bold label, one space and a value, in 10 pt.
-pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines, const LabelStyle& style = {});
+pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines);
 
 } // namespace proforma

@@ -89,7 +89,6 @@ Status render(
     const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
     const Numbers numbers{locale, invoice.currency, money.places};
     auto date = [](const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
-    const LabelStyle style{true, true, true};
     const QString title = t("pdf.proforma_title");
 
     pdf::PageSetup page;
