@@ -64,8 +64,6 @@ Pdf printed(const Invoice& invoice, const Party& seller, const QString& language
     return read_pdf_data(bytes, render_dpi);
 }
 
-QString packed(const Pdf& pdf) { return pdf.all_text().remove(QRegularExpression("\\s")); }
-
 } // namespace
 
 class TestProformaUniversal : public QObject {
@@ -177,8 +175,8 @@ private slots:
         const Pdf spanish = printed(invoice_in("RSD", {line("A", 1, 1000, 0, 0), line("B", 1, 11998799880.01, 0, 0)}),
                                     seller_with(""), "es");
         const QString text = spanish.all_text();
-        for (const QString& whole : {"Descuento", "Impuesto", "1000,00 RSD", "B 1 11.998.799.880,01 RSD"})
-            QVERIFY2(text.contains(whole), qPrintable(QString(whole) + " in\n" + text));
+        for (const char* whole : {"Descuento", "Impuesto", "1000,00 RSD", "B 1 11.998.799.880,01 RSD"})
+            QVERIFY2(text.contains(QString::fromUtf8(whole)), qPrintable(QString::fromUtf8(whole) + " in\n" + text));
         // Every word inside the page's side margins (the item table reaches 7.5 mm into them).
         for (const Word& w : spanish.pages[0].words)
             QVERIFY2(w.mm.left() >= 7.4 && w.mm.right() <= 202.6, qPrintable(w.text));

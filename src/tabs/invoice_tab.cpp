@@ -43,7 +43,6 @@ namespace {
 constexpr const char* clients_file = "clients.json";
 constexpr const char* pricelist_file = "pricelist.json";
 
-QString two_decimals(double value) { return QString::number(value, 'f', 2); }
 } // namespace
 
 InvoiceTab::InvoiceTab(QWidget* parent)
