@@ -342,18 +342,6 @@ QString client_display_text(const json::Value& client)
     return value_text(client, "name") + " - " + value_text(client, "company");
 }
 
-json::Value ClientSummary::to_json(json::Allocator& alloc) const
-{
-    json::Value summary(rapidjson::kObjectType);
-    for (const auto& [key, value] : {std::pair<const char*, const QString*>{"name", &name},
-                                     {"address", &address},
-                                     {"city", &city},
-                                     {"vat", &vat},
-                                     {"swift", &swift}})
-        summary.AddMember(json::Value(key, alloc), json::string(value->toStdString(), alloc), alloc);
-    return summary;
-}
-
 SourceLoaded ClientDirectory::load(const QString& path, std::string* error)
 {
     struct Sink {
@@ -378,8 +366,7 @@ SourceLoaded ClientDirectory::load(const QString& path, std::string* error)
         }
     } sink;
     // The order of Field.
-    const SourceLoaded loaded =
-        walk_records(path, sink, {"name", "company", "address", "city", "pib", "swift"}, error);
+    const SourceLoaded loaded = walk_records(path, sink, {"name", "company"}, error);
     if (loaded != SourceLoaded::Read)
         return loaded;
     sink.fresh.texts.fit();
@@ -412,29 +399,6 @@ QString ClientDirectory::display_text(int position) const
 {
     const Client& c = clients.at(static_cast<size_t>(position));
     return text(c, Name) + " - " + text(c, Company);
-}
-
-ClientSummary ClientDirectory::summary_for(const QString& chosen, QStringList* trace) const
-{
-    if (trace)
-        *trace << "Looking for client: " + chosen << QString("Clients available: %1").arg(clients.size());
-    QByteArray wanted;
-    if (utf8_key(chosen, wanted)) {
-        const std::string_view key(wanted.constData(), static_cast<size_t>(wanted.size()));
-        for (size_t i = 0; i < clients.size(); ++i) {
-            const Client& c = clients[i];
-            const std::string_view name = field(c, Name);
-            if (is_display_text(key, name, field(c, Company)) || name == key) {
-                const QString display = display_text(static_cast<int>(i));
-                if (trace)
-                    *trace << "Client found: " + display;
-                return {display, text(c, Address), text(c, City), text(c, Pib), text(c, Swift)};
-            }
-        }
-    }
-    if (trace)
-        *trace << "No client record matches; using the chosen text alone";
-    return {chosen, {}, {}, {}, {}};
 }
 
 bool read_client_record(const QString& path, const QString& display, json::Document& record, std::string* error)

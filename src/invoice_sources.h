@@ -88,14 +88,6 @@ private:
 // by which the chosen client is found again.
 QString client_display_text(const json::Value& client);
 
-// What the printed invoice shows of the buyer.
-struct ClientSummary {
-    QString name; // the client display text, or the chosen text when no client matches
-    QString address, city, vat, swift;
-    // {name, address, city, vat, swift} in that order.
-    json::Value to_json(json::Allocator& alloc) const;
-};
-
 // The clients of clients.json, as the editor's client list uses them.
 class ClientDirectory {
 public:
@@ -108,12 +100,10 @@ public:
     // The client display text of the client at `position`, made when asked.
     QString display_text(int position) const;
 
-    // The first client whose display text or name equals `chosen`; otherwise a
-    // summary naming `chosen` with the rest empty. `trace` gets the look-up's lines.
-    ClientSummary summary_for(const QString& chosen, QStringList* trace = nullptr) const;
 
 private:
-    enum Field { Name, Company, Address, City, Pib, Swift, Fields };
+    // The list shows names and companies; the buyer is read from the file when chosen.
+    enum Field { Name, Company, Fields };
     struct Client {
         unsigned at; // where its texts start in `texts`, one after another in Field order
         unsigned size[Fields];

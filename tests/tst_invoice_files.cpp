@@ -4,18 +4,13 @@
 
 #include "file_copies.h"
 #include "invoice_files.h"
+#include "invoice_parties.h"
 #include "invoice_sources.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
-// One line, no space after ":", as the expected records below are written.
-QByteArray compact(const json::Value& value)
-{
-    return QByteArray::fromStdString(json::write(value, 0)).replace("\n", "").replace("\": ", "\":");
-}
-
 json::Document parse(const QByteArray& text)
 {
     json::Document doc;
@@ -198,16 +193,16 @@ private slots:
         for (int i = 0; i < directory.size(); ++i)
             displays << directory.display_text(i);
         QCOMPARE(displays, (QStringList{"Ann - Acme", "Bob - ", "Bob - Dup"}));
-        json::Document summary;
-        summary.CopyFrom(directory.summary_for("Ann - Acme").to_json(summary.GetAllocator()), summary.GetAllocator());
-        QCOMPARE(compact(summary),
-                 QByteArray(R"({"name":"Ann - Acme","address":"Main 1","city":"Novi Sad","vat":"123","swift":"ANNSWIFT"})"));
-        QCOMPARE(directory.summary_for("Bob").name, QString("Bob - ")); // by name, the first one
-        const ClientSummary unknown = directory.summary_for("Zed");
+        // The buyer: the record of that display text, read from the file.
+        json::Document record;
+        QVERIFY(read_client_record("clients.json", "Ann - Acme", record, nullptr));
+        const Party ann = buyer_party(record);
+        QCOMPARE(QStringList({ann.name, ann.address, ann.city, ann.tax_id, ann.swift}),
+                 QStringList({"Ann - Acme", "Main 1", "Novi Sad", "123", "ANNSWIFT"}));
+        const Party unknown = unknown_buyer("Zed");
         QCOMPARE(unknown.name, QString("Zed"));
         QVERIFY(unknown.address.isEmpty() && unknown.swift.isEmpty());
 
-        json::Document record;
         QVERIFY(read_client_record("clients.json", "Bob - Dup", record, nullptr));
         QCOMPARE(json::string_member(record, "swift"), std::string("SECOND"));
         QVERIFY(!read_client_record("clients.json", "Bob", record, nullptr));

@@ -3,6 +3,7 @@
 #include "hostile_json.h"
 #include "test_env.h"
 
+#include "invoice_parties.h"
 #include "invoice_sources.h"
 
 namespace {
@@ -212,17 +213,16 @@ private slots:
         ClientDirectory clients;
         QCOMPARE(clients.load("clients.json", nullptr), SourceLoaded::Read);
         QCOMPARE(displays_of(clients), (QStringList{"7 - ", "Čedo - Đ"}));
-        const ClientSummary first = clients.summary_for("7 - ");
-        QCOMPARE(first.city, QString("[\n\"Niš\"\n]"));
-        QCOMPARE(first.swift, QString("false"));
-        QCOMPARE(clients.summary_for("Čedo").name, QString("Čedo - Đ"));
         json::Document record;
         QVERIFY(read_client_record("clients.json", "7 - ", record, nullptr));
+        const Party first = buyer_party(record);
+        QCOMPARE(first.name, QString("7 - "));
+        QCOMPARE(first.city, QString("[\n\"Niš\"\n]"));
+        QCOMPARE(first.swift, QString("false"));
         QVERIFY(read_client_record("clients.json", "Čedo - Đ", record, nullptr));
         // A text no file can hold matches nothing.
         const QString lone = QString("Čedo - ") + QChar(0xD800);
         QVERIFY(!read_client_record("clients.json", lone, record, nullptr));
-        QCOMPARE(clients.summary_for(lone).address, QString());
     }
 };
 
