@@ -96,7 +96,7 @@ Status Replacement::run(const QString& path, const Producer& produce, const Opti
         return out.failed;
     // The data on the disk before the name points at it: a crash right after
     // the rename finds the new content, not an empty file.
-    if (::fsync(fd) != 0)
+    if (options.sync && ::fsync(fd) != 0)
         return failure(errno);
     const int closing = ::close(fd);
     fd = -1;
@@ -108,7 +108,8 @@ Status Replacement::run(const QString& path, const Producer& produce, const Opti
     if (::rename(native(temporary).constData(), native(target).constData()) != 0)
         return failure(errno);
     temporary.clear();
-    sync_folder(QFileInfo(target).absolutePath());
+    if (options.sync)
+        sync_folder(QFileInfo(target).absolutePath());
     return Status::success();
 }
 

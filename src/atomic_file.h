@@ -41,6 +41,10 @@ struct Options {
     // same folder (replacing a file of that name) in the step that puts the
     // new one in place: kept as it was, without being read or copied.
     QString keep_old_as;
+    // False for a file the program writes again by itself when it finds it
+    // missing or empty (built-in defaults where there was no file): replaced
+    // in one step still, but not waited for on the disk.
+    bool sync = true;
 };
 
 // Replaces `path` with what `produce` writes, or with `bytes`. A path that is

@@ -5,6 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/ucurr.h>
+#include <unicode/uloc.h>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -12,7 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <set>
+#include <cstring>
 
 using icu::number::LocalizedNumberFormatter;
 using icu::number::NumberFormatter;
@@ -52,29 +53,34 @@ std::string shortest_text(double value)
 
 // ---- ICU --------------------------------------------------------------------
 
-// Locales that ICU has data for, as language_COUNTRY ("sr_RS" from sr_Cyrl_RS).
-// ICU answers for any identifier by falling back to its root data, so this list
-// is what tells a real locale from an invented one.
-const std::set<std::string>& available_locales()
+// Whether ICU has data for a language and country ("sr", "RS" for sr_Cyrl_RS
+// too). ICU answers for any identifier by falling back to its root data, so
+// its list of locales is what tells a real locale from an invented one. The
+// list is read as names: making a Locale of each of its entries costs far more
+// than all the formatting at start.
+bool has_locale_data(const char* language, const char* country)
 {
-    static const std::set<std::string> names = [] {
-        std::set<std::string> result;
-        int32_t count = 0;
-        const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
-        for (int32_t i = 0; i < count; ++i)
-            result.insert(std::string(locales[i].getLanguage()) + '_' + locales[i].getCountry());
-        return result;
-    }();
-    return names;
+    static QHash<QByteArray, bool> known;
+    const QByteArray key = QByteArray(language) + '_' + country;
+    auto it = known.constFind(key);
+    if (it != known.constEnd()) return *it;
+    bool found = false;
+    for (int32_t i = 0, count = uloc_countAvailable(); i < count && !found; ++i) {
+        const char* name = uloc_getAvailable(i);
+        char lang[ULOC_LANG_CAPACITY] = {}, ctry[ULOC_COUNTRY_CAPACITY] = {};
+        UErrorCode status = U_ZERO_ERROR;
+        uloc_getLanguage(name, lang, sizeof lang, &status);
+        uloc_getCountry(name, ctry, sizeof ctry, &status);
+        found = U_SUCCESS(status) && std::strcmp(lang, language) == 0 && std::strcmp(ctry, country) == 0;
+    }
+    return *known.insert(key, found);
 }
 
 std::optional<icu::Locale> known_locale(const QString& name)
 {
     if (name.isEmpty()) return std::nullopt;
     icu::Locale locale(name.toUtf8().constData());
-    if (locale.isBogus()) return std::nullopt;
-    if (!available_locales().count(std::string(locale.getLanguage()) + '_' + locale.getCountry()))
-        return std::nullopt;
+    if (locale.isBogus() || !has_locale_data(locale.getLanguage(), locale.getCountry())) return std::nullopt;
     return locale;
 }
 
@@ -88,7 +94,7 @@ bool probe_formatter()
     const icu::CurrencyUnit usd(u"USD", status);
     NumberFormatter::withLocale(root).unit(usd).formatDecimal("1.5", status).toTempString(status);
     NumberFormatter::withLocale(root).formatDouble(1.5, status).toTempString(status);
-    return U_SUCCESS(status) && !available_locales().empty();
+    return U_SUCCESS(status) && uloc_countAvailable() > 0;
 }
 
 using Formatter = std::optional<LocalizedNumberFormatter>;  // empty: use the plain form

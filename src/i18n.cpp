@@ -112,8 +112,12 @@ void I18n::_ensure_default_files()
                 continue;
         }
         // Atomic like every other file: a full disk leaves no file rather
-        // than an empty one, and the next start writes it again.
-        json::write_file(path, json::write(merge(defaults, existing.doc), 2));
+        // than an empty one, and the next start writes it again. Where there
+        // was no file it holds only built-in texts, and is not waited for on
+        // the disk: a crash loses nothing the next start cannot write again.
+        atomic_file::Options options;
+        options.sync = existing.present;
+        json::write_file(path, json::write(merge(defaults, existing.doc), 2), options);
     }
 }
 

@@ -45,9 +45,11 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     tab_widget = new QTabWidget(central);
     layout->addWidget(tab_widget);
 
+    // The price list and the register read their files now and draw them when
+    // first opened: nothing of them is on screen at start.
     settings_tab = new SettingsTab;
-    pricelist_tab = new PricelistTab;
-    clients_tab = new ClientsTab;
+    pricelist_tab = new PricelistTab(nullptr, RecordTableTab::Build::WhenShown);
+    clients_tab = new ClientsTab(nullptr, RecordTableTab::Build::WhenShown);
     invoice_tab = new InvoiceTab;
     tab_widget->addTab(settings_tab, "Settings");
     tab_widget->addTab(pricelist_tab, "Pricelist");

@@ -468,12 +468,12 @@ Status write_bytes_file(const QString& path, std::string_view bytes)
     return atomic_file::replace(path, bytes);
 }
 
-Status write_file(const QString& path, std::string_view content)
+Status write_file(const QString& path, std::string_view content, const atomic_file::Options& options)
 {
     // What the next start could not read is never put in place of a file.
     if (!simdjson::validate_utf8(content.data(), content.size()))
         return Status::failure(not_utf8);
-    return write_bytes_file(path, content);
+    return atomic_file::replace(path, content, options);
 }
 
 Status write_value_file(const QString& path, const Value& value, int indent, const atomic_file::Options& options)

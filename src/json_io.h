@@ -53,7 +53,7 @@ void append_double(std::string& out, double value);
 // Replaces `path` with `content` in one step (atomic_file.h): a crash or a full
 // disk never leaves a truncated file, and a failure names its cause.
 // Text that is not valid UTF-8 is refused and nothing is written.
-Status write_file(const QString& path, std::string_view content);
+Status write_file(const QString& path, std::string_view content, const atomic_file::Options& options = {});
 
 // The same replacement for bytes of any kind: a damaged file kept aside as it
 // was, or a backup copy.

@@ -10,25 +10,29 @@
 namespace widget_style {
 
 namespace {
-QString button_sheet(const char* body, const char* hover)
+// The refresh buttons all take Refresh All's font: the face for their emoji
+// is then matched once, not once more for each other size of the bold font.
+const char* refresh_font = " font-size: 14px;";
+
+QString button_sheet(const QString& body, const char* hover)
 {
     return QString("QPushButton { %1 } QPushButton:hover { background-color: %2; }").arg(body, hover);
 }
 
-QString header_button_sheet(const char* colour, const char* hover)
+QString header_button_sheet(const char* colour, const char* hover, const char* font = "")
 {
     return QString("QPushButton { background-color: %1; color: white; border: none; padding: 8px 16px;"
-                   " font-weight: bold; border-radius: 4px; }"
+                   " font-weight: bold; border-radius: 4px;%3 }"
                    " QPushButton:hover { background-color: %2; }")
-        .arg(colour, hover);
+        .arg(colour, hover, font);
 }
 // The Invoice tab's action buttons: larger padding, no font size of their own.
-QString action_button_sheet(const char* colour, const char* hover)
+QString action_button_sheet(const char* colour, const char* hover, const char* font = "")
 {
     return QString("QPushButton { background-color: %1; color: white; border: none; padding: 10px 20px;"
-                   " font-weight: bold; border-radius: 4px; }"
+                   " font-weight: bold; border-radius: 4px;%3 }"
                    " QPushButton:hover { background-color: %2; }")
-        .arg(colour, hover);
+        .arg(colour, hover, font);
 }
 
 const char* record_table_sheet = "QTableWidget { gridline-color: #d0d0d0; background-color: white;"
@@ -41,9 +45,9 @@ void apply(QPushButton* button, Button look)
 {
     switch (look) {
     case Button::RefreshAll:
-        button->setStyleSheet(button_sheet("background-color: #FF9800; color: white; border: none;"
-                                           " padding: 10px 20px; font-weight: bold; border-radius: 4px;"
-                                           " font-size: 14px;",
+        button->setStyleSheet(button_sheet(QString("background-color: #FF9800; color: white; border: none;"
+                                                   " padding: 10px 20px; font-weight: bold; border-radius: 4px;")
+                                               + refresh_font,
                                            "#F57C00"));
         return;
     case Button::SaveSettings:
@@ -54,13 +58,15 @@ void apply(QPushButton* button, Button look)
     case Button::Add: button->setStyleSheet(header_button_sheet("#4CAF50", "#45a049")); return;
     case Button::Edit: button->setStyleSheet(header_button_sheet("#2196F3", "#1976D2")); return;
     case Button::Delete: button->setStyleSheet(header_button_sheet("#f44336", "#d32f2f")); return;
-    case Button::Refresh: button->setStyleSheet(header_button_sheet("#FF9800", "#F57C00")); return;
+    case Button::Refresh: button->setStyleSheet(header_button_sheet("#FF9800", "#F57C00", refresh_font)); return;
     case Button::SaveInvoice: button->setStyleSheet(action_button_sheet("#2196F3", "#1976D2")); return;
     case Button::PrintPdf: button->setStyleSheet(action_button_sheet("#FF9800", "#F57C00")); return;
     case Button::OpenInvoice: button->setStyleSheet(action_button_sheet("#607D8B", "#455A64")); return;
     case Button::Clear: button->setStyleSheet(action_button_sheet("#9E9E9E", "#757575")); return;
     case Button::ClearAll: button->setStyleSheet(action_button_sheet("#FF5722", "#E64A19")); return;
-    case Button::RefreshInvoice: button->setStyleSheet(action_button_sheet("#FF9800", "#F57C00")); return;
+    case Button::RefreshInvoice:
+        button->setStyleSheet(action_button_sheet("#FF9800", "#F57C00", refresh_font));
+        return;
     }
 }
 

@@ -115,6 +115,13 @@ void TestAtomicFile::replaces_whole_file_keeping_its_mode()
     QVERIFY(atomic_file::replace(env.work_file("new.json"), std::string_view("{}")));
     ::umask(mask);
     QCOMPARE(mode_of(env.work_file("new.json")), mode_t(0644));
+
+    // Not waited for on the disk, and replaced the same way.
+    atomic_file::Options unsynced;
+    unsynced.sync = false;
+    QVERIFY(atomic_file::replace(path, std::string_view("[1]"), unsynced));
+    QCOMPARE(read_bytes(path), QByteArray("[1]"));
+    QCOMPARE(files_in(env.work()), (QStringList{"new.json", "out.json"}));
 }
 
 void TestAtomicFile::writes_what_a_producer_gives()

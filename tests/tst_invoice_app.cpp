@@ -41,6 +41,7 @@ QPushButton* button_by_name(const InvoiceApp& app, const QString& name)
         return app.settings_tab->findChild<QPushButton*>(); // the tab's only button
     RecordTableTab* tab = name.startsWith("pricelist") ? static_cast<RecordTableTab*>(app.pricelist_tab)
                                                        : static_cast<RecordTableTab*>(app.clients_tab);
+    app.tab_widget->setCurrentWidget(tab); // opened, as its widgets wait for that
     if (name.endsWith(" add"))
         return tab->add_btn;
     if (name.endsWith(" edit"))
@@ -299,6 +300,8 @@ void TestInvoiceApp::every_label_in_the_language()
     if (from != code)
         app.settings_tab->language_combo->setCurrentText(label);
 
+    // Opened only now: the texts made at the change are the ones its widgets show.
+    app.tab_widget->setCurrentWidget(app.pricelist_tab);
     InvoiceTab* invoice = app.invoice_tab;
     invoice->due_date->setDate(QDate(2026, 12, 15));
     const QStringList shown{row_label(invoice->invoice_number->parentWidget()), row_label(invoice->due_date),
@@ -339,6 +342,7 @@ void TestInvoiceApp::refresh_all_with_damaged_clients()
     app.refresh_all_data();
     // The tab's own warning, and no success box.
     QCOMPARE_BOXES(starting(warning_box("Warning", "Error loading clients: ")));
+    app.tab_widget->setCurrentWidget(app.pricelist_tab);
     QCOMPARE(app.pricelist_tab->table->rowCount(), 1); // the price list still reloaded
     QVERIFY(!env.log_text().contains("All data refreshed successfully"));
 }

@@ -351,7 +351,9 @@ private slots:
             QCOMPARE(copies.size(), 1);
             QCOMPARE(read_bytes(env.work_file(copies[0])), name == "clients.json" ? clients : pricelist);
         }
+        app.tab_widget->setCurrentWidget(app.pricelist_tab); // drawn when opened
         QCOMPARE(app.pricelist_tab->table->rowCount(), 0);
+        app.tab_widget->setCurrentWidget(app.clients_tab);
         QCOMPARE(app.clients_tab->table->rowCount(), 0);
         QCOMPARE(tab.items_table->rowCount(), 0);
         QCOMPARE(tab.client_combo->count(), 0);

@@ -41,7 +41,7 @@ ClientDialog::ClientDialog(QWidget* parent, const json::Value* record)
 }
 
 // Nothing here depends on the currency; set_currency is the base's no-op.
-ClientsTab::ClientsTab(QWidget* parent)
+ClientsTab::ClientsTab(QWidget* parent, Build when)
     : RecordTableTab("clients.json", clients_texts(),
                      {{"ID", "id"},
                       {"Name", "name"},
@@ -52,12 +52,17 @@ ClientsTab::ClientsTab(QWidget* parent)
                       {"City", "city"},
                       {"Country", "country"},
                       {"Bank Account", "bank_account"}},
-                     parent)
+                     parent, when)
 {
-    title_label = new QLabel(this);
-    widget_style::apply_header_label(title_label, 16);
-    build_ui(title_label);
+    prepare();
     load_clients();
+}
+
+QLabel* ClientsTab::make_lead()
+{
+    title_label = new QLabel(title_text, this);
+    widget_style::apply_header_label(title_label, 16);
+    return title_label;
 }
 
 std::unique_ptr<RecordDialog> ClientsTab::make_dialog(const json::Value* record)
@@ -68,5 +73,7 @@ std::unique_ptr<RecordDialog> ClientsTab::make_dialog(const json::Value* record)
 void ClientsTab::set_texts()
 {
     RecordTableTab::set_texts();
-    title_label->setText(tr("Client Management"));
+    title_text = tr("Client Management");
+    if (title_label)
+        title_label->setText(title_text);
 }

@@ -12,7 +12,7 @@ public:
 class ClientsTab : public RecordTableTab {
     Q_OBJECT
 public:
-    explicit ClientsTab(QWidget* parent = nullptr);
+    explicit ClientsTab(QWidget* parent = nullptr, Build when = Build::Now);
 
     bool load_clients() { return load_records(); }
     bool save_clients() { return save_records(); }
@@ -26,6 +26,10 @@ public:
     QLabel* title_label = nullptr;
 
 protected:
+    QLabel* make_lead() override;
     std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) override;
     void set_texts() override;
+
+private:
+    QString title_text; // the label's, made when it is (or would be) set
 };

@@ -39,7 +39,7 @@ PricelistItemDialog::PricelistItemDialog(QWidget* parent, const json::Value* rec
 {
 }
 
-PricelistTab::PricelistTab(QWidget* parent)
+PricelistTab::PricelistTab(QWidget* parent, Build when)
     : RecordTableTab("pricelist.json", pricelist_texts(),
                      {{"ID", "id"},
                       {"Product Code", "code"},
@@ -47,13 +47,18 @@ PricelistTab::PricelistTab(QWidget* parent)
                       {"Description", "description"},
                       {"Price", "price"},
                       {"Unit", "unit"}},
-                     parent),
+                     parent, when),
       currency_code(config().get_qstring("currency", "USD"))
 {
-    currency_label = new QLabel(this);
-    widget_style::apply_header_label(currency_label, 14);
-    build_ui(currency_label);
+    prepare();
     load_pricelist();
+}
+
+QLabel* PricelistTab::make_lead()
+{
+    currency_label = new QLabel(currency_text, this);
+    widget_style::apply_header_label(currency_label, 14);
+    return currency_label;
 }
 
 std::unique_ptr<RecordDialog> PricelistTab::make_dialog(const json::Value* record)
@@ -84,4 +89,9 @@ void PricelistTab::set_texts()
 }
 
 // Its key has no English literal: "Currency: {}" alone would stay English.
-void PricelistTab::show_currency() { currency_label->setText(fill(tr("header.currency_label"), {currency_code})); }
+void PricelistTab::show_currency()
+{
+    currency_text = fill(tr("header.currency_label"), {currency_code});
+    if (currency_label)
+        currency_label->setText(currency_text);
+}

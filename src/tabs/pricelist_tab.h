@@ -12,7 +12,7 @@ public:
 class PricelistTab : public RecordTableTab {
     Q_OBJECT
 public:
-    explicit PricelistTab(QWidget* parent = nullptr);
+    explicit PricelistTab(QWidget* parent = nullptr, Build when = Build::Now);
 
     bool load_pricelist() { return load_records(); }
     bool save_pricelist() { return save_records(); }
@@ -29,6 +29,7 @@ public:
     QLabel* currency_label = nullptr;
 
 protected:
+    QLabel* make_lead() override;
     std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) override;
     void begin_drawing() override;
     QString cell_text(const json::Value& record, int column) const override;
@@ -38,5 +39,6 @@ private:
     void show_currency();
 
     QString currency_code;
+    QString currency_text; // the label's, made when it is (or would be) set
     QString locale; // of the stored language, read before each drawing pass
 };

@@ -29,17 +29,42 @@ QPushButton* header_button(QWidget* parent, widget_style::Button look)
 } // namespace
 
 RecordTableTab::RecordTableTab(const QString& file_name, Texts texts_, std::vector<Column> columns_,
-                               QWidget* parent)
-    : QWidget(parent), columns(std::move(columns_)), file(file_name), texts(std::move(texts_))
+                               QWidget* parent, Build when)
+    : QWidget(parent), columns(std::move(columns_)), file(file_name), texts(std::move(texts_)), when(when)
 {
     data.SetArray();
 }
 
 QString RecordTableTab::tr(const QString& text) const { return translator().tr(text); }
 
-void RecordTableTab::build_ui(QLabel* lead)
+void RecordTableTab::prepare()
 {
+    set_texts();
+    shown.page = tr("Page: 1 of 1"); // until the first redraw
+    if (when == Build::Now)
+        build();
+}
+
+void RecordTableTab::setVisible(bool visible)
+{
+    // Before the tab appears, so that its widgets appear with it.
+    if (visible)
+        build();
+    QWidget::setVisible(visible);
+}
+
+void RecordTableTab::showEvent(QShowEvent* event)
+{
+    build(); // shown with its parent, without setVisible of its own
+    QWidget::showEvent(event);
+}
+
+void RecordTableTab::build()
+{
+    if (built())
+        return;
     auto* layout = new QVBoxLayout(this);
+    QLabel* lead = make_lead();
 
     auto* header = new QHBoxLayout;
     header->addWidget(lead);
@@ -56,13 +81,13 @@ void RecordTableTab::build_ui(QLabel* lead)
     connect(refresh_btn, &QPushButton::clicked, this, [this] { refresh_records(); });
     layout->addLayout(header);
 
-    table = new QTableWidget(this);
-    table->setColumnCount(static_cast<int>(columns.size()));
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table->setAlternatingRowColors(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    widget_style::apply_record_table(table);
-    layout->addWidget(table);
+    auto* records_table = new QTableWidget(this);
+    records_table->setColumnCount(static_cast<int>(columns.size()));
+    records_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    records_table->setAlternatingRowColors(true);
+    records_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    widget_style::apply_record_table(records_table);
+    layout->addWidget(records_table);
 
     auto* paging = new QHBoxLayout;
     items_per_page_label = new QLabel(this);
@@ -86,23 +111,38 @@ void RecordTableTab::build_ui(QLabel* lead)
     paging->addWidget(next_btn);
     layout->addLayout(paging);
 
-    set_texts();
-    page_label->setText(tr("Page: 1 of 1")); // until the first redraw
+    table = records_table; // built from here on
+    show_texts();
+    update_table();
+    show_pagination();
 }
 
 void RecordTableTab::set_texts()
 {
-    add_btn->setText(tr(texts.add));
-    edit_btn->setText(tr(texts.edit));
-    delete_btn->setText(tr(texts.remove));
-    refresh_btn->setText(tr("🔄 Refresh"));
-    QStringList headers;
+    shown.add = tr(texts.add);
+    shown.edit = tr(texts.edit);
+    shown.remove = tr(texts.remove);
+    shown.refresh = tr("🔄 Refresh");
+    shown.headers.clear();
     for (const Column& column : columns)
-        headers << tr(column.header);
-    table->setHorizontalHeaderLabels(headers);
-    items_per_page_label->setText(tr("Items per page:"));
-    prev_btn->setText(tr("Previous"));
-    next_btn->setText(tr("Next"));
+        shown.headers << tr(column.header);
+    shown.items_per_page = tr("Items per page:");
+    shown.previous = tr("Previous");
+    shown.next = tr("Next");
+    if (built())
+        show_texts();
+}
+
+void RecordTableTab::show_texts()
+{
+    add_btn->setText(shown.add);
+    edit_btn->setText(shown.edit);
+    delete_btn->setText(shown.remove);
+    refresh_btn->setText(shown.refresh);
+    table->setHorizontalHeaderLabels(shown.headers);
+    items_per_page_label->setText(shown.items_per_page);
+    prev_btn->setText(shown.previous);
+    next_btn->setText(shown.next);
 }
 
 void RecordTableTab::retranslate_ui()
@@ -146,6 +186,8 @@ int RecordTableTab::page_count() const
 void RecordTableTab::update_table()
 {
     page = std::clamp(page, 0, page_count() - 1);
+    if (!built())
+        return; // drawn when built
     const int first = page * page_size;
     const int rows = std::min(first + page_size, static_cast<int>(data.Size())) - first;
     begin_drawing();
@@ -180,10 +222,16 @@ void RecordTableTab::store_and_redraw()
 
 void RecordTableTab::update_pagination()
 {
-    const int pages = page_count();
-    page_label->setText(fill(tr("Page: {} of {}"), {QString::number(page + 1), QString::number(pages)}));
+    shown.page = fill(tr("Page: {} of {}"), {QString::number(page + 1), QString::number(page_count())});
+    if (built())
+        show_pagination();
+}
+
+void RecordTableTab::show_pagination()
+{
+    page_label->setText(shown.page);
     prev_btn->setEnabled(page > 0);
-    next_btn->setEnabled(page < pages - 1);
+    next_btn->setEnabled(page < page_count() - 1);
 }
 
 QString RecordTableTab::cell_text(const json::Value& record, int column) const
@@ -216,7 +264,7 @@ void RecordTableTab::change_items_per_page(int value)
 
 int RecordTableTab::current_position() const
 {
-    const int row = table->currentRow();
+    const int row = built() ? table->currentRow() : -1;
     if (row < 0)
         return -1;
     const int position = page * page_size + row;

@@ -2,6 +2,11 @@
 // The paged table of records behind the Pricelist and Clients tabs: the file,
 // paging, redraw and the add, edit, delete and refresh flows, written once.
 // Each tab supplies its file, columns, dialog and texts.
+//
+// A tab may build its widgets only when first shown (Build::WhenShown): until
+// then it reads its file, shows its boxes, keeps its list and page and
+// translates its texts exactly when a built tab would (the translator logs
+// what it lacks), and only the drawing waits.
 
 #include "json_io.h"
 #include "record_file.h"
@@ -34,7 +39,14 @@ public:
         const char* key;
     };
 
+    enum class Build { Now, WhenShown };
+
     QString tr(const QString& text) const;
+
+    // Builds the widgets and draws the list; does nothing once built.
+    void build();
+    bool built() const { return table != nullptr; }
+    void setVisible(bool visible) override;
 
     // Reads the file; false when the load warning was shown.
     bool load_records();
@@ -81,17 +93,21 @@ signals:
     void records_saved();
 
 protected:
-    RecordTableTab(const QString& file_name, Texts texts, std::vector<Column> columns, QWidget* parent);
-    // Builds the layout with `lead` at the left of the header row. Called by
-    // the tab's constructor, before its first load.
-    void build_ui(QLabel* lead);
+    RecordTableTab(const QString& file_name, Texts texts, std::vector<Column> columns, QWidget* parent, Build when);
+    // Called by the tab's constructor, before its first load: the texts are
+    // made, and the widgets built unless they wait to be shown.
+    void prepare();
+    // The label at the left of the header row, made when the widgets are built.
+    virtual QLabel* make_lead() = 0;
+    void showEvent(QShowEvent* event) override;
 
     virtual std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) = 0;
     // Called once before the rows of a page are drawn.
     virtual void begin_drawing() {}
     virtual QString cell_text(const json::Value& record, int column) const;
     // Every fixed text of the tab in the interface language (the page label
-    // aside, which the redraw sets): at build and on every language change.
+    // aside, which the redraw sets): made at the start and on every language
+    // change, shown at once when built, else when the widgets are.
     virtual void set_texts();
 
     const std::vector<Column> columns;
@@ -107,9 +123,19 @@ private:
     void redraw();
     // After a change to the list: the whole file written, then the redraw.
     void store_and_redraw();
+    void show_texts();
+    void show_pagination();
+
+    // What the widgets show, made when they are (or would be) set.
+    struct Shown {
+        QString add, edit, remove, refresh, items_per_page, previous, next, page;
+        QStringList headers;
+    };
 
     RecordFile file;
     const Texts texts;
+    const Build when;
+    Shown shown;
     json::Document data;
     int page = 0;
     int page_size = 100;
