@@ -62,7 +62,7 @@ int save_pricelist()
     const double mb = QFile("pricelist.json").size() / 1e6;
     RecordFile file("pricelist.json");
     json::Document records;
-    if (file.load(records, nullptr) != RecordFile::Loaded::Read)
+    if (file.load(records, nullptr) != Loaded::Read)
         return 1;
     malloc_trim(0);
     std::printf("price list: %d products, file %.1f MB\n", count, mb);

@@ -179,7 +179,7 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
     return Status::success();
 }
 
-CurrentInvoiceFile::Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::string* error)
+Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::string* error)
 {
     stored = StoredInvoice();
     if (!QFile::exists(file))

@@ -52,8 +52,6 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored);
 // invoice is copied beside itself before a write replaces it.
 class CurrentInvoiceFile {
 public:
-    enum class Loaded { Read, Absent, Failed };
-
     explicit CurrentInvoiceFile(QString path = QStringLiteral("current_invoice.json"));
     const QString& path() const { return file; }
 

@@ -159,24 +159,24 @@ private:
 // cannot be read, is damaged or holds no list. A sink that stops the walk
 // leaves the rest of the file unread: Read.
 template <class Sink>
-SourceLoaded walk_records(const QString& path, Sink& sink, std::initializer_list<std::string_view> keys,
+Loaded walk_records(const QString& path, Sink& sink, std::initializer_list<std::string_view> keys,
                           std::string* error)
 {
     if (!QFile::exists(path))
-        return SourceLoaded::Absent;
+        return Loaded::Absent;
     json::FileEventReader reader(path);
     RecordWalk<Sink> walk(reader, sink, keys);
     Status read = reader.read(walk);
     if (reader.stopped())
-        return SourceLoaded::Read;
+        return Loaded::Read;
     if (read && !walk.is_list())
         read = Status::failure("the file does not hold a list of records");
     if (!read) {
         if (error)
             *error = read.error;
-        return SourceLoaded::Failed;
+        return Loaded::Failed;
     }
-    return SourceLoaded::Read;
+    return Loaded::Read;
 }
 
 } // namespace
@@ -219,7 +219,7 @@ void TextStore::swap(TextStore& other) noexcept
     std::swap(room, other.room);
 }
 
-SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
+Loaded ProductCatalogue::load(const QString& path, std::string* error)
 {
     clear();
     struct Sink {
@@ -265,8 +265,8 @@ SourceLoaded ProductCatalogue::load(const QString& path, std::string* error)
             return true;
         }
     } sink{*this, {}, {}, {}};
-    const SourceLoaded loaded = walk_records(path, sink, {"name", "description", "price", "code"}, error);
-    if (loaded != SourceLoaded::Read) {
+    const Loaded loaded = walk_records(path, sink, {"name", "description", "price", "code"}, error);
+    if (loaded != Loaded::Read) {
         clear();
         return loaded;
     }
@@ -342,7 +342,7 @@ QString client_display_text(const json::Value& client)
     return value_text(client, "name") + " - " + value_text(client, "company");
 }
 
-SourceLoaded ClientDirectory::load(const QString& path, std::string* error)
+Loaded ClientDirectory::load(const QString& path, std::string* error)
 {
     struct Sink {
         ClientDirectory fresh;
@@ -366,8 +366,8 @@ SourceLoaded ClientDirectory::load(const QString& path, std::string* error)
         }
     } sink;
     // The order of Field.
-    const SourceLoaded loaded = walk_records(path, sink, {"name", "company"}, error);
-    if (loaded != SourceLoaded::Read)
+    const Loaded loaded = walk_records(path, sink, {"name", "company"}, error);
+    if (loaded != Loaded::Read)
         return loaded;
     sink.fresh.texts.fit();
     sink.fresh.clients.shrink_to_fit();

@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-enum class SourceLoaded { Read, Absent, Failed };
-
 // Texts one after another in one block of memory, UTF-8. The block grows and
 // shrinks in place where the allocator can (a large one is remapped rather than
 // copied): a load touches little more memory than the texts it keeps.
@@ -48,7 +46,7 @@ class ProductCatalogue {
 public:
     // Replaces the catalogue with the file's products; Absent and Failed leave it
     // empty, Failed with the reason in `error`.
-    SourceLoaded load(const QString& path, std::string* error);
+    Loaded load(const QString& path, std::string* error);
     void clear();
 
     // Every record of the file, named or not.
@@ -93,7 +91,7 @@ class ClientDirectory {
 public:
     // Replaces the directory with the file's clients; Absent and Failed leave it
     // as it was, Failed with the reason in `error`.
-    SourceLoaded load(const QString& path, std::string* error);
+    Loaded load(const QString& path, std::string* error);
     void clear();
 
     int size() const { return static_cast<int>(clients.size()); }

@@ -34,7 +34,7 @@ std::string shape_error(const json::Value& doc)
 
 RecordFile::RecordFile(QString path) : file(std::move(path)) {}
 
-RecordFile::Loaded RecordFile::load(json::Document& records, std::string* error)
+Loaded RecordFile::load(json::Document& records, std::string* error)
 {
     unreadable = false;
     // Every outcome replaces the list, so the old one is freed first (parsing

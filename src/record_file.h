@@ -9,8 +9,6 @@
 
 class RecordFile {
 public:
-    enum class Loaded { Read, Absent, Failed };
-
     explicit RecordFile(QString path);
     const QString& path() const { return file; }
 

@@ -2,6 +2,9 @@
 #include <string>
 #include <utility>
 
+// What reading a data file came to: read, no such file, or a file that could not be read.
+enum class Loaded { Read, Absent, Failed };
+
 // Outcome of an operation that can fail with a reason worth showing to the user.
 struct Status {
     bool ok = true;

@@ -137,7 +137,7 @@ private slots:
         write_bytes(env.work_file("current_invoice.json"), file);
         CurrentInvoiceFile current;
         StoredInvoice stored;
-        QCOMPARE(current.load(stored, nullptr), CurrentInvoiceFile::Loaded::Read);
+        QCOMPARE(current.load(stored, nullptr), Loaded::Read);
         QCOMPARE(static_cast<int>(stored.lines.size()), items);
         QCOMPARE(stored.invoice_number.value_or("-"), number);
         QCOMPARE(stored.invoice_date.value_or(QDate()), invoice_date);
@@ -152,7 +152,7 @@ private slots:
         CurrentInvoiceFile current;
         StoredInvoice stored;
         std::string error;
-        QCOMPARE(current.load(stored, &error), CurrentInvoiceFile::Loaded::Failed);
+        QCOMPARE(current.load(stored, &error), Loaded::Failed);
         QVERIFY(!error.empty());
         QString kept;
         QVERIFY(current.save(Invoice::blank(QDate(2024, 1, 1)), &kept));
@@ -169,7 +169,7 @@ private slots:
         TestEnv env;
         CurrentInvoiceFile current;
         StoredInvoice stored;
-        QCOMPARE(current.load(stored, nullptr), CurrentInvoiceFile::Loaded::Absent);
+        QCOMPARE(current.load(stored, nullptr), Loaded::Absent);
     }
 
     void client_display_texts()
@@ -187,7 +187,7 @@ private slots:
                          R"("swift": "ANNSWIFT"},)"
                         R"({"name": "Bob", "swift": ""}, {"name": "Bob", "company": "Dup", "swift": "SECOND"}])");
         ClientDirectory directory;
-        QCOMPARE(directory.load("clients.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(directory.load("clients.json", nullptr), Loaded::Read);
         QCOMPARE(directory.size(), 3);
         QStringList displays;
         for (int i = 0; i < directory.size(); ++i)
@@ -210,7 +210,7 @@ private slots:
         // An unreadable register leaves the directory as it was.
         write_bytes(env.work_file("clients.json"), "[");
         std::string error;
-        QCOMPARE(directory.load("clients.json", &error), SourceLoaded::Failed);
+        QCOMPARE(directory.load("clients.json", &error), Loaded::Failed);
         QCOMPARE(directory.size(), 3);
     }
 
@@ -222,7 +222,7 @@ private slots:
                         R"({"name": "Čaj", "description": "second", "price": 9}, {"name": "Kafa"},)"
                         R"({"name": "Bad", "price": "12"}])");
         ProductCatalogue products;
-        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(products.load("pricelist.json", nullptr), Loaded::Read);
         QCOMPARE(products.record_count(), 5);
         QCOMPARE(products.named(), (std::vector<int>{1, 2, 3, 4}));
         QCOMPARE(products.first_named("Čaj"), 1);
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(!products.price(4));
         QCOMPARE(products.first_named("Nothing"), -1);
         write_bytes(env.work_file("pricelist.json"), "{}");
-        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Failed);
+        QCOMPARE(products.load("pricelist.json", nullptr), Loaded::Failed);
         QVERIFY(products.empty());
     }
 

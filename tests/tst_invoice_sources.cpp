@@ -58,7 +58,7 @@ private slots:
         TestEnv env;
         write_bytes(env.work_file("pricelist.json"), "[" + record + ", {\"name\": \"after\", \"code\": \"A\"}]");
         ProductCatalogue products;
-        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(products.load("pricelist.json", nullptr), Loaded::Read);
         QCOMPARE(products.record_count(), 2);
         QCOMPARE(products.name(0), name);
         QCOMPARE(products.description(0), description);
@@ -87,7 +87,7 @@ private slots:
         TestEnv env;
         write_bytes(env.work_file("pricelist.json"), R"([{"name": "A", "price": )" + price + R"(, "price": 7}])");
         ProductCatalogue products;
-        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(products.load("pricelist.json", nullptr), Loaded::Read);
         QCOMPARE(products.price(0).value_or(-1), value);
     }
 
@@ -99,12 +99,12 @@ private slots:
         write_bytes(env.work_file("pricelist.json"), list);
         write_bytes(env.work_file("clients.json"), list);
         ProductCatalogue products;
-        QCOMPARE(products.load("pricelist.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(products.load("pricelist.json", nullptr), Loaded::Read);
         QCOMPARE(products.record_count(), 6);
         QCOMPARE(products.named(), std::vector<int>{5});
         QCOMPARE(products.price(0).value_or(-1), 0.0);
         ClientDirectory clients;
-        QCOMPARE(clients.load("clients.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(clients.load("clients.json", nullptr), Loaded::Read);
         QCOMPARE(displays_of(clients), (QStringList{" - ", " - ", " - ", " - ", " - ", "Z - Co"}));
         json::Document record;
         QVERIFY(read_client_record("clients.json", "Z - Co", record, nullptr));
@@ -136,16 +136,16 @@ private slots:
         TestEnv env;
         write_bytes(env.work_file("clients.json"), R"([{"name": "Old"}])");
         ClientDirectory clients;
-        QCOMPARE(clients.load("clients.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(clients.load("clients.json", nullptr), Loaded::Read);
         write_bytes(env.work_file("pricelist.json"), text);
         write_bytes(env.work_file("clients.json"), text);
         std::string error;
         ProductCatalogue products;
-        QCOMPARE(products.load("pricelist.json", &error), SourceLoaded::Failed);
+        QCOMPARE(products.load("pricelist.json", &error), Loaded::Failed);
         QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
         QVERIFY(products.empty());
         error.clear();
-        QCOMPARE(clients.load("clients.json", &error), SourceLoaded::Failed);
+        QCOMPARE(clients.load("clients.json", &error), Loaded::Failed);
         QVERIFY2(QString::fromStdString(error).contains(reason), error.c_str());
         QCOMPARE(displays_of(clients), QStringList{"Old - "});
         json::Document record;
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(QString::fromStdString(error), QString("the file is not valid UTF-8 (invalid encoding)"));
         ClientDirectory clients;
         error.clear();
-        QCOMPARE(clients.load("clients.json", &error), SourceLoaded::Failed);
+        QCOMPARE(clients.load("clients.json", &error), Loaded::Failed);
         QCOMPARE(QString::fromStdString(error), QString("the file is not valid UTF-8 (invalid encoding)"));
     }
 
@@ -211,7 +211,7 @@ private slots:
         write_bytes(env.work_file("clients.json"),
                     R"([{"name": 7, "company": null, "city": ["Niš"], "swift": false}, {"name": "Čedo", "company": "Đ"}])");
         ClientDirectory clients;
-        QCOMPARE(clients.load("clients.json", nullptr), SourceLoaded::Read);
+        QCOMPARE(clients.load("clients.json", nullptr), Loaded::Read);
         QCOMPARE(displays_of(clients), (QStringList{"7 - ", "Čedo - Đ"}));
         json::Document record;
         QVERIFY(read_client_record("clients.json", "7 - ", record, nullptr));

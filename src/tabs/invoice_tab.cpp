@@ -113,19 +113,19 @@ void InvoiceTab::load_data()
         std::string error;
         ClientDirectory read;
         switch (read.load(clients_file, &error)) {
-        case SourceLoaded::Read:
+        case Loaded::Read:
             set_clients(std::move(read));
             print_line("Loaded " + std::to_string(clients.size()) + " clients");
             break;
-        case SourceLoaded::Failed: print_line("Error loading clients: " + error); break;
-        case SourceLoaded::Absent: break;
+        case Loaded::Failed: print_line("Error loading clients: " + error); break;
+        case Loaded::Absent: break;
         }
         switch (products.load(pricelist_file, &error)) {
-        case SourceLoaded::Read:
+        case Loaded::Read:
             print_line("Loaded " + std::to_string(products.record_count()) + " pricelist items");
             break;
-        case SourceLoaded::Failed: print_line("Error loading pricelist: " + error); break;
-        case SourceLoaded::Absent: print_line("Pricelist file not found"); break;
+        case Loaded::Failed: print_line("Error loading pricelist: " + error); break;
+        case Loaded::Absent: print_line("Pricelist file not found"); break;
         }
         load_current_invoice();
     } catch (const std::exception& e) {
@@ -137,7 +137,7 @@ void InvoiceTab::reload_clients()
 {
     std::string error;
     ClientDirectory read;
-    if (read.load(clients_file, &error) != SourceLoaded::Read) {
+    if (read.load(clients_file, &error) != Loaded::Read) {
         print_line("Error loading clients: " + error);
         return;
     }
@@ -314,8 +314,8 @@ void InvoiceTab::load_current_invoice()
     StoredInvoice stored;
     std::string error;
     switch (current_invoice.load(stored, &error)) {
-    case CurrentInvoiceFile::Loaded::Absent: print_line("No current invoice file found"); return;
-    case CurrentInvoiceFile::Loaded::Failed: {
+    case Loaded::Absent: print_line("No current invoice file found"); return;
+    case Loaded::Failed: {
         print_line("Error loading current invoice: " + error);
         QString kept;
         if (current_invoice.keep_aside("unreadable", &kept)) {
@@ -325,7 +325,7 @@ void InvoiceTab::load_current_invoice()
         }
         return;
     }
-    case CurrentInvoiceFile::Loaded::Read: break;
+    case Loaded::Read: break;
     }
     for (const QString& change : stored.changes)
         print_line("Error loading current invoice: " + change.toStdString());

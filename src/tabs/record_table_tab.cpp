@@ -156,7 +156,7 @@ void RecordTableTab::set_currency(const QString&) {}
 bool RecordTableTab::load_records()
 {
     std::string error;
-    const bool failed = file.load(data, &error) == RecordFile::Loaded::Failed;
+    const bool failed = file.load(data, &error) == Loaded::Failed;
     if (failed)
         MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {QString::fromStdString(error)}));
     redraw();
