@@ -254,6 +254,10 @@ Status Config::set_block(std::string_view key, const json::Value& value)
     return save_config();
 }
 
+QString Config::language() const { return get_qstring("language", "en"); }
+QString Config::currency() const { return get_qstring("currency", "USD"); }
+QString Config::invoice_format() const { return get_qstring("invoice_format", "Universal"); }
+
 const json::Value& Config::get_company_info() const { return block("company_info"); }
 Status Config::set_company_info(const json::Value& v) { return set_block("company_info", v); }
 const json::Value& Config::get_farmer_info() const { return block("farmer_info"); }

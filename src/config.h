@@ -25,6 +25,12 @@ public:
     [[nodiscard]] Status set(std::string_view key, const json::Value& value);
     [[nodiscard]] Status set(std::string_view key, std::string_view text);
 
+    // The three settings the tabs read, each with its default written once:
+    // language "en", currency "USD", invoice format "Universal".
+    QString language() const;
+    QString currency() const;
+    QString invoice_format() const;
+
     const json::Value& get_company_info() const;
     [[nodiscard]] Status set_company_info(const json::Value& company_info);
     const json::Value& get_farmer_info() const;

@@ -91,8 +91,8 @@ QString InvoiceApp::tr(const QString& text) const { return translator().tr(text)
 
 void InvoiceApp::load_settings()
 {
-    change_language(config.get_qstring("language", "en"));
-    invoice_tab->set_invoice_format(config.get_qstring("invoice_format", "Universal"));
+    change_language(config.language());
+    invoice_tab->set_invoice_format(config.invoice_format());
 }
 
 void InvoiceApp::change_language(const QString& language)
@@ -105,7 +105,7 @@ void InvoiceApp::change_language(const QString& language)
     pricelist_tab->retranslate_ui();
     clients_tab->retranslate_ui();
     invoice_tab->retranslate_ui();
-    update_currency(config.get_qstring("currency", "USD"));
+    update_currency(config.currency());
 }
 
 void InvoiceApp::update_currency(const QString& currency)

@@ -48,8 +48,8 @@ constexpr const char* pricelist_file = "pricelist.json";
 InvoiceTab::InvoiceTab(QWidget* parent)
     : QWidget(parent)
     , config(::config())
-    , currency_code(config.get_qstring("currency", "USD"))
-    , format(config.get_qstring("invoice_format", "Universal"))
+    , currency_code(config.currency())
+    , format(config.invoice_format())
 {
     build_ui();
     // One pass of pending events before the first load, as the tab always has:
@@ -60,7 +60,7 @@ InvoiceTab::InvoiceTab(QWidget* parent)
 
 QString InvoiceTab::tr(const QString& text) const { return translator().tr(text); }
 
-QString InvoiceTab::locale() const { return locale_for_language(config.get_qstring("language", "en")); }
+QString InvoiceTab::locale() const { return locale_for_language(config.language()); }
 
 void InvoiceTab::set_document_languages()
 {

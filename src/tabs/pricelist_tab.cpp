@@ -48,7 +48,7 @@ PricelistTab::PricelistTab(QWidget* parent, Build when)
                       {"Price", "price"},
                       {"Unit", "unit"}},
                      parent, when),
-      currency_code(config().get_qstring("currency", "USD"))
+      currency_code(config().currency())
 {
     prepare();
     load_pricelist();
@@ -66,7 +66,7 @@ std::unique_ptr<RecordDialog> PricelistTab::make_dialog(const json::Value* recor
     return std::make_unique<PricelistItemDialog>(this, record);
 }
 
-void PricelistTab::begin_drawing() { locale = locale_for_language(config().get_qstring("language", "en")); }
+void PricelistTab::begin_drawing() { locale = locale_for_language(config().language()); }
 
 QString PricelistTab::cell_text(const json::Value& record, int column) const
 {

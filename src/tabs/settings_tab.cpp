@@ -144,9 +144,9 @@ QString SettingsTab::tr(const QString& text) const { return translator().tr(text
 
 void SettingsTab::load_settings()
 {
-    language_combo->setCurrentText(label_for_code(config.get_qstring("language", "en")));
-    currency_combo->setCurrentText(config.get_qstring("currency", "USD"));
-    format_combo->setCurrentText(config.get_qstring("invoice_format", "Universal"));
+    language_combo->setCurrentText(label_for_code(config.language()));
+    currency_combo->setCurrentText(config.currency());
+    format_combo->setCurrentText(config.invoice_format());
 
     const json::Value& info = config.get_company_info();
     const auto text = [&](const char* key) { return QString::fromStdString(json::string_member(info, key)); };
