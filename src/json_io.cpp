@@ -222,9 +222,11 @@ std::string TextSource::start()
     return checks::text_fault(text);
 }
 
-Status parse(std::string_view text, Document& out)
+namespace {
+// Fills `out` from an event reader; a refused text leaves it null.
+template <typename Reader>
+Status populate(Reader& reader, Document& out)
 {
-    EventReader reader(text);
     Status read;
     auto generate = [&](Document& doc) {
         read = reader.read(doc);
@@ -234,6 +236,13 @@ Status parse(std::string_view text, Document& out)
     if (!read)
         out.SetNull();
     return read;
+}
+} // namespace
+
+Status parse(std::string_view text, Document& out)
+{
+    EventReader reader(text);
+    return populate(reader, out);
 }
 
 Status read_bytes(const QString& path, QByteArray& bytes)
@@ -265,15 +274,7 @@ Status read_file(const QString& path, Document& out)
 {
     // Read piece by piece: the file's text is never held beside the document.
     FileEventReader reader(path);
-    Status read;
-    auto generate = [&](Document& doc) {
-        read = reader.read(doc);
-        return read.ok;
-    };
-    out.Populate(generate);
-    if (!read)
-        out.SetNull();
-    return read;
+    return populate(reader, out);
 }
 
 void append_double(std::string& out, double value)

@@ -83,6 +83,28 @@ pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, 
     return totals;
 }
 
+void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
+                       bool keep_line_breaks)
+{
+    if (!notes.isEmpty()) {
+        pdf::Paragraph p;
+        p.keep_line_breaks = keep_line_breaks;
+        p.bold(text_of_key(tr, "invoice.notes")).line_break().text(notes);
+        doc.paragraph(p);
+        doc.gap(4);
+    }
+    pdf::Paragraph legal;
+    legal.keep_line_breaks = keep_line_breaks;
+    if (!clauses.isEmpty()) {
+        legal.bold(text_of_key(tr, "pdf.legal_clauses")).line_break().text(clauses);
+    } else {
+        legal.size = 9;
+        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.late_payment")).line_break();
+        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.valid_without_stamp"));
+    }
+    doc.paragraph(legal);
+}
+
 QString label_and_value(const QString& label, const QString& value)
 {
     return label.endsWith(QChar(0xFF1A)) ? label + value : label + ' ' + value;

@@ -42,6 +42,11 @@ pdf::Table item_table(const Translate& tr, pdf::Wrap header_wrap, size_t lines);
 // 30 mm against the right margin, the last one bold, white on blue.
 pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, pdf::Cell total);
 
+// The notes (when any, then a 4 mm gap) and the legal clauses, or the two
+// default clauses in 9 pt when none were typed; typed line breaks kept or not.
+void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
+                       bool keep_line_breaks);
+
 // A label and its value on a page typeset for its language: one space between,
 // none after a full-width colon ("："), as Chinese is set.
 QString label_and_value(const QString& label, const QString& value);

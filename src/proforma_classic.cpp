@@ -96,21 +96,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.table(totals);
     doc.gap(8);
 
-    if (!invoice.notes.isEmpty()) {
-        pdf::Paragraph p;
-        p.bold(t("invoice.notes")).line_break().text(invoice.notes);
-        doc.paragraph(p);
-        doc.gap(4);
-    }
-    pdf::Paragraph legal;
-    if (!invoice.legal_clauses.isEmpty()) {
-        legal.bold(t("pdf.legal_clauses")).line_break().text(invoice.legal_clauses);
-    } else {
-        legal.size = 9;
-        legal.text(QStringLiteral("• ") + t("pdf.late_payment")).line_break();
-        legal.text(QStringLiteral("• ") + t("pdf.valid_without_stamp"));
-    }
-    doc.paragraph(legal);
+    notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false);
     return doc.finish(bytes);
 }
 

@@ -275,23 +275,7 @@ Status render(
         }
         doc.gap(5);
 
-        if (!invoice.notes.isEmpty()) {
-            pdf::Paragraph p;
-            p.keep_line_breaks = true;
-            p.bold(t("invoice.notes")).line_break().text(invoice.notes);
-            doc.paragraph(p);
-            doc.gap(4);
-        }
-        pdf::Paragraph legal;
-        legal.keep_line_breaks = true;
-        if (!invoice.legal_clauses.isEmpty()) {
-            legal.bold(t("pdf.legal_clauses")).line_break().text(invoice.legal_clauses);
-        } else {
-            legal.size = 9;
-            legal.text(QStringLiteral("• ") + t("pdf.late_payment")).line_break();
-            legal.text(QStringLiteral("• ") + t("pdf.valid_without_stamp"));
-        }
-        doc.paragraph(legal);
+        notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, true);
     };
 
     // A one-page invoice needs no footer and keeps its room: laid out without one

@@ -109,7 +109,11 @@ private slots:
         QVERIFY2(text.contains(account), qPrintable(text));
         QVERIFY(text.contains(table_of(language)("pdf.payment_instructions")));
         QVERIFY(text.contains(table_of(language)("pdf.payment_reference")));
-        QCOMPARE(text.contains(swift + "\n") || text.contains(swift), !swift.isEmpty() || true);
+        // The seller's SWIFT line only when one is stored.
+        const QString swift_label = table_of(language)("pdf.swift_address");
+        QCOMPARE(text.contains(swift_label), !swift.isEmpty());
+        if (!swift.isEmpty())
+            QVERIFY2(text.contains(swift_label + ' ' + swift), qPrintable(text));
     }
 
     void no_account_no_payment_block()
