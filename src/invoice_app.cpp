@@ -45,12 +45,14 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     tab_widget = new QTabWidget(central);
     layout->addWidget(tab_widget);
 
-    // The price list and the register read their files now and draw them when
-    // first opened: nothing of them is on screen at start.
+    // The tabs behind Settings read their files now and make their widgets when
+    // first opened: nothing of them is on screen at start. The invoice editor
+    // takes the price list and the register as the other two just read them.
     settings_tab = new SettingsTab;
-    pricelist_tab = new PricelistTab(nullptr, RecordTableTab::Build::WhenShown);
-    clients_tab = new ClientsTab(nullptr, RecordTableTab::Build::WhenShown);
-    invoice_tab = new InvoiceTab;
+    pricelist_tab = new PricelistTab(nullptr, DeferredTab::Build::WhenShown);
+    clients_tab = new ClientsTab(nullptr, DeferredTab::Build::WhenShown);
+    const MasterLists read = master_lists();
+    invoice_tab = new InvoiceTab(nullptr, DeferredTab::Build::WhenShown, &read);
     tab_widget->addTab(settings_tab, "Settings");
     tab_widget->addTab(pricelist_tab, "Pricelist");
     tab_widget->addTab(clients_tab, "Clients");
@@ -61,7 +63,8 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     connect(settings_tab, &SettingsTab::invoice_format_changed, this, &InvoiceApp::update_invoice_format);
 
     // A client edited and saved reaches the invoice's client list and buyer at once.
-    connect(clients_tab, &RecordTableTab::records_saved, invoice_tab, &InvoiceTab::reload_clients);
+    connect(clients_tab, &RecordTableTab::records_saved, invoice_tab,
+            [this] { invoice_tab->reload_clients(clients_tab->file_records()); });
 
     // Clear All Data empties the price list and the register through their own tabs.
     invoice_tab->set_master_data_clearer([this] { return clear_master_data(); });
@@ -76,6 +79,11 @@ void InvoiceApp::showEvent(QShowEvent* event)
         return;
     // Queued, so that the window paints before the box asks for attention.
     QMetaObject::invokeMethod(invoice_tab, [tab = invoice_tab] { tab->show_restore_notice(); }, Qt::QueuedConnection);
+}
+
+MasterLists InvoiceApp::master_lists() const
+{
+    return {pricelist_tab->file_records(), clients_tab->file_records()};
 }
 
 Status InvoiceApp::clear_master_data()
@@ -137,7 +145,8 @@ void InvoiceApp::refresh_all_data()
         // Each tab shows its own warning; one failure does not stop the others.
         const bool clients_ok = clients_tab->load_clients();
         const bool pricelist_ok = pricelist_tab->load_pricelist();
-        invoice_tab->load_data();
+        const MasterLists read = master_lists();
+        invoice_tab->load_data(&read);
         if (clients_ok && pricelist_ok) {
             log_info("All data refreshed successfully");
             MessageBox::information(this, tr("Success"), tr("All data has been refreshed successfully!"));

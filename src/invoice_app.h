@@ -10,6 +10,7 @@ class SettingsTab;
 class PricelistTab;
 class ClientsTab;
 class InvoiceTab;
+struct MasterLists;
 
 // The one main window: the Refresh All button over the four tabs.
 class InvoiceApp : public QMainWindow {
@@ -39,6 +40,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The price list and the register as the Pricelist and Clients tabs hold them,
+    // each when it is what its file holds.
+    MasterLists master_lists() const;
+
     Config& config;
     bool shown = false;
 };

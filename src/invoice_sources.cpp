@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +43,18 @@ bool is_display_text(std::string_view key, std::string_view name, std::string_vi
            && key.substr(name.size(), 3) == " - " && key.substr(name.size() + 3) == company;
 }
 
+// The place in `keys` of `key`, or -1.
+int key_index(std::string_view key, std::initializer_list<std::string_view> keys)
+{
+    int index = 0;
+    for (std::string_view wanted : keys) {
+        if (key == wanted)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
 // Walks a list of records as the reader reads it, handing the sink the values of
 // the wanted keys, record by record, without building the list: the sink's
 // begin_record(), field(key, value) for the first member of each wanted key (by
@@ -66,13 +81,8 @@ public:
     {
         if (root != Root::List || depth != 2 || !record_is_object)
             return true;
-        wanted = -1;
-        int index = 0;
-        for (std::string_view key : keys) {
-            if (key == std::string_view(s, n) && !(seen & (1u << index)))
-                wanted = index;
-            ++index;
-        }
+        const int index = key_index({s, n}, keys);
+        wanted = index >= 0 && !(seen & (1u << index)) ? index : -1;
         return true;
     }
     bool StartObject() { return open(true); }
@@ -179,6 +189,55 @@ Loaded walk_records(const QString& path, Sink& sink, std::initializer_list<std::
     return Loaded::Read;
 }
 
+// Hands the sink the records of a list already read, as walk_records would
+// from its file; end_record gets no text. The sink is first told the number of
+// records and the length of the texts it will be handed (expect), to make its
+// room once.
+template <class Sink>
+Loaded walk_list(const json::Value& list, Sink& sink, std::initializer_list<std::string_view> keys)
+{
+    // Each record's first member of each wanted key, as the reader hands them.
+    const auto each_field = [&keys](const json::Value& record, auto&& take) {
+        unsigned seen = 0;
+        for (const auto& member : record.GetObject()) {
+            const int index = key_index({member.name.GetString(), member.name.GetStringLength()}, keys);
+            if (index >= 0 && !(seen & (1u << index))) {
+                seen |= 1u << index;
+                take(index, member.value);
+            }
+        }
+    };
+    size_t text_bytes = 0;
+    for (const json::Value& record : list.GetArray())
+        if (record.IsObject())
+            each_field(record, [&text_bytes](int, const json::Value& value) {
+                if (value.IsString())
+                    text_bytes += value.GetStringLength();
+            });
+    sink.expect(list.Size(), text_bytes);
+    for (const json::Value& record : list.GetArray()) {
+        sink.begin_record();
+        if (record.IsObject())
+            each_field(record, [&sink](int index, const json::Value& value) { sink.field(index, value); });
+        if (!sink.end_record({}))
+            break;
+    }
+    return Loaded::Read;
+}
+
+// Room about to be filled whole is made present in one call rather than by a
+// page fault per 4 KiB as the copy reaches it (a fault costs several
+// microseconds on a virtual machine). Only advice: older kernels refuse it.
+void prefault(char* block, size_t size)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (size < (uintptr_t(1) << 20))
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
 } // namespace
 
 TextStore::~TextStore() { std::free(block); }
@@ -196,6 +255,18 @@ void TextStore::append(std::string_view text)
     if (!text.empty())
         std::memcpy(block + used, text.data(), text.size());
     used += text.size();
+}
+
+void TextStore::reserve(size_t bytes)
+{
+    if (bytes <= room)
+        return;
+    char* grown = static_cast<char*>(std::realloc(block, bytes));
+    if (!grown)
+        throw std::bad_alloc();
+    block = grown;
+    room = bytes;
+    prefault(block, room);
 }
 
 void TextStore::fit()
@@ -219,7 +290,7 @@ void TextStore::swap(TextStore& other) noexcept
     std::swap(room, other.room);
 }
 
-Loaded ProductCatalogue::load(const QString& path, std::string* error)
+Loaded ProductCatalogue::load(const QString& path, std::string* error, const json::Value* records)
 {
     clear();
     struct Sink {
@@ -228,6 +299,12 @@ Loaded ProductCatalogue::load(const QString& path, std::string* error)
         double price = 0;
         Price price_kind = Price::Absent;
 
+        void expect(size_t records, size_t text_bytes)
+        {
+            products.entries.reserve(records);
+            products.named_positions.reserve(records);
+            products.texts.reserve(text_bytes);
+        }
         void begin_record()
         {
             name.clear();
@@ -265,7 +342,9 @@ Loaded ProductCatalogue::load(const QString& path, std::string* error)
             return true;
         }
     } sink{*this, {}, {}, {}};
-    const Loaded loaded = walk_records(path, sink, {"name", "description", "price", "code"}, error);
+    const auto keys = {std::string_view("name"), std::string_view("description"), std::string_view("price"),
+                       std::string_view("code")};
+    const Loaded loaded = records ? walk_list(*records, sink, keys) : walk_records(path, sink, keys, error);
     if (loaded != Loaded::Read) {
         clear();
         return loaded;
@@ -342,12 +421,17 @@ QString client_display_text(const json::Value& client)
     return value_text(client, "name") + " - " + value_text(client, "company");
 }
 
-Loaded ClientDirectory::load(const QString& path, std::string* error)
+Loaded ClientDirectory::load(const QString& path, std::string* error, const json::Value* records)
 {
     struct Sink {
         ClientDirectory fresh;
         std::string values[Fields];
 
+        void expect(size_t records, size_t text_bytes)
+        {
+            fresh.clients.reserve(records);
+            fresh.texts.reserve(text_bytes);
+        }
         void begin_record()
         {
             for (std::string& value : values)
@@ -365,8 +449,8 @@ Loaded ClientDirectory::load(const QString& path, std::string* error)
             return true;
         }
     } sink;
-    // The order of Field.
-    const Loaded loaded = walk_records(path, sink, {"name", "company"}, error);
+    const auto keys = {std::string_view("name"), std::string_view("company")}; // the order of Field
+    const Loaded loaded = records ? walk_list(*records, sink, keys) : walk_records(path, sink, keys, error);
     if (loaded != Loaded::Read)
         return loaded;
     sink.fresh.texts.fit();
@@ -399,6 +483,18 @@ QString ClientDirectory::display_text(int position) const
 {
     const Client& c = clients.at(static_cast<size_t>(position));
     return text(c, Name) + " - " + text(c, Company);
+}
+
+int ClientDirectory::find(const QString& display) const
+{
+    QByteArray key;
+    if (!utf8_key(display, key))
+        return -1;
+    const std::string_view wanted(key.constData(), static_cast<size_t>(key.size()));
+    for (size_t i = 0; i < clients.size(); ++i)
+        if (is_display_text(wanted, field(clients[i], Name), field(clients[i], Company)))
+            return static_cast<int>(i);
+    return -1;
 }
 
 bool read_client_record(const QString& path, const QString& display, json::Document& record, std::string* error)

@@ -32,6 +32,8 @@ public:
     void append(std::string_view text);
     size_t size() const { return used; }
     std::string_view view() const { return {block, used}; }
+    // Room for `bytes` in all, so that filling it moves nothing.
+    void reserve(size_t bytes);
     // Gives back the room beyond the texts.
     void fit();
     void swap(TextStore& other) noexcept;
@@ -45,8 +47,9 @@ private:
 class ProductCatalogue {
 public:
     // Replaces the catalogue with the file's products; Absent and Failed leave it
-    // empty, Failed with the reason in `error`.
-    Loaded load(const QString& path, std::string* error);
+    // empty, Failed with the reason in `error`. Given `records`, the list just
+    // read from that file by another holder, the file is not read again.
+    Loaded load(const QString& path, std::string* error, const json::Value* records = nullptr);
     void clear();
 
     // Every record of the file, named or not.
@@ -86,12 +89,22 @@ private:
 // by which the chosen client is found again.
 QString client_display_text(const json::Value& client);
 
+// The price list and the register as another holder (the master-data tabs)
+// read them a moment ago, each when it read a list from its file.
+struct MasterLists {
+    const json::Value* pricelist = nullptr;
+    const json::Value* clients = nullptr;
+};
+
 // The clients of clients.json, as the editor's client list uses them.
 class ClientDirectory {
 public:
     // Replaces the directory with the file's clients; Absent and Failed leave it
-    // as it was, Failed with the reason in `error`.
-    Loaded load(const QString& path, std::string* error);
+    // as it was, Failed with the reason in `error`. Given `records`, the list
+    // just read from that file by another holder, the file is not read again.
+    Loaded load(const QString& path, std::string* error, const json::Value* records = nullptr);
+    // The first client whose display text is `display`, or -1.
+    int find(const QString& display) const;
     void clear();
 
     int size() const { return static_cast<int>(clients.size()); }

@@ -302,6 +302,7 @@ void TestInvoiceApp::every_label_in_the_language()
 
     // Opened only now: the texts made at the change are the ones its widgets show.
     app.tab_widget->setCurrentWidget(app.pricelist_tab);
+    app.tab_widget->setCurrentWidget(app.invoice_tab);
     InvoiceTab* invoice = app.invoice_tab;
     invoice->due_date->setDate(QDate(2026, 12, 15));
     const QStringList shown{row_label(invoice->invoice_number->parentWidget()), row_label(invoice->due_date),

@@ -56,16 +56,22 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, code);
         TestEnv env;
-        write_bytes(env.work_file("pricelist.json"), "[" + record + ", {\"name\": \"after\", \"code\": \"A\"}]");
-        ProductCatalogue products;
-        QCOMPARE(products.load("pricelist.json", nullptr), Loaded::Read);
-        QCOMPARE(products.record_count(), 2);
-        QCOMPARE(products.name(0), name);
-        QCOMPARE(products.description(0), description);
-        QCOMPARE(products.code(0), code);
-        QCOMPARE(QString::fromUtf8(products.name_utf8(0).data(), int(products.name_utf8(0).size())), name);
-        QCOMPARE(products.name(1), QString("after"));
-        QCOMPARE(products.code(1), QString("A"));
+        const QByteArray list = "[" + record + ", {\"name\": \"after\", \"code\": \"A\"}]";
+        write_bytes(env.work_file("pricelist.json"), list);
+        // Read from the file, or taken from the same list already read: the same catalogue.
+        json::Document read;
+        QVERIFY(json::parse(list.toStdString(), read));
+        for (const json::Value* given : std::initializer_list<const json::Value*>{nullptr, &read}) {
+            ProductCatalogue products;
+            QCOMPARE(products.load("pricelist.json", nullptr, given), Loaded::Read);
+            QCOMPARE(products.record_count(), 2);
+            QCOMPARE(products.name(0), name);
+            QCOMPARE(products.description(0), description);
+            QCOMPARE(products.code(0), code);
+            QCOMPARE(QString::fromUtf8(products.name_utf8(0).data(), int(products.name_utf8(0).size())), name);
+            QCOMPARE(products.name(1), QString("after"));
+            QCOMPARE(products.code(1), QString("A"));
+        }
     }
 
     void product_prices_data()
@@ -85,10 +91,15 @@ private slots:
         QFETCH(QByteArray, price);
         QFETCH(double, value);
         TestEnv env;
-        write_bytes(env.work_file("pricelist.json"), R"([{"name": "A", "price": )" + price + R"(, "price": 7}])");
-        ProductCatalogue products;
-        QCOMPARE(products.load("pricelist.json", nullptr), Loaded::Read);
-        QCOMPARE(products.price(0).value_or(-1), value);
+        const QByteArray list = R"([{"name": "A", "price": )" + price + R"(, "price": 7}])";
+        write_bytes(env.work_file("pricelist.json"), list);
+        json::Document read;
+        QVERIFY(json::parse(list.toStdString(), read));
+        for (const json::Value* given : std::initializer_list<const json::Value*>{nullptr, &read}) {
+            ProductCatalogue products;
+            QCOMPARE(products.load("pricelist.json", nullptr, given), Loaded::Read);
+            QCOMPARE(products.price(0).value_or(-1), value);
+        }
     }
 
     // Records that are no objects count, with nothing in them.
@@ -208,11 +219,19 @@ private slots:
     void client_display_of_other_kinds()
     {
         TestEnv env;
-        write_bytes(env.work_file("clients.json"),
-                    R"([{"name": 7, "company": null, "city": ["Niš"], "swift": false}, {"name": "Čedo", "company": "Đ"}])");
+        const QByteArray list =
+            R"([{"name": 7, "company": null, "city": ["Niš"], "swift": false}, {"name": "Čedo", "company": "Đ"}])";
+        write_bytes(env.work_file("clients.json"), list);
+        json::Document read;
+        QVERIFY(json::parse(list.toStdString(), read));
         ClientDirectory clients;
+        QCOMPARE(clients.load("clients.json", nullptr, &read), Loaded::Read);
+        QCOMPARE(displays_of(clients), (QStringList{"7 - ", "Čedo - Đ"}));
+        QCOMPARE(clients.find("Čedo - Đ"), 1);
+        QCOMPARE(clients.find("Čedo - đ"), -1);
         QCOMPARE(clients.load("clients.json", nullptr), Loaded::Read);
         QCOMPARE(displays_of(clients), (QStringList{"7 - ", "Čedo - Đ"}));
+        QCOMPARE(clients.find("7 - "), 0);
         json::Document record;
         QVERIFY(read_client_record("clients.json", "7 - ", record, nullptr));
         const Party first = buyer_party(record);
@@ -223,6 +242,7 @@ private slots:
         // A text no file can hold matches nothing.
         const QString lone = QString("Čedo - ") + QChar(0xD800);
         QVERIFY(!read_client_record("clients.json", lone, record, nullptr));
+        QCOMPARE(clients.find(lone), -1);
     }
 };
 

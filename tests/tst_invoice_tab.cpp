@@ -1,6 +1,7 @@
 // The Invoice tab driven through its widgets and the modal seams.
 #include "test_env.h"
 
+#include "config.h"
 #include "invoice_app.h"
 #include "pdf_pages.h"
 #include "simple_translator.h"
@@ -214,12 +215,39 @@ private slots:
         QVERIFY(!QFile::exists(env.work_file("current_invoice.json")));
     }
 
+    void restored_lines_and_totals_data()
+    {
+        QTest::addColumn<bool>("when_shown");
+        QTest::newRow("built at once") << false;
+        QTest::newRow("built when shown") << true;
+    }
+    // A tab built when first shown prints what a tab built at once prints, holds
+    // the restored invoice meanwhile and shows it when built.
     void restored_lines_and_totals()
     {
+        QFETCH(bool, when_shown);
         TestEnv env;
         write_sources(env);
         write_bytes(env.work_file("current_invoice.json"), two_lines.toUtf8());
-        InvoiceTab tab;
+        config(); // its load lines once, before both
+        QStringList printed[2];
+        for (QStringList& lines : printed) {
+            StdoutCapture out;
+            InvoiceTab(nullptr, &lines == printed ? DeferredTab::Build::Now : DeferredTab::Build::WhenShown);
+            lines = out.lines();
+        }
+        QCOMPARE(printed[1], printed[0]);
+        InvoiceTab tab(nullptr, when_shown ? DeferredTab::Build::WhenShown : DeferredTab::Build::Now);
+        QCOMPARE(tab.built(), !when_shown);
+        const Invoice held = tab.invoice();
+        QCOMPARE(held.number, QString("7"));
+        QCOMPARE(held.transaction_date, QDate(2024, 2, 1));
+        QCOMPARE(held.client, QString("Ann - Acme"));
+        QCOMPARE(held.swift, QString("STOREDSW"));
+        QCOMPARE(held.notes, QString("n"));
+        QCOMPARE(held.lines.size(), size_t(2));
+        tab.show();
+        QVERIFY(tab.built());
         QCOMPARE(tab.subtotal_label->text(), QString("$110.00"));
         QCOMPARE(tab.tax_label->text(), QString("$19.60"));
         QCOMPARE(tab.total_label->text(), QString("$129.60"));
@@ -315,19 +343,21 @@ private slots:
         QCOMPARE(again.client_combo->currentText(), QString("Bob - "));
     }
 
-    void clear_all_data_data()
+    // Named so that Qt Test runs it: a test ending in "_data" is taken for a data function.
+    void clear_all_data_asks_first_data()
     {
         QTest::addColumn<bool>("yes");
         QTest::newRow("Yes") << true;
         QTest::newRow("No") << false;
     }
-    void clear_all_data()
+    void clear_all_data_asks_first()
     {
         QFETCH(bool, yes);
         TestEnv env;
         write_sources(env);
         InvoiceApp app;
         InvoiceTab& tab = *app.invoice_tab;
+        app.tab_widget->setCurrentWidget(&tab);
         queue_item(0, 1, 0, 8);
         tab.add_item_btn->click();
         ui().queue_answer(yes ? QMessageBox::Yes : QMessageBox::No);
@@ -373,7 +403,7 @@ private slots:
         app.invoice_tab->clear_all_data();
         QCOMPARE(ui().take_boxes().last().text.left(22), QString("Failed to clear data: "));
         QCOMPARE(read_bytes(env.work_file("clients.json")), clients);
-        QCOMPARE(app.invoice_tab->client_combo->count(), 2);
+        QCOMPARE(app.invoice_tab->client_data().size(), 2);
     }
 
     void unreadable_in_progress_file_kept()
@@ -627,24 +657,38 @@ private slots:
         QCOMPARE(tab.client_combo->currentIndex(), 1);
     }
 
-    // A client saved in the Clients tab reaches the chosen buyer at once.
+    // A client saved in the Clients tab reaches the chosen buyer at once, before
+    // the Invoice tab was ever opened and after.
     void saved_client_reaches_the_invoice()
     {
         TestEnv env;
         write_sources(env);
         InvoiceApp app;
         InvoiceTab& tab = *app.invoice_tab;
-        QCOMPARE(tab.client_combo->currentText(), QString("Ann - Acme"));
-        write_bytes(env.work_file("clients.json"),
-                    R"([{"name": "Ann", "company": "Acme", "swift": "NEWSWIFT", "address": "Nova 2", "id": 1},)"
-                    R"({"name": "Bob", "swift": "", "id": 2}])");
-        emit app.clients_tab->records_saved();
+        QCOMPARE(tab.invoice().client, QString("Ann - Acme"));
+        QCOMPARE(tab.invoice().swift, QString("ANNSWIFT"));
+        app.tab_widget->setCurrentWidget(app.clients_tab);
+        app.clients_tab->table->setCurrentCell(0, 0);
+        ui().queue_dialog(answer_dialog<ClientDialog>([](ClientDialog& dialog) {
+            json::Document ann;
+            json::parse(R"({"name": "Ann", "company": "Acme", "swift": "NEWSWIFT", "address": "Nova 2"})", ann);
+            dialog.load_data(ann);
+            return QDialog::Accepted;
+        }));
+        app.clients_tab->edit_record();
+        QCOMPARE(tab.invoice().client, QString("Ann - Acme"));
+        QCOMPARE(tab.invoice().swift, QString("NEWSWIFT"));
+        QCOMPARE(tab.get_current_client_data().address, QString("Nova 2"));
+        app.tab_widget->setCurrentWidget(&tab);
         QCOMPARE(tab.client_combo->currentText(), QString("Ann - Acme"));
         QCOMPARE(tab.swift_display->text(), QString("NEWSWIFT"));
-        QCOMPARE(tab.get_current_client_data().address, QString("Nova 2"));
         // A chosen client that is gone is no longer chosen.
-        write_bytes(env.work_file("clients.json"), R"([{"name": "Bob", "swift": "", "id": 2}])");
-        emit app.clients_tab->records_saved();
+        app.clients_tab->table->setCurrentCell(0, 0);
+        ui().queue_answer(QMessageBox::Yes);
+        app.clients_tab->delete_record();
+        QCOMPARE_BOXES(question_box("Confirm Delete", "Are you sure you want to delete this client?"));
+        QCOMPARE(app.clients_tab->records().Size(), 1u);
+        QCOMPARE(tab.client_combo->count(), 1);
         QCOMPARE(tab.client_combo->currentText(), QString());
         QCOMPARE(tab.swift_display->text(), QString());
     }

@@ -58,7 +58,6 @@ void draw(QTableWidget* table, const std::vector<InvoiceLine>& lines, const std:
         }
     }
     table->setUpdatesEnabled(true);
-    print_line("Item table drawn with " + std::to_string(rows) + " rows");
 }
 
 } // namespace invoice_items_table

@@ -43,19 +43,52 @@ namespace {
 constexpr const char* clients_file = "clients.json";
 constexpr const char* pricelist_file = "pricelist.json";
 
+// The page's languages, each under its own name; none chosen follows the interface.
+constexpr std::pair<const char*, const char*> document_languages[] = {
+    {"en", "English"}, {"sr", "Srpski"}, {"de", "Deutsch"}, {"es", "Español"}, {"zh", "中文"}};
+
+QString known_document_language(const QString& code)
+{
+    for (const auto& [known, name] : document_languages)
+        if (code == QLatin1String(known))
+            return code;
+    return {};
+}
 } // namespace
 
-InvoiceTab::InvoiceTab(QWidget* parent)
-    : QWidget(parent)
+InvoiceTab::InvoiceTab(QWidget* parent, Build when, const MasterLists* lists)
+    : DeferredTab(parent)
     , config(::config())
+    , form(Invoice::blank(QDate::currentDate()))
     , currency_code(config.currency())
     , format(config.invoice_format())
 {
-    build_ui();
+    set_texts();
+    if (when == Build::Now)
+        build();
     // One pass of pending events before the first load, as the tab always has:
     // whatever the new widgets posted (layout, polish) is done before data arrives.
     QCoreApplication::processEvents();
-    load_data();
+    load_data(lists);
+}
+
+void InvoiceTab::build()
+{
+    if (built())
+        return;
+    build_ui();
+    show_texts();
+    set_document_languages();
+    const Invoice held = std::exchange(form, Invoice());
+    show_fields(held);
+    {
+        // The buyer was looked up when chosen.
+        const QSignalBlocker quiet(client_combo);
+        client_combo->setCurrentIndex(clients.find(held.client));
+    }
+    swift_display->setText(held.swift);
+    draw_items();
+    show_totals();
 }
 
 QString InvoiceTab::tr(const QString& text) const { return translator().tr(text); }
@@ -64,19 +97,23 @@ QString InvoiceTab::locale() const { return locale_for_language(config.language(
 
 void InvoiceTab::set_document_languages()
 {
+    if (!built())
+        return;
     const QString chosen = document_language->currentData().toString();
     const QSignalBlocker quiet(document_language);
     document_language->clear();
-    document_language->addItem(tr("invoice.same_as_interface"), QString());
-    for (const auto& [code, name] : {std::pair{"en", "English"}, {"sr", "Srpski"}, {"de", "Deutsch"},
-                                     {"es", "Español"}, {"zh", "中文"}})
+    document_language->addItem(shown.same_as_interface, QString());
+    for (const auto& [code, name] : document_languages)
         document_language->addItem(QString::fromUtf8(name), QString::fromLatin1(code));
     choose_document_language(chosen);
 }
 
 void InvoiceTab::choose_document_language(const QString& code)
 {
-    document_language->setCurrentIndex(std::max(0, document_language->findData(code)));
+    if (built())
+        document_language->setCurrentIndex(std::max(0, document_language->findData(code)));
+    else
+        form.document_language = known_document_language(code);
 }
 
 void InvoiceTab::retranslate_ui()
@@ -102,17 +139,65 @@ void InvoiceTab::set_invoice_format(const QString& format_type)
 
 void InvoiceTab::set_clients(ClientDirectory clients)
 {
-    client_model->replace([&] { this->clients = std::move(clients); });
-    if (this->clients.size() > 0)
-        client_combo->setCurrentIndex(0);
+    if (built()) {
+        client_model->replace([&] { this->clients = std::move(clients); });
+        if (this->clients.size() > 0)
+            client_combo->setCurrentIndex(0);
+        return;
+    }
+    this->clients = std::move(clients);
+    form.client = this->clients.size() > 0 ? this->clients.display_text(0) : QString();
+    on_client_changed(form.client); // as the refilled combo does
 }
 
-void InvoiceTab::load_data()
+QString InvoiceTab::chosen_client() const { return built() ? client_combo->currentText() : form.client; }
+
+void InvoiceTab::choose_client(int position)
+{
+    if (built()) {
+        client_combo->setCurrentIndex(position); // its signal looks the buyer up
+        return;
+    }
+    const QString text = position >= 0 ? clients.display_text(position) : QString();
+    if (std::exchange(form.client, text) != text)
+        on_client_changed(text);
+}
+
+void InvoiceTab::show_swift(const QString& swift)
+{
+    if (built())
+        swift_display->setText(swift);
+    else
+        form.swift = swift;
+}
+
+void InvoiceTab::show_fields(const Invoice& fields)
+{
+    if (!built()) {
+        form.number = fields.number;
+        form.invoice_date = fields.invoice_date;
+        form.transaction_date = fields.transaction_date;
+        form.due_date = fields.due_date;
+        form.notes = fields.notes;
+        form.legal_clauses = fields.legal_clauses;
+        choose_document_language(fields.document_language);
+        return;
+    }
+    invoice_number->setText(fields.number);
+    invoice_date->setDate(fields.invoice_date);
+    transaction_date->setDate(fields.transaction_date);
+    due_date->setDate(fields.due_date);
+    notes_edit->setPlainText(fields.notes);
+    legal_clauses_edit->setPlainText(fields.legal_clauses);
+    choose_document_language(fields.document_language);
+}
+
+void InvoiceTab::load_data(const MasterLists* lists)
 {
     try {
         std::string error;
         ClientDirectory read;
-        switch (read.load(clients_file, &error)) {
+        switch (read.load(clients_file, &error, lists ? lists->clients : nullptr)) {
         case Loaded::Read:
             set_clients(std::move(read));
             print_line("Loaded " + std::to_string(clients.size()) + " clients");
@@ -120,7 +205,7 @@ void InvoiceTab::load_data()
         case Loaded::Failed: print_line("Error loading clients: " + error); break;
         case Loaded::Absent: break;
         }
-        switch (products.load(pricelist_file, &error)) {
+        switch (products.load(pricelist_file, &error, lists ? lists->pricelist : nullptr)) {
         case Loaded::Read:
             print_line("Loaded " + std::to_string(products.record_count()) + " pricelist items");
             break;
@@ -133,33 +218,37 @@ void InvoiceTab::load_data()
     }
 }
 
-void InvoiceTab::reload_clients()
+void InvoiceTab::reload_clients(const json::Value* records)
 {
     std::string error;
     ClientDirectory read;
-    if (read.load(clients_file, &error) != Loaded::Read) {
+    if (read.load(clients_file, &error, records) != Loaded::Read) {
         print_line("Error loading clients: " + error);
         return;
     }
-    const QString chosen = client_combo->currentText();
-    const QSignalBlocker quiet(client_combo);
-    client_model->replace([&] { clients = std::move(read); });
-    client_combo->setCurrentIndex(client_combo->findText(chosen, Qt::MatchExactly));
-    on_client_changed(client_combo->currentText());
+    const QString chosen = chosen_client();
+    if (built()) {
+        const QSignalBlocker quiet(client_combo);
+        client_model->replace([&] { clients = std::move(read); });
+        client_combo->setCurrentIndex(clients.find(chosen));
+    } else {
+        clients = std::move(read);
+        form.client = clients.find(chosen) >= 0 ? chosen : QString();
+    }
+    on_client_changed(chosen_client());
     print_line("Clients reloaded: " + std::to_string(clients.size()));
 }
 
 void InvoiceTab::on_client_changed(const QString&)
 {
     json::Document record;
-    const QString swift = get_selected_client_data(record) ? QString::fromStdString(json::string_member(record, "swift"))
-                                                           : QString();
-    swift_display->setText(swift);
+    show_swift(get_selected_client_data(record) ? QString::fromStdString(json::string_member(record, "swift"))
+                                                : QString());
 }
 
 bool InvoiceTab::get_selected_client_data(json::Document& record) const
 {
-    const QString chosen = client_combo->currentText();
+    const QString chosen = chosen_client();
     if (chosen.isEmpty())
         return false;
     std::string error;
@@ -172,13 +261,22 @@ bool InvoiceTab::get_selected_client_data(json::Document& record) const
 Party InvoiceTab::get_current_client_data() const
 {
     json::Document record;
-    Party buyer = get_selected_client_data(record) ? buyer_party(record) : unknown_buyer(client_combo->currentText());
-    buyer.swift = swift_display->text();
+    Party buyer = get_selected_client_data(record) ? buyer_party(record) : unknown_buyer(chosen_client());
+    buyer.swift = built() ? swift_display->text() : form.swift;
     return buyer;
 }
 
 void InvoiceTab::update_items_table()
 {
+    draw_items();
+    // Unbuilt, the lines are the table's content, drawn when it is built.
+    print_line("Item table drawn with " + std::to_string(invoice_lines.size()) + " rows");
+}
+
+void InvoiceTab::draw_items()
+{
+    if (!built())
+        return;
     const MoneyTotals money = money_totals(invoice_lines, currency_code);
     std::vector<double> totals;
     totals.reserve(money.lines.size());
@@ -190,6 +288,8 @@ void InvoiceTab::update_items_table()
 
 bool InvoiceTab::safe_set_cell(int row, int column, const QString& value, int max_length)
 {
+    if (!built())
+        return false; // no cells yet
     return invoice_items_table::safe_set_cell(items_table, row, column, value, max_length);
 }
 
@@ -203,21 +303,17 @@ void InvoiceTab::remove_item(int row)
     update_totals();
 }
 
-void InvoiceTab::update_tax_label(const std::vector<InvoiceLine>& lines)
-{
-    set_row_label(tax_label, invoice_texts::tax_row_label(common_tax_rate(lines)));
-}
-
 void InvoiceTab::update_totals()
 {
     print_line("update_totals called");
     refresh_line_totals(invoice_lines);
     const MoneyTotals money = money_totals(invoice_lines, currency_code);
-    const QString where = locale();
-    subtotal_label->setText(format_amount(money.money(money.subtotal).value(), currency_code, where));
-    tax_label->setText(format_amount(money.money(money.tax).value(), currency_code, where));
-    total_label->setText(format_amount(money.money(money.total).value(), currency_code, where));
-    update_tax_label(invoice_lines);
+    shown.subtotal_amount = money.money(money.subtotal).value();
+    shown.tax_amount = money.money(money.tax).value();
+    shown.total_amount = money.money(money.total).value();
+    shown.amounts_made = true;
+    shown.tax = invoice_texts::tax_row_label(common_tax_rate(invoice_lines));
+    show_totals();
     print_line(QString("Totals: subtotal %1, tax %2, total %3")
                    .arg(money.money(money.subtotal).fixed(2), money.money(money.tax).fixed(2),
                         money.money(money.total).fixed(2))
@@ -259,6 +355,13 @@ void InvoiceTab::add_item()
 
 Invoice InvoiceTab::invoice() const
 {
+    if (!built()) {
+        Invoice value = form;
+        value.lines = invoice_lines;
+        value.currency = currency_code;
+        value.format = format;
+        return value;
+    }
     Invoice value;
     value.number = invoice_number->text();
     value.invoice_date = invoice_date->date();
@@ -350,25 +453,25 @@ void InvoiceTab::load_current_invoice()
 void InvoiceTab::apply_stored(StoredInvoice& stored)
 {
     invoice_lines = std::move(stored.lines);
+    Invoice fields = invoice();
     if (stored.invoice_number)
-        invoice_number->setText(*stored.invoice_number);
-    for (const auto& [field, date] : {std::pair{invoice_date, &stored.invoice_date},
-                                      {transaction_date, &stored.transaction_date},
-                                      {due_date, &stored.due_date}})
+        fields.number = *stored.invoice_number;
+    for (const auto& [field, date] : {std::pair{&fields.invoice_date, &stored.invoice_date},
+                                      {&fields.transaction_date, &stored.transaction_date},
+                                      {&fields.due_date, &stored.due_date}})
         if (*date)
-            field->setDate(**date);
-    if (stored.client) {
-        const int entry = client_combo->findText(*stored.client, Qt::MatchExactly);
-        if (entry >= 0)
-            client_combo->setCurrentIndex(entry);
-    }
-    if (stored.swift)
-        swift_display->setText(*stored.swift);
+            *field = **date;
     if (stored.legal_clauses)
-        legal_clauses_edit->setPlainText(*stored.legal_clauses);
+        fields.legal_clauses = *stored.legal_clauses;
     if (stored.notes)
-        notes_edit->setPlainText(*stored.notes);
-    choose_document_language(stored.document_language.value_or(QString()));
+        fields.notes = *stored.notes;
+    fields.document_language = stored.document_language.value_or(QString());
+    show_fields(fields);
+    if (stored.client)
+        if (const int entry = clients.find(*stored.client); entry >= 0)
+            choose_client(entry);
+    if (stored.swift)
+        show_swift(*stored.swift);
     update_items_table();
     update_totals();
 }
@@ -376,10 +479,16 @@ void InvoiceTab::apply_stored(StoredInvoice& stored)
 QString InvoiceTab::next_number(const std::vector<SavedInvoice>& saved) const
 {
     const QString pattern = config.get_qstring("invoice_number_pattern", default_invoice_number_pattern);
-    return next_invoice_number(pattern, invoice_date->date(), saved_numbers(saved), saved_file_names(saved));
+    const QDate date = built() ? invoice_date->date() : form.invoice_date;
+    return next_invoice_number(pattern, date, saved_numbers(saved), saved_file_names(saved));
 }
 
-void InvoiceTab::fill_next_number() { invoice_number->setText(next_number(list_saved_invoices(QDir::currentPath()))); }
+void InvoiceTab::fill_next_number()
+{
+    Invoice fields = invoice();
+    fields.number = next_number(list_saved_invoices(QDir::currentPath()));
+    show_fields(fields);
+}
 
 void InvoiceTab::open_invoice()
 {
@@ -404,8 +513,11 @@ void InvoiceTab::open_invoice()
         stored.due_date = today.addDays(30);
     }
     apply_stored(stored);
-    if (choice.action == OpenInvoiceChoice::Action::Duplicate)
-        invoice_number->setText(next_number(saved));
+    if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
+        Invoice fields = invoice();
+        fields.number = next_number(saved);
+        show_fields(fields);
+    }
     save_current_invoice();
 }
 
@@ -446,20 +558,13 @@ void InvoiceTab::save_invoice()
 
 void InvoiceTab::reset_form()
 {
-    invoice_number->clear();
-    const Invoice blank = Invoice::blank(QDate::currentDate());
-    invoice_date->setDate(blank.invoice_date);
-    transaction_date->setDate(blank.transaction_date);
-    due_date->setDate(blank.due_date);
-    if (client_combo->count() > 0)
-        client_combo->setCurrentIndex(0);
-    swift_display->clear();
+    show_fields(Invoice::blank(QDate::currentDate()));
+    if (clients.size() > 0)
+        choose_client(0);
+    show_swift({});
     invoice_lines.clear();
     update_items_table();
     update_totals();
-    legal_clauses_edit->clear();
-    notes_edit->clear();
-    choose_document_language({});
 }
 
 void InvoiceTab::clear_invoice()
@@ -517,7 +622,7 @@ void InvoiceTab::print_pdf()
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
         return;
     }
-    const QString proposed = documents_pdf_path(invoice_number->text());
+    const QString proposed = documents_pdf_path(invoice().number);
     // The fonts load before the dialog opens, so the wait after the click that ends it stays short.
     invoice_page::prepare();
     const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));
@@ -527,10 +632,10 @@ void InvoiceTab::print_pdf()
     printed.buyer = get_current_client_data();
     const QString language =
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
-    const Status built = invoice_page::build(printed, seller_party(config.get_company_info()), path,
-                                             i18n().texts_of(language.toStdString()), language);
-    if (built)
+    const Status made = invoice_page::build(printed, seller_party(config.get_company_info()), path,
+                                            i18n().texts_of(language.toStdString()), language);
+    if (made)
         MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));
     else
-        MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(built.error)}));
+        MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));
 }

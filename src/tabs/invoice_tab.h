@@ -4,7 +4,9 @@
 // writes a record, Print PDF the proforma document. The invoice is one value
 // (invoice.h); its rules live in the core (invoice_items, invoice_totals,
 // invoice_files, invoice_sources, invoice_parties, proforma_classic); this tab
-// wires them to its widgets.
+// wires them to its widgets. Built when first shown (Build::WhenShown), it
+// holds the form's fields itself until then; everything else happens as in a
+// built tab.
 
 #include "invoice.h"
 #include "invoice_files.h"
@@ -13,8 +15,10 @@
 #include "json_io.h"
 #include "status.h"
 
+#include "tabs/deferred_tab.h"
+
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,15 +33,23 @@ class QPushButton;
 class TextListModel;
 class QTableWidget;
 
-class InvoiceTab : public QWidget {
+class InvoiceTab : public DeferredTab {
     Q_OBJECT
 public:
-    explicit InvoiceTab(QWidget* parent = nullptr);
+    // Given `lists`, the first load takes the price list and the register from
+    // them instead of reading both files again.
+    explicit InvoiceTab(QWidget* parent = nullptr, Build when = Build::Now, const MasterLists* lists = nullptr);
 
-    void load_data();
-    // Reads clients.json again, keeping the chosen client when it is still there
-    // (otherwise none is chosen), and looks the buyer up again.
-    void reload_clients();
+    void build() override;
+    bool built() const override { return items_table != nullptr; }
+
+    // Reads the register, the price list (each from `lists` when given there)
+    // and the invoice in progress.
+    void load_data(const MasterLists* lists = nullptr);
+    // Reads clients.json again (or takes `records`, just read from it), keeping
+    // the chosen client when it is still there (otherwise none is chosen), and
+    // looks the buyer up again.
+    void reload_clients(const json::Value* records = nullptr);
     void retranslate_ui();
     void set_currency(const QString& currency);
     void set_invoice_format(const QString& format_type);
@@ -104,14 +116,30 @@ public:
                 *refresh_btn = nullptr;
 
 private:
+    // Every fixed text of the tab and the dates' form, in the interface language:
+    // made at start and on every language change, shown when built.
+    struct Shown {
+        QString header, number, next_number, open, date, transaction_date, due_date, document_language,
+            date_format, same_as_interface;
+        QString client, select_client, swift, swift_placeholder;
+        QString items, add_item, remove;
+        QStringList headers;
+        QString totals, subtotal, tax, total;
+        // Formatted when shown: the first currency formatter is not made at start.
+        double subtotal_amount = 0, tax_amount = 0, total_amount = 0;
+        bool amounts_made = false;
+        QString notes, notes_placeholder, legal, legal_hint, legal_placeholder;
+        QString save, print, clear, clear_all, refresh;
+    };
+
     void build_ui();
     void set_texts();
+    void show_texts();
+    void show_totals();
+    // The lines into the item table, when built.
+    void draw_items();
     void reset_form();
-    // The lines changed: written to the invoice in progress (a failure shown in a
-    // box), then totals and table follow.
-    void lines_changed();
     Status write_current_invoice();
-    void update_tax_label(const std::vector<InvoiceLine>& lines);
     // Puts a stored invoice's lines and fields in place, as a restore does.
     void apply_stored(StoredInvoice& stored);
     QString next_number(const std::vector<SavedInvoice>& saved) const;
@@ -120,9 +148,21 @@ private:
     void choose_document_language(const QString& code);
     // Puts `clients` in place of the client list, the first one chosen.
     void set_clients(ClientDirectory clients);
+    // The chosen client's display text, empty when none is chosen.
+    QString chosen_client() const;
+    // Chooses the client of `position` (-1: none) and, when the choice changes,
+    // looks its SWIFT up.
+    void choose_client(int position);
+    void show_swift(const QString& swift);
+    // Puts the number, the dates, the notes, the clauses and the document
+    // language of `fields` in the form.
+    void show_fields(const Invoice& fields);
     QString locale() const;
 
     Config& config;
+    Shown shown;
+    // The form's fields while its widgets are not built; the widgets hold them after.
+    Invoice form;
     QString currency_code;
     QString format;
     CurrentInvoiceFile current_invoice;

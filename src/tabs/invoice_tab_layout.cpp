@@ -1,6 +1,7 @@
 // The Invoice tab's widgets: the seven blocks of its layout and their texts.
 #include "tabs/invoice_tab.h"
 
+#include "currency_helpers.h"
 #include "date_display.h"
 #include "i18n.h"
 #include "invoice_texts.h"
@@ -53,15 +54,13 @@ void InvoiceTab::build_ui()
     connect(next_number_btn, &QPushButton::clicked, this, [this] { fill_next_number(); });
     number_layout->addWidget(invoice_number);
     number_layout->addWidget(next_number_btn);
-    const QDate today = QDate::currentDate();
-    invoice_date = new QDateEdit(today, header_group);
-    transaction_date = new QDateEdit(today, header_group);
-    due_date = new QDateEdit(today.addDays(30), header_group);
+    invoice_date = new QDateEdit(header_group);
+    transaction_date = new QDateEdit(header_group);
+    due_date = new QDateEdit(header_group);
     for (QWidget* field : std::initializer_list<QWidget*>{number_row, invoice_date, transaction_date, due_date})
         add_row(header, field);
     document_language = new QComboBox(header_group);
     add_row(header, document_language);
-    set_document_languages();
     layout->addWidget(header_group);
 
     client_group = new QGroupBox(this);
@@ -95,6 +94,7 @@ void InvoiceTab::build_ui()
 
     totals_group = new QGroupBox(this);
     auto* totals = new QFormLayout(totals_group);
+    // "0.00" until the totals are first worked out.
     subtotal_label = new QLabel("0.00", totals_group);
     tax_label = new QLabel("0.00", totals_group);
     total_label = new QLabel("0.00", totals_group);
@@ -139,56 +139,106 @@ void InvoiceTab::build_ui()
     refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
     row->addStretch();
     outer->addLayout(row);
-
-    set_texts();
-    invoice_lines.clear();
 }
 
 // Every text of the tab in the interface language, and the dates in its short
-// form: at build and on every language change.
+// form: at start and on every language change, shown at once when built.
 void InvoiceTab::set_texts()
 {
-    header_group->setTitle(tr("Invoice Information"));
+    shown.header = tr("Invoice Information");
     // The screen's own keys; the page's labels of the same wording are other keys.
-    set_row_label(invoice_number->parentWidget(), tr("invoice.number"));
-    next_number_btn->setText(tr("invoice.next_number"));
-    open_btn->setText(tr("actions.open_invoice"));
-    set_row_label(invoice_date, tr("invoice.date"));
-    set_row_label(transaction_date, tr("invoice.transaction_date_label"));
-    set_row_label(due_date, tr("invoice.due_date_label"));
-    set_row_label(document_language, tr("invoice.document_language"));
-    const QString date_format = date_display_format(QString::fromStdString(i18n().current_lang()));
-    for (QDateEdit* date : {invoice_date, transaction_date, due_date})
-        date->setDisplayFormat(date_format);
+    shown.number = tr("invoice.number");
+    shown.next_number = tr("invoice.next_number");
+    shown.open = tr("actions.open_invoice");
+    shown.date = tr("invoice.date");
+    shown.transaction_date = tr("invoice.transaction_date_label");
+    shown.due_date = tr("invoice.due_date_label");
+    shown.document_language = tr("invoice.document_language");
+    shown.date_format = date_display_format(QString::fromStdString(i18n().current_lang()));
 
-    client_group->setTitle(tr("Client Information"));
-    set_row_label(client_combo, tr("Select Client:"));
-    set_row_label(swift_display, tr("SWIFT:"));
-    swift_display->setPlaceholderText(tr("invoice.swift_placeholder"));
+    shown.client = tr("Client Information");
+    shown.select_client = tr("Select Client:");
+    shown.swift = tr("SWIFT:");
+    shown.swift_placeholder = tr("invoice.swift_placeholder");
 
-    items_group->setTitle(tr("Invoice Items"));
-    add_item_btn->setText(tr("Add Item"));
+    shown.items = tr("Invoice Items");
+    shown.add_item = tr("Add Item");
 
-    totals_group->setTitle(tr("Invoice Totals"));
-    set_row_label(subtotal_label, tr("Subtotal:"));
-    set_row_label(tax_label, invoice_texts::tax_row_label(common_tax_rate(invoice_lines)));
-    set_row_label(total_label, tr("common.total_colon")); // "Total:" gives the header's "Total"
+    shown.totals = tr("Invoice Totals");
+    shown.subtotal = tr("Subtotal:");
+    shown.tax = invoice_texts::tax_row_label(common_tax_rate(invoice_lines));
+    shown.total = tr("common.total_colon"); // "Total:" gives the header's "Total"
 
-    notes_group->setTitle(tr("Notes"));
-    notes_edit->setPlaceholderText(tr("Additional notes or terms..."));
+    shown.notes = tr("Notes");
+    shown.notes_placeholder = tr("Additional notes or terms...");
 
-    legal_group->setTitle(tr("Legal Clauses"));
-    if (auto* hint = legal_group->findChild<QLabel*>(legal_hint_name))
-        hint->setText(tr("Enter legal terms and conditions for this invoice:"));
-    legal_clauses_edit->setPlaceholderText(tr("Enter legal terms, payment conditions, warranties, etc..."));
+    shown.legal = tr("Legal Clauses");
+    shown.legal_hint = tr("Enter legal terms and conditions for this invoice:");
+    shown.legal_placeholder = tr("Enter legal terms, payment conditions, warranties, etc...");
 
-    QStringList headers;
+    shown.headers.clear();
     for (const char* header : {"Product", "Description", "Quantity", "Price", "Discount %", "Tax %", "Total", "Action"})
-        headers << tr(header);
-    items_table->setHorizontalHeaderLabels(headers);
-    save_btn->setText(tr("Save Invoice"));
-    print_btn->setText(tr("Print PDF"));
-    clear_btn->setText(tr("Clear"));
-    clear_all_btn->setText(tr("Clear All Data"));
-    refresh_btn->setText(tr("🔄 Refresh"));
+        shown.headers << tr(header);
+    shown.save = tr("Save Invoice");
+    shown.print = tr("Print PDF");
+    shown.clear = tr("Clear");
+    shown.clear_all = tr("Clear All Data");
+    shown.refresh = tr("🔄 Refresh");
+    shown.same_as_interface = tr("invoice.same_as_interface");
+    show_texts();
+}
+
+void InvoiceTab::show_texts()
+{
+    if (!built())
+        return;
+    header_group->setTitle(shown.header);
+    set_row_label(invoice_number->parentWidget(), shown.number);
+    next_number_btn->setText(shown.next_number);
+    open_btn->setText(shown.open);
+    set_row_label(invoice_date, shown.date);
+    set_row_label(transaction_date, shown.transaction_date);
+    set_row_label(due_date, shown.due_date);
+    set_row_label(document_language, shown.document_language);
+    for (QDateEdit* date : {invoice_date, transaction_date, due_date})
+        date->setDisplayFormat(shown.date_format);
+
+    client_group->setTitle(shown.client);
+    set_row_label(client_combo, shown.select_client);
+    set_row_label(swift_display, shown.swift);
+    swift_display->setPlaceholderText(shown.swift_placeholder);
+
+    items_group->setTitle(shown.items);
+    add_item_btn->setText(shown.add_item);
+
+    totals_group->setTitle(shown.totals);
+    set_row_label(subtotal_label, shown.subtotal);
+    set_row_label(tax_label, shown.tax);
+    set_row_label(total_label, shown.total);
+
+    notes_group->setTitle(shown.notes);
+    notes_edit->setPlaceholderText(shown.notes_placeholder);
+
+    legal_group->setTitle(shown.legal);
+    if (auto* hint = legal_group->findChild<QLabel*>(legal_hint_name))
+        hint->setText(shown.legal_hint);
+    legal_clauses_edit->setPlaceholderText(shown.legal_placeholder);
+
+    items_table->setHorizontalHeaderLabels(shown.headers);
+    save_btn->setText(shown.save);
+    print_btn->setText(shown.print);
+    clear_btn->setText(shown.clear);
+    clear_all_btn->setText(shown.clear_all);
+    refresh_btn->setText(shown.refresh);
+}
+
+void InvoiceTab::show_totals()
+{
+    if (!built() || !shown.amounts_made)
+        return;
+    const QString where = locale();
+    subtotal_label->setText(format_amount(shown.subtotal_amount, currency_code, where));
+    tax_label->setText(format_amount(shown.tax_amount, currency_code, where));
+    total_label->setText(format_amount(shown.total_amount, currency_code, where));
+    set_row_label(tax_label, shown.tax);
 }

@@ -30,7 +30,7 @@ QPushButton* header_button(QWidget* parent, widget_style::Button look)
 
 RecordTableTab::RecordTableTab(const QString& file_name, Texts texts_, std::vector<Column> columns_,
                                QWidget* parent, Build when)
-    : QWidget(parent), columns(std::move(columns_)), file(file_name), texts(std::move(texts_)), when(when)
+    : DeferredTab(parent), columns(std::move(columns_)), file(file_name), texts(std::move(texts_)), when(when)
 {
     data.SetArray();
 }
@@ -43,20 +43,6 @@ void RecordTableTab::prepare()
     shown.page = tr("Page: 1 of 1"); // until the first redraw
     if (when == Build::Now)
         build();
-}
-
-void RecordTableTab::setVisible(bool visible)
-{
-    // Before the tab appears, so that its widgets appear with it.
-    if (visible)
-        build();
-    QWidget::setVisible(visible);
-}
-
-void RecordTableTab::showEvent(QShowEvent* event)
-{
-    build(); // shown with its parent, without setVisible of its own
-    QWidget::showEvent(event);
 }
 
 void RecordTableTab::build()
@@ -156,7 +142,9 @@ void RecordTableTab::set_currency(const QString&) {}
 bool RecordTableTab::load_records()
 {
     std::string error;
-    const bool failed = file.load(data, &error) == Loaded::Failed;
+    const Loaded loaded = file.load(data, &error);
+    as_in_file = loaded == Loaded::Read;
+    const bool failed = loaded == Loaded::Failed;
     if (failed)
         MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {QString::fromStdString(error)}));
     redraw();
@@ -167,6 +155,7 @@ bool RecordTableTab::save_records()
 {
     QString kept_as;
     const Status saved = file.save(data, &kept_as);
+    as_in_file = saved.ok;
     if (!saved) {
         MessageBox::critical(this, tr("Error"), fill(tr(texts.save_error), {QString::fromStdString(saved.error)}));
         return false;
@@ -347,6 +336,7 @@ Status RecordTableTab::clear_records()
     if (Status saved = file.save(empty); !saved)
         return saved;
     data.Swap(empty); // the old list goes with `empty`
+    as_in_file = true;
     page = 0;
     redraw();
     return Status::success();

@@ -6,10 +6,11 @@
 // A tab may build its widgets only when first shown (Build::WhenShown): until
 // then it reads its file, shows its boxes, keeps its list and page and
 // translates its texts exactly when a built tab would (the translator logs
-// what it lacks), and only the drawing waits.
+// what it lacks).
 
 #include "json_io.h"
 #include "record_file.h"
+#include "tabs/deferred_tab.h"
 #include "tabs/record_dialog.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
-class RecordTableTab : public QWidget {
+class RecordTableTab : public DeferredTab {
     Q_OBJECT
 public:
     // English texts of one tab; each passes through tr when shown.
@@ -39,14 +40,11 @@ public:
         const char* key;
     };
 
-    enum class Build { Now, WhenShown };
-
     QString tr(const QString& text) const;
 
     // Builds the widgets and draws the list; does nothing once built.
-    void build();
-    bool built() const { return table != nullptr; }
-    void setVisible(bool visible) override;
+    void build() override;
+    bool built() const override { return table != nullptr; }
 
     // Reads the file; false when the load warning was shown.
     bool load_records();
@@ -72,6 +70,10 @@ public:
     // The full list, shared, not copied; changed only through the tab, which
     // holds the allocator its values need.
     const json::Value& records() const { return data; }
+    // The list when it is known to be what the file holds (read from it or
+    // written to it last); nothing when the file was absent or unreadable, or
+    // a change could not be written.
+    const json::Value* file_records() const { return as_in_file ? &data : nullptr; }
     const QString& file_name() const { return file.path(); }
     int current_page() const { return page; }
     int items_per_page() const { return page_size; }
@@ -99,7 +101,6 @@ protected:
     void prepare();
     // The label at the left of the header row, made when the widgets are built.
     virtual QLabel* make_lead() = 0;
-    void showEvent(QShowEvent* event) override;
 
     virtual std::unique_ptr<RecordDialog> make_dialog(const json::Value* record) = 0;
     // Called once before the rows of a page are drawn.
@@ -137,6 +138,7 @@ private:
     const Build when;
     Shown shown;
     json::Document data;
+    bool as_in_file = false;
     int page = 0;
     int page_size = 100;
 };
