@@ -12,6 +12,21 @@ QByteArray compact(const json::Value& value)
     return QByteArray::fromStdString(json::write(value, 0)).replace("\n", "");
 }
 
+// `list` as pricelist.json in the working folder, then the catalogue read from
+// that file and the one taken from the same list already read.
+std::vector<ProductCatalogue> catalogues_of(const TestEnv& env, const QByteArray& list)
+{
+    write_bytes(env.work_file("pricelist.json"), list);
+    json::Document read;
+    if (!json::parse(list.toStdString(), read))
+        return {};
+    std::vector<ProductCatalogue> made(2);
+    if (made[0].load("pricelist.json", nullptr) != Loaded::Read
+        || made[1].load("pricelist.json", nullptr, &read) != Loaded::Read)
+        return {};
+    return made;
+}
+
 QStringList displays_of(const ClientDirectory& clients)
 {
     QStringList displays;
@@ -56,14 +71,10 @@ private slots:
         QFETCH(QString, description);
         QFETCH(QString, code);
         TestEnv env;
-        const QByteArray list = "[" + record + ", {\"name\": \"after\", \"code\": \"A\"}]";
-        write_bytes(env.work_file("pricelist.json"), list);
         // Read from the file, or taken from the same list already read: the same catalogue.
-        json::Document read;
-        QVERIFY(json::parse(list.toStdString(), read));
-        for (const json::Value* given : std::initializer_list<const json::Value*>{nullptr, &read}) {
-            ProductCatalogue products;
-            QCOMPARE(products.load("pricelist.json", nullptr, given), Loaded::Read);
+        const std::vector<ProductCatalogue> made = catalogues_of(env, "[" + record + ", {\"name\": \"after\", \"code\": \"A\"}]");
+        QCOMPARE(made.size(), size_t(2));
+        for (const ProductCatalogue& products : made) {
             QCOMPARE(products.record_count(), 2);
             QCOMPARE(products.name(0), name);
             QCOMPARE(products.description(0), description);
@@ -91,15 +102,10 @@ private slots:
         QFETCH(QByteArray, price);
         QFETCH(double, value);
         TestEnv env;
-        const QByteArray list = R"([{"name": "A", "price": )" + price + R"(, "price": 7}])";
-        write_bytes(env.work_file("pricelist.json"), list);
-        json::Document read;
-        QVERIFY(json::parse(list.toStdString(), read));
-        for (const json::Value* given : std::initializer_list<const json::Value*>{nullptr, &read}) {
-            ProductCatalogue products;
-            QCOMPARE(products.load("pricelist.json", nullptr, given), Loaded::Read);
+        const std::vector<ProductCatalogue> made = catalogues_of(env, R"([{"name": "A", "price": )" + price + R"(, "price": 7}])");
+        QCOMPARE(made.size(), size_t(2));
+        for (const ProductCatalogue& products : made)
             QCOMPARE(products.price(0).value_or(-1), value);
-        }
     }
 
     // Records that are no objects count, with nothing in them.
