@@ -4,7 +4,10 @@
 // parser). Every run is a fresh process (a fresh heap, as at start); the two
 // kinds alternate round after round. Prints medians and ranges of the time, of
 // the peak memory the loads add (VmHWM over what the process held before) and
-// of the memory the two documents keep.
+// of the memory the two documents keep. The loads run a second time with large
+// pages refused to the process (as on a system without them), and simdjson is
+// also measured as the start-up benchmark sets it: in one long-lived process,
+// a new parser for each run.
 #include "bench_support.h"
 #include "record_file.h"
 
@@ -13,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <simdjson.h>
+
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,7 +46,9 @@ int child(const char* kind, const char* folder)
     const long before = rss_kb();
     reset_peak();
     double first = 0, second = 0;
-    if (std::strcmp(kind, "load") == 0) {
+    if (std::strncmp(kind, "load", 4) == 0) {
+        if (std::strcmp(kind, "load-small-pages") == 0 && prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0)
+            return 1;
         json::Document products, register_;
         RecordFile products_file(pricelist), clients_file(clients);
         std::string error;
@@ -128,18 +135,29 @@ int main(int argc, char** argv)
     if (files_only)
         return 0;
 
-    const char* kinds[] = {"load", "simdjson"};
-    std::vector<std::vector<double>> runs[2];
-    std::vector<double> run;
+    const char* kinds[] = {"load", "load-small-pages", "simdjson"};
+    constexpr int kind_count = 3;
+    std::vector<std::vector<double>> runs[kind_count];
+    std::vector<double> run, in_process;
     for (int r = -1; r < rounds; ++r) { // round -1 unmeasured: the files in the page cache alike
-        for (int i = 0; i < 2; ++i) {
-            const int k = (i + r + 1) % 2; // each kind leads in turn
+        for (int i = 0; i < kind_count; ++i) {
+            const int k = (i + r + 1) % kind_count; // each kind leads in turn
             if (!run_child(self, kinds[k], dir.path(), run)) {
                 std::fprintf(stderr, "child \"%s\" failed\n", kinds[k]);
                 return 1;
             }
             if (r >= 0)
                 runs[k].push_back(run);
+        }
+        if (r >= 0) {
+            const auto text_of = [&](const char* name) {
+                QFile in(dir.path() + name);
+                in.open(QIODevice::ReadOnly);
+                return in.readAll().toStdString();
+            };
+            const double both = simdjson_parse_seconds(dir.path() + "/pricelist.json", text_of("/pricelist.json"), 1).cold
+                                + simdjson_parse_seconds(dir.path() + "/clients.json", text_of("/clients.json"), 1).cold;
+            in_process.push_back(both * 1e3);
         }
     }
 
@@ -152,18 +170,26 @@ int main(int argc, char** argv)
     std::printf("files %.1f MiB; %d runs of each, alternating, each a fresh process; median [min - max]\n",
                 double(bytes) / (1 << 20), rounds);
     const char* rows[] = {"both", "price list", "clients"};
-    for (size_t f = 0; f < 3; ++f) {
-        const Spread load = column(0, f), simd = column(1, f);
-        std::printf("%-11s RecordFile::load %7.1f ms [%6.1f - %6.1f]   simdjson cold %7.1f ms [%6.1f - %6.1f]   "
-                    "ratio %.2f\n",
-                    rows[f], load.median, load.low, load.high, simd.median, simd.low, simd.high,
-                    load.median / simd.median);
+    const Spread reference = spread(in_process);
+    for (int k = 0; k < 2; ++k) {
+        std::printf("RecordFile::load%s\n", k == 0 ? "" : ", large pages refused to the process");
+        for (size_t f = 0; f < 3; ++f) {
+            const Spread load = column(k, f), simd = column(2, f);
+            std::printf("  %-11s %7.1f ms [%6.1f - %6.1f]   simdjson cold %7.1f ms [%6.1f - %6.1f]   ratio %.2f\n",
+                        rows[f], load.median, load.low, load.high, simd.median, simd.low, simd.high,
+                        load.median / simd.median);
+        }
+        std::printf("  both beside simdjson cold in one long-lived process, %.1f ms [%.1f - %.1f]: ratio %.2f\n",
+                    reference.median, reference.low, reference.high, column(k, 0).median / reference.median);
     }
     std::printf("goal: both loads <= 0.75 x simdjson cold of both\n");
-    const Spread peak = column(0, 3), kept = column(0, 4), simd_peak = column(1, 3);
+    const Spread peak = column(0, 3), kept = column(0, 4), simd_peak = column(2, 3);
     std::printf("peak memory added by the loads %6.1f MiB [%5.1f - %5.1f]  (%.2f x the files; simdjson %.1f MiB)\n",
                 peak.median / 1024, peak.low / 1024, peak.high / 1024, peak.median * 1024 / double(bytes),
                 simd_peak.median / 1024);
+    const Spread small_peak = column(1, 3);
+    std::printf("  with large pages refused     %6.1f MiB [%5.1f - %5.1f]\n", small_peak.median / 1024,
+                small_peak.low / 1024, small_peak.high / 1024);
     std::printf("memory kept by the documents   %6.1f MiB [%5.1f - %5.1f]\n", kept.median / 1024, kept.low / 1024,
                 kept.high / 1024);
     return 0;

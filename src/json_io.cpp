@@ -28,6 +28,9 @@
 #include <utility>
 
 #include <sys/mman.h>
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace json {
 
@@ -61,10 +64,11 @@ bool may_escape_unicode(char before, std::string_view text)
         return false;
     if (before == '\\' && text[0] == 'u')
         return true;
+    // A backslash at the end is seen again as the next piece's `before`.
     const char* end = text.data() + text.size();
     for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\\', size_t(end - p)))); p += 2)
         if (p + 1 == end || p[1] == 'u')
-            return true; // a backslash at the end may start one with the next piece
+            return p + 1 != end;
     return false;
 }
 
@@ -177,7 +181,8 @@ Number number(std::string_view t)
     Number n{Number::Invalid};
     // A whole number keeps its integer form when it fits, as the writer
     // writes it back (ids and quantities stay integers).
-    if (t.find_first_of(".eE") == std::string_view::npos) {
+    // (A loop: find_first_of looks each character up in the set with memchr.)
+    if (std::none_of(t.begin(), t.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
         if (t[0] == '-') {
             if (const auto r = std::from_chars(first, last, n.i); r.ec == std::errc() && r.ptr == last) {
                 n.kind = Number::Int64;
@@ -309,7 +314,7 @@ public:
         if (void* first = pool.Malloc(1)) {
             start = reinterpret_cast<std::uintptr_t>(first);
             block_end = start + block - 64;
-            advised = (start + large_page - 1) & ~(large_page - 1);
+            advised = (start + page - 1) & ~(page - 1);
         }
     }
 
@@ -332,7 +337,7 @@ public:
     bool EndArray(rapidjson::SizeType elements) { return doc.EndArray(elements); }
 
 private:
-    static constexpr size_t large_page = size_t(2) << 20;
+    static constexpr size_t page = 4096, large_page = size_t(2) << 20;
 
     void advise()
     {
@@ -348,7 +353,12 @@ private:
             std::min({used_end + size_t(std::min(rest, 1e15)), used_end + 4 * large_page, block_end})
             & ~(large_page - 1);
         if (until > advised) {
-            madvise(reinterpret_cast<void*>(advised), until - advised, MADV_HUGEPAGE);
+            void* const from = reinterpret_cast<void*>(advised);
+            madvise(from, until - advised, MADV_HUGEPAGE);
+            // Made present in one call rather than a fault at a time; a
+            // kernel without the call (before 5.14) refuses it, and the pages
+            // come as they are touched.
+            madvise(from, until - advised, MADV_POPULATE_WRITE);
             advised = until;
         }
     }
