@@ -37,7 +37,7 @@ double now_ms()
 }
 
 // One run in a process of its own; prints "RUN <total ms> <pricelist ms>
-// <clients ms> <peak added kB> <kept kB>".
+// <clients ms> <peak added kB> <kept kB> <reload ms>".
 int child(const char* kind, const char* folder)
 {
     const std::string dir(folder);
@@ -61,8 +61,12 @@ int child(const char* kind, const char* folder)
             return 1;
         first = t1 - t0;
         second = t2 - t1;
-        std::printf("RUN %.3f %.3f %.3f %ld %ld\n", first + second, first, second, peak_rss_kb() - before,
-                    rss_kb() - before);
+        const long peak = peak_rss_kb() - before, kept = rss_kb() - before;
+        // Refresh All: both read again into the same documents.
+        const double t3 = now_ms();
+        if (products_file.load(products, &error) != Loaded::Read || clients_file.load(register_, &error) != Loaded::Read)
+            return 1;
+        std::printf("RUN %.3f %.3f %.3f %ld %ld %.3f\n", first + second, first, second, peak, kept, now_ms() - t3);
     } else {
         const auto parse = [](const QString& path) {
             const double t0 = now_ms();
@@ -77,7 +81,7 @@ int child(const char* kind, const char* folder)
         second = parse(clients);
         if (first < 0 || second < 0)
             return 1;
-        std::printf("RUN %.3f %.3f %.3f %ld %ld\n", first + second, first, second, peak_rss_kb() - before, 0L);
+        std::printf("RUN %.3f %.3f %.3f %ld %ld %.3f\n", first + second, first, second, peak_rss_kb() - before, 0L, 0.0);
     }
     std::fflush(stdout);
     return 0;
@@ -95,7 +99,7 @@ bool run_child(const std::string& self, const char* kind, const QString& folder,
         out.clear();
         for (const QByteArray& f : line.mid(4).split(' '))
             out.push_back(f.toDouble());
-        return out.size() == 5;
+        return out.size() == 6;
     }
     return false;
 }
@@ -181,6 +185,9 @@ int main(int argc, char** argv)
         }
         std::printf("  both beside simdjson cold in one long-lived process, %.1f ms [%.1f - %.1f]: ratio %.2f\n",
                     reference.median, reference.low, reference.high, column(k, 0).median / reference.median);
+        const Spread reload = column(k, 5);
+        std::printf("  both read again into the same documents (Refresh All) %.1f ms [%.1f - %.1f]\n", reload.median,
+                    reload.low, reload.high);
     }
     std::printf("goal: both loads <= 0.75 x simdjson cold of both\n");
     const Spread peak = column(0, 3), kept = column(0, 4), simd_peak = column(2, 3);
