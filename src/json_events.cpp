@@ -103,7 +103,11 @@ void FileSource::fill()
             at_end = true;
         }
         const std::string_view readable(end, size_t(checked_end - end));
-        escapes = escapes || checks::may_escape_unicode(end > buffer ? end[-1] : '\0', readable);
+        // The byte before the piece is passed apart: the parser may have
+        // let it go already.
+        escapes = escapes || checks::may_escape_unicode(last_checked, readable);
+        if (!readable.empty())
+            last_checked = readable.back();
         end = checked_end;
     }
 }

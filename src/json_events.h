@@ -172,6 +172,7 @@ private:
     size_t mark = SIZE_MAX; // kept from this file offset on
     bool at_end = false;
     bool escapes = false;
+    char last_checked = '\0'; // the last byte of what was checked so far
     std::string problem;
 };
 

@@ -41,6 +41,9 @@ private slots:
     void file_reader_refuses_as_parse();
     void file_reader_across_pieces_data();
     void file_reader_across_pieces();
+    void file_reader_finds_escapes_cut_by_pieces();
+    void large_file_reads_as_text_data();
+    void large_file_reads_as_text();
 };
 
 void TestJsonIo::writes_doubles_data()
@@ -591,6 +594,74 @@ void TestJsonIo::file_reader_across_pieces()
     QCOMPARE(from_file.ok, reason.isEmpty());
     if (from_file)
         QVERIFY(json::write(read, 1) == json::write(parsed, 1));
+}
+
+// A \u escape whose backslash ends one piece of the file and whose "u" starts
+// the next is still found: the lone surrogate it makes is refused.
+void TestJsonIo::file_reader_finds_escapes_cut_by_pieces()
+{
+    TestEnv env;
+    for (int filler = 65520; filler <= 65540; ++filler) {
+        const QByteArray text = "[\"" + QByteArray(filler, 'a') + "\\udc00\"]";
+        write_bytes(env.work_file("in.json"), text);
+        json::Document read;
+        const Status from_file = json::read_file(env.work_file("in.json"), read);
+        QCOMPARE(QString::fromStdString(from_file.error),
+                 "A text holds a lone surrogate escape (\\uD800 to \\uDFFF). (at byte " + QString::number(filler + 9)
+                     + ")");
+    }
+}
+
+void TestJsonIo::large_file_reads_as_text_data()
+{
+    QTest::addColumn<QByteArray>("after"); // what follows the records in the list
+    QTest::addColumn<QString>("reason");   // empty: the file reads
+    QTest::newRow("reads") << QByteArray("]") << "";
+    QTest::newRow("lone surrogate at the end") << QByteArray(R"(, "x\udc00"])") << "lone surrogate";
+    QTest::newRow("cut short") << QByteArray(", {\"code\": ") << "Invalid value.";
+}
+
+// A file of several MiB (its document in memory of its own): the same document
+// as its text gives, or the same reason; the document then takes a record made
+// with its allocator and keeps every value when swapped into another one.
+void TestJsonIo::large_file_reads_as_text()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(QString, reason);
+    QByteArray text = "[";
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? ", " : "") + QByteArray("{\"code\": \"P") + QByteArray::number(i) + "\", \"name\": \"Čaj od nane "
+                + QByteArray::number(i) + "\", \"price\": " + QByteArray::number(i) + ".25}";
+    text += after;
+    QVERIFY(text.size() > 5000000);
+    TestEnv env;
+    write_bytes(env.work_file("in.json"), text);
+    json::Document parsed;
+    json::Document kept;
+    {
+        json::Document read;
+        const Status from_text = json::parse(std::string_view(text.constData(), size_t(text.size())), parsed);
+        const Status from_file = json::read_file(env.work_file("in.json"), read);
+        QCOMPARE(QString::fromStdString(from_file.error), QString::fromStdString(from_text.error));
+        QVERIFY2(QString::fromStdString(from_file.error).contains(reason), from_file.error.c_str());
+        QCOMPARE(from_file.ok, reason.isEmpty());
+        if (!from_file) {
+            QVERIFY(read.IsNull());
+            return;
+        }
+        QVERIFY(json::write(read, 0) == json::write(parsed, 0));
+        auto& a = read.GetAllocator();
+        json::Value added(rapidjson::kObjectType);
+        added.AddMember("code", json::string("N-1", a), a);
+        added.AddMember("name", json::string("Novi čaj 绿茶, dodat posle čitanja", a), a);
+        read.PushBack(added, a);
+        kept.Swap(read);
+    }
+    QCOMPARE(kept.Size(), rapidjson::SizeType(100001));
+    QCOMPARE(QString::fromStdString(json::write(kept[99999], 0)),
+             QString("{\n\"code\": \"P99999\",\n\"name\": \"Čaj od nane 99999\",\n\"price\": 99999.25\n}"));
+    QCOMPARE(QString::fromStdString(json::write(kept[100000], 0)),
+             QString("{\n\"code\": \"N-1\",\n\"name\": \"Novi čaj 绿茶, dodat posle čitanja\"\n}"));
 }
 
 TILLORY_TEST_MAIN(TestJsonIo)
