@@ -6,7 +6,8 @@
 // Refresh All button over four empty tabs. Every run is a child process of its
 // own with a fresh HOME and working folder; the kinds alternate, round after
 // round, so that load on the machine falls on all alike. The large files' share
-// is set beside a cold simdjson parse of both files and beside their size.
+// is set beside a cold simdjson parse of both files, timed in a fresh process
+// of its own in the same rounds (cold with cold), and beside their size.
 #include "bench_support.h"
 #include "invoice_app.h"
 #include "services.h"
@@ -215,10 +216,35 @@ Spread spread(std::vector<double> v)
 
 } // namespace
 
+// One cold simdjson parse of both files in a fresh process; prints "SIMDJSON <ms>".
+int simdjson_child(const char* pricelist, const char* clients)
+{
+    const double t0 = now_ms();
+    if (!simdjson_parse_file(QString::fromLocal8Bit(pricelist)) || !simdjson_parse_file(QString::fromLocal8Bit(clients)))
+        return 1;
+    std::printf("SIMDJSON %.3f\n", now_ms() - t0);
+    return 0;
+}
+
+bool run_simdjson_child(const std::string& self, const LargeFiles& large, double& ms)
+{
+    QProcess p;
+    p.start(QString::fromStdString(self), {"--simdjson", large.pricelist, large.clients});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return false;
+    const QByteArray out = p.readAllStandardOutput();
+    if (!out.startsWith("SIMDJSON "))
+        return false;
+    ms = out.mid(9).trimmed().toDouble();
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
         return child(argc, argv, std::strcmp(argv[2], "app") == 0);
+    if (argc >= 4 && std::strcmp(argv[1], "--simdjson") == 0)
+        return simdjson_child(argv[2], argv[3]);
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     LargeFiles large;
@@ -235,6 +261,7 @@ int main(int argc, char** argv)
     };
     const size_t english = 1, large_kind = 4;
     std::vector<std::vector<Run>> runs(kinds.size());
+    std::vector<double> simd_ms; // the fresh-process simdjson parse, one a round
     // One unmeasured start of each kind first, so that every kind finds the
     // libraries and fonts in the page cache alike.
     for (const Kind& kind : kinds) {
@@ -245,8 +272,17 @@ int main(int argc, char** argv)
         }
     }
     for (int r = 0; r < rounds; ++r) {
-        for (size_t i = 0; i < kinds.size(); ++i) {
-            const size_t k = (i + static_cast<size_t>(r)) % kinds.size(); // each kind leads in turn
+        for (size_t i = 0; i <= kinds.size(); ++i) {
+            const size_t k = (i + static_cast<size_t>(r)) % (kinds.size() + 1); // each kind leads in turn
+            if (k == kinds.size()) {
+                double ms = 0;
+                if (!run_simdjson_child(self, large, ms)) {
+                    std::fprintf(stderr, "the simdjson child failed\n");
+                    return 1;
+                }
+                simd_ms.push_back(ms);
+                continue;
+            }
             Run run;
             if (!run_child(self, kinds[k], large, run)) {
                 std::fprintf(stderr, "child \"%s\" failed\n", kinds[k].name);
@@ -300,18 +336,24 @@ int main(int argc, char** argv)
         in.open(QIODevice::ReadOnly);
         return in.readAll().toStdString();
     };
-    std::vector<double> simd_ms;
+    // For comparison: the same parse in this long-lived process, whose heap has
+    // memory to reuse (cheaper than a fresh process's).
+    std::vector<double> warm_heap_ms;
     for (int r = 0; r < rounds; ++r)
-        simd_ms.push_back((simdjson_parse_seconds(large.pricelist, text_of(large.pricelist), 1).cold
-                           + simdjson_parse_seconds(large.clients, text_of(large.clients), 1).cold)
-                          * 1e3);
+        warm_heap_ms.push_back((simdjson_parse_seconds(large.pricelist, text_of(large.pricelist), 1).cold
+                                + simdjson_parse_seconds(large.clients, text_of(large.clients), 1).cold)
+                               * 1e3);
     const Spread s_added = spread(added_ms), s_simd = spread(simd_ms), s_kb = spread(added_kb);
+    const Spread s_warm_heap = spread(warm_heap_ms);
     const double file_kb = double(large.bytes) / 1024;
     std::printf("100,000 products and 20,000 clients (files %.1f MiB), beside the English start of each round:\n",
                 file_kb / 1024);
     std::printf("  start time added            %6.1f ms [%6.1f - %6.1f]\n", s_added.median, s_added.low, s_added.high);
-    std::printf("  simdjson parse of both, cold %6.1f ms [%6.1f - %6.1f]\n", s_simd.median, s_simd.low, s_simd.high);
+    std::printf("  simdjson parse of both, cold %6.1f ms [%6.1f - %6.1f]  (a fresh process each round)\n", s_simd.median,
+                s_simd.low, s_simd.high);
     std::printf("  ratio                        %6.2f x   (goal <= 1)\n", s_added.median / s_simd.median);
+    std::printf("  simdjson in this process     %6.1f ms [%6.1f - %6.1f]  (its heap reused; ratio %.2f x)\n",
+                s_warm_heap.median, s_warm_heap.low, s_warm_heap.high, s_added.median / s_warm_heap.median);
     std::printf("  peak memory added           %6.1f MiB [%6.1f - %6.1f]\n", s_kb.median / 1024, s_kb.low / 1024,
                 s_kb.high / 1024);
     std::printf("  ratio to the files' size     %6.2f x   (goal <= 2)\n\n", s_kb.median / file_kb);

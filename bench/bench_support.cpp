@@ -59,17 +59,25 @@ std::string generate(int count, bool clients)
 std::string generate_pricelist(int count) { return generate(count, false); }
 std::string generate_clients(int count) { return generate(count, true); }
 
+bool simdjson_parse_file(const QString& path)
+{
+#ifdef HAVE_SIMDJSON
+    simdjson::padded_string file;
+    simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    return !simdjson::padded_string::load(path.toStdString()).get(file) && !parser.parse(file).get(doc);
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 ParseSeconds simdjson_parse_seconds(const QString& path, const std::string& text, int rounds)
 {
     ParseSeconds result;
 #ifdef HAVE_SIMDJSON
     bool ok = true;
-    result.cold = best_of(rounds, [&] {
-        simdjson::padded_string file;
-        simdjson::dom::parser parser;
-        simdjson::dom::element doc;
-        ok = ok && !simdjson::padded_string::load(path.toStdString()).get(file) && !parser.parse(file).get(doc);
-    });
+    result.cold = best_of(rounds, [&] { ok = ok && simdjson_parse_file(path); });
     simdjson::dom::parser parser;
     const simdjson::padded_string padded(text);
     result.warm = best_of(rounds, [&] {

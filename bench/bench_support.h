@@ -35,6 +35,9 @@ struct ParseSeconds {
     double cold = -1;
     double warm = -1;
 };
+// One cold parse of a file by simdjson's DOM parser (the file read, a new
+// parser); false without simdjson or when the file does not parse.
+bool simdjson_parse_file(const QString& path);
 // simdjson's DOM parser; -1 without simdjson.
 ParseSeconds simdjson_parse_seconds(const QString& path, const std::string& text, int rounds = 3);
 // Our reader: json::read_file for cold, json::parse into a reused document for warm.
