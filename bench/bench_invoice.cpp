@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
@@ -225,6 +226,24 @@ void timings()
             print_stats(added.c_str(), add);
         }
         long_tab.reset();
+        // As the main window starts: the tab not yet shown holds the lines, and
+        // the table is drawn when the tab is first opened.
+        std::vector<double> started, opened;
+        for (int round = 0; round < 3; ++round) {
+            QuietStdout quiet;
+            QElapsedTimer clock;
+            clock.start();
+            long_tab = std::make_unique<InvoiceTab>(nullptr, DeferredTab::Build::WhenShown);
+            QApplication::processEvents();
+            started.push_back(double(clock.nsecsElapsed()) / 1e6);
+            clock.restart();
+            long_tab->build();
+            QApplication::processEvents();
+            opened.push_back(double(clock.nsecsElapsed()) / 1e6);
+            long_tab.reset();
+        }
+        print_stats("  the same at start, the tab not yet shown", stats_of(started));
+        print_stats("  its first opening (the table drawn)", stats_of(opened));
         QDir::setCurrent(here);
     }
     DialogRunner::set_hook({});
