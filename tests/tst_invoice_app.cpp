@@ -336,16 +336,26 @@ void TestInvoiceApp::refresh_all_success()
 void TestInvoiceApp::refresh_all_with_damaged_clients()
 {
     TestEnv env;
+    write_bytes(env.work_file("clients.json"), R"([{"name": "Ana", "id": 1}, {"name": "Bo", "id": 2}])");
     StdoutCapture out;
     InvoiceApp app;
     write_bytes(env.work_file("clients.json"), "[{\"name\": ");
-    write_bytes(env.work_file("pricelist.json"), R"([{"code": "A", "price": 2.5, "id": 1}])");
+    write_bytes(env.work_file("pricelist.json"), R"([{"code": "A", "name": "Tea", "price": 2.5, "id": 1}])");
     app.refresh_all_data();
     // The tab's own warning, and no success box.
     QCOMPARE_BOXES(starting(warning_box("Warning", "Error loading clients: ")));
     app.tab_widget->setCurrentWidget(app.pricelist_tab);
     QCOMPARE(app.pricelist_tab->table->rowCount(), 1); // the price list still reloaded
     QVERIFY(!env.log_text().contains("All data refreshed successfully"));
+    // The invoice editor, not yet opened, keeps its clients and takes the new price list.
+    const QStringList printed = out.lines();
+    QVERIFY(printed.contains("Error loading clients: Invalid value. (at byte 10)"));
+    QVERIFY(printed.contains("Loaded 1 pricelist items"));
+    QCOMPARE(app.invoice_tab->client_data().size(), 2);
+    QCOMPARE(app.invoice_tab->pricelist_data().name(0), QString("Tea"));
+    app.tab_widget->setCurrentWidget(app.invoice_tab);
+    QCOMPARE(app.invoice_tab->client_combo->count(), 2);
+    QCOMPARE(app.invoice_tab->client_combo->currentText(), QString("Ana - "));
 }
 
 // Everything a start makes observable, in order: the standard-output lines
