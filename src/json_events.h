@@ -196,13 +196,19 @@ template <>
 template <>
 inline void Reader::ScanCopyUnescapedString(json::TextSource& in, StackStream<char>& out)
 {
-    in.copy_plain([&out](const char* s, size_t n) { std::memcpy(out.Push(static_cast<SizeType>(n)), s, n); });
+    in.copy_plain([&out](const char* s, size_t n) {
+        if (n > 0) // an empty stack has no buffer to copy nothing into
+            std::memcpy(out.Push(static_cast<SizeType>(n)), s, n);
+    });
 }
 template <>
 template <>
 inline void Reader::ScanCopyUnescapedString(json::FileSource& in, StackStream<char>& out)
 {
-    in.copy_plain([&out](const char* s, size_t n) { std::memcpy(out.Push(static_cast<SizeType>(n)), s, n); });
+    in.copy_plain([&out](const char* s, size_t n) {
+        if (n > 0) // an empty stack has no buffer to copy nothing into
+            std::memcpy(out.Push(static_cast<SizeType>(n)), s, n);
+    });
 }
 } // namespace rapidjson
 

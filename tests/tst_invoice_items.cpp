@@ -215,7 +215,8 @@ private slots:
         std::vector<InvoiceLine> lines;
         QStringList changes;
         int position = 0;
-        for (const json::Value& item : parse(items.constData()).GetArray())
+        const json::Document read = parse(items.constData()); // kept: the loop reads into it
+        for (const json::Value& item : read.GetArray())
             if (auto line = restore_line(item, position++, changes))
                 lines.push_back(*line);
         refresh_line_totals(lines);
