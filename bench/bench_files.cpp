@@ -26,33 +26,10 @@
 
 namespace {
 
-struct Stats {
-    double median = 0, low = 0, high = 0;
-};
 
-template <typename Work>
-Stats sample(int rounds, Work work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(seconds_since(start) * 1000);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
-}
-
-void print_stats(const char* what, const Stats& s, const char* unit = "ms")
+void print_stats(const char* what, const Spread& s, const char* unit = "ms")
 {
     std::printf("  %-52s median %8.2f %s (range %.2f-%.2f)\n", what, s.median, unit, s.low, s.high);
-}
-
-void write_text(const QString& path, const std::string& text)
-{
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        std::abort();
 }
 
 int save_pricelist()
@@ -71,7 +48,7 @@ int save_pricelist()
     product.Parse(R"({"code": "N-1", "name": "Novi čaj 绿茶", "description": "Opis", "price": 12.5, "unit": "kom"})");
     std::vector<double> extra;
     bool ok = true;
-    const Stats save = sample(9, [&] {
+    const Spread save = sample_ms(9, [&] {
         records.PushBack(json::Value(product, records.GetAllocator()), records.GetAllocator());
         malloc_trim(0);
         const long before = rss_kb();
@@ -108,7 +85,7 @@ int look_up_clients()
     for (const auto& [what, position] : cases) {
         bool found = true;
         const QString display = client_display(position);
-        const Stats s = sample(15, [&] {
+        const Spread s = sample_ms(15, [&] {
             json::Document record;
             found = found && read_client_record("clients.json", display, record, nullptr);
         });

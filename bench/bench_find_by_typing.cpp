@@ -35,13 +35,6 @@ constexpr int products = 100000;
 constexpr int client_count = 20000;
 constexpr int rounds = 15;
 
-void write_text(const QString& path, const std::string& text)
-{
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(text.data(), static_cast<qint64>(text.size()));
-}
-
 // A catalogue of a shop selling office things: one product in 25 is a laptop.
 std::string generate_catalogue(int count)
 {
@@ -137,10 +130,7 @@ void report(const char* title, const char* word, const Keys& keys)
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    QDir().mkpath(dir.path() + "/home");
-    qputenv("HOME", (dir.path() + "/home").toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QDir::setCurrent(dir.path());
+    use_scratch_folder(dir.path());
     QApplication app(argc, argv);
     // The offscreen platform's notes on every popup would drown the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});

@@ -41,29 +41,7 @@ namespace {
 constexpr int products = 100000;
 constexpr int client_count = 20000;
 
-void write_text(const QString& path, const std::string& text)
-{
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-struct Stats {
-    double median = 0, low = 0, high = 0;
-};
-template <typename Work>
-Stats sample(int rounds, Work work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(seconds_since(start) * 1000);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
-}
-void print_stats(const char* what, const Stats& s)
+void print_stats(const char* what, const Spread& s)
 {
     std::printf("%-58s median %8.2f ms  (range %.2f-%.2f)\n", what, s.median, s.low, s.high);
 }
@@ -123,12 +101,6 @@ Share tab_share(const QString& folder, bool warm)
     return share;
 }
 
-Stats stats_of(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
-
 void all_tabs_peak()
 {
     malloc_trim(0);
@@ -160,14 +132,14 @@ void timings()
         QApplication::processEvents();
         dialog.close();
     };
-    const Stats many = sample(7, [&] { open_dialog(&tab->pricelist_data()); });
-    const Stats hundred = sample(7, [&] { open_dialog(&few); });
+    const Spread many = sample_ms(7, [&] { open_dialog(&tab->pricelist_data()); });
+    const Spread hundred = sample_ms(7, [&] { open_dialog(&few); });
     print_stats("open the item dialog, 100,000 products", many);
     print_stats("open the item dialog, 100 products", hundred);
     std::printf("  ratio %.2f x\n", many.median / hundred.median);
 
     // The client list's pop-up over 20,000 clients: only the rows it shows are made.
-    const Stats popup = sample(7, [&] {
+    const Spread popup = sample_ms(7, [&] {
         tab->client_combo->showPopup();
         QApplication::processEvents();
         tab->client_combo->hidePopup();
@@ -175,13 +147,13 @@ void timings()
     print_stats("open the client list, 20,000 clients", popup);
 
     int next = 1;
-    const Stats client = sample(9, [&] {
+    const Spread client = sample_ms(9, [&] {
         QuietStdout quiet;
         tab->client_combo->setCurrentIndex(next++ % client_count);
     });
     print_stats("choose another client (SWIFT look-up reads the register)", client);
     // The look-up stops at the first match: the last client of the register is its worst case.
-    const Stats last = sample(9, [&] {
+    const Spread last = sample_ms(9, [&] {
         QuietStdout quiet;
         tab->client_combo->setCurrentIndex(client_count - 1 - (next++ % 2));
     });
@@ -208,7 +180,7 @@ void timings()
         std::unique_ptr<InvoiceTab> long_tab;
         reset_peak();
         const long before = rss_kb();
-        const Stats restore = sample(3, [&] {
+        const Spread restore = sample_ms(3, [&] {
             QuietStdout quiet;
             long_tab = std::make_unique<InvoiceTab>();
             QApplication::processEvents();
@@ -217,7 +189,7 @@ void timings()
         print_stats(what.c_str(), restore);
         std::printf("  peak memory above the start of it: %ld KiB\n", peak_rss_kb() - before);
         if (lines <= 1000) {
-            const Stats add = sample(5, [&] {
+            const Spread add = sample_ms(5, [&] {
                 QuietStdout quiet;
                 long_tab->add_item(); // the file written, the totals, the table redrawn
                 QApplication::processEvents();
@@ -242,8 +214,8 @@ void timings()
             opened.push_back(double(clock.nsecsElapsed()) / 1e6);
             long_tab.reset();
         }
-        print_stats("  the same at start, the tab not yet shown", stats_of(started));
-        print_stats("  its first opening (the table drawn)", stats_of(opened));
+        print_stats("  the same at start, the tab not yet shown", spread(started));
+        print_stats("  its first opening (the table drawn)", spread(opened));
         QDir::setCurrent(here);
     }
     DialogRunner::set_hook({});
@@ -311,20 +283,20 @@ void tab_shares(int argc, char** argv, bool warm)
         alone_ms.push_back(a.built_ms);
         alone_kb.push_back(double(a.kept_kb));
     }
-    auto show = [](const char* what, const Stats& s, const char* unit) {
+    auto show = [](const char* what, const Spread& s, const char* unit) {
         std::printf("  %-56s median %8.2f %s (range %.2f-%.2f)\n", what, s.median, unit, s.low, s.high);
     };
     std::printf("%s: %d rounds, each in a fresh process; files %ld KiB\n",
                 warm ? "After Qt's process-wide set-up (a tab built and destroyed first)"
                      : "The first widget of the process",
                 rounds, files_kb());
-    show("Invoice tab construction + load_data, cold", stats_of(built), "ms");
-    show("the same tab without files, cold", stats_of(alone_ms), "ms");
-    show("simdjson DOM parse of both files, cold", stats_of(simd), "ms");
-    show("  tab / simdjson", stats_of(ratio), "x ");
-    show("tab's peak memory during load / files' size", stats_of(peak), "x ");
-    show("tab's memory kept after load / files' size", stats_of(kept), "x ");
-    show("  the tab without files keeps", stats_of(alone_kb), "KiB");
+    show("Invoice tab construction + load_data, cold", spread(built), "ms");
+    show("the same tab without files, cold", spread(alone_ms), "ms");
+    show("simdjson DOM parse of both files, cold", spread(simd), "ms");
+    show("  tab / simdjson", spread(ratio), "x ");
+    show("tab's peak memory during load / files' size", spread(peak), "x ");
+    show("tab's memory kept after load / files' size", spread(kept), "x ");
+    show("  the tab without files keeps", spread(alone_kb), "KiB");
 }
 
 } // namespace
@@ -332,10 +304,7 @@ void tab_shares(int argc, char** argv, bool warm)
 int main(int argc, char** argv)
 {
     QTemporaryDir dir;
-    QDir().mkpath(dir.path() + "/home");
-    qputenv("HOME", (dir.path() + "/home").toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QDir::setCurrent(dir.path());
+    use_scratch_folder(dir.path());
     write_text("pricelist.json", generate_pricelist(products));
     write_text("clients.json", generate_clients(client_count));
     write_text("pricelist_100.json", generate_pricelist(100));

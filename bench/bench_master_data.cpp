@@ -34,10 +34,7 @@ double timed(F&& f)
 int measure(bool pricelist, int count, int argc, char** argv)
 {
     QTemporaryDir dir;
-    QDir().mkpath(dir.path() + "/home");
-    qputenv("HOME", (dir.path() + "/home").toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QDir::setCurrent(dir.path());
+    use_scratch_folder(dir.path());
     QApplication app(argc, argv);
     config(); // read once, outside the timings
 

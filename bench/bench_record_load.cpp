@@ -104,16 +104,6 @@ bool run_child(const std::string& self, const char* kind, const QString& folder,
     return false;
 }
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread spread(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front(), v.back()};
-}
 
 } // namespace
 

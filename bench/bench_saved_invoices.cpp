@@ -151,17 +151,9 @@ int dialog_once(int argc, char** argv, const QString& folder)
     return 0;
 }
 
-struct Stats {
-    double median, low, high;
-};
-Stats stats_of(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
 void print(const char* what, const std::vector<double>& values)
 {
-    const Stats s = stats_of(values);
+    const Spread s = spread(values);
     std::printf("  %-52s median %7.2f ms  (range %.2f-%.2f)\n", what, s.median, s.low, s.high);
 }
 

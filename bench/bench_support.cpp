@@ -1,6 +1,10 @@
 #include "bench_support.h"
 #include "json_io.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #ifdef HAVE_SIMDJSON
@@ -10,6 +14,31 @@
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Spread spread(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+void use_scratch_folder(const QString& folder)
+{
+    QDir().mkpath(folder + "/home");
+    qputenv("HOME", (folder + "/home").toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QDir::setCurrent(folder);
+}
+
+void write_text(const QString& path, const std::string& text)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        std::abort();
 }
 
 long status_kb(const char* field)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 double seconds_since(std::chrono::steady_clock::time_point start);
 long status_kb(const char* field); // a "kB" line of /proc/self/status, e.g. "VmRSS"
@@ -24,6 +25,28 @@ double best_of(int rounds, Work work)
     }
     return best;
 }
+// The median and range of a set of figures.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+Spread spread(std::vector<double> values);
+// Milliseconds of `rounds` runs of `work`: their median and range.
+template <typename Work>
+Spread sample_ms(int rounds, Work work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(seconds_since(start) * 1000);
+    }
+    return spread(std::move(times));
+}
+// Makes `folder` the working folder and `folder`/home the HOME of this process,
+// headless, so that a benchmark touches none of the user's files.
+void use_scratch_folder(const QString& folder);
+// Writes `text` to `path`; a benchmark without its files stops at once.
+void write_text(const QString& path, const std::string& text);
 // A price list of `count` records with non-ASCII text, in our written form.
 std::string generate_pricelist(int count);
 // A client register of `count` records with non-ASCII text, in our written form.
