@@ -178,6 +178,18 @@ private:
 
 } // namespace json
 
+namespace json {
+// What copy_plain hands a run of plain characters to: the parser's text stack.
+template <class Stack>
+auto appending_to(Stack& out)
+{
+    return [&out](const char* s, size_t n) {
+        if (n > 0) // an empty stack has no buffer to copy nothing into
+            std::memcpy(out.Push(static_cast<rapidjson::SizeType>(n)), s, n);
+    };
+}
+} // namespace json
+
 // The parser's two inner loops, a run at a time rather than a byte at a time
 // through Peek() and Take(): white space, and the plain characters of a text.
 // rapidjson does the same for its own in-memory streams.
@@ -196,19 +208,13 @@ template <>
 template <>
 inline void Reader::ScanCopyUnescapedString(json::TextSource& in, StackStream<char>& out)
 {
-    in.copy_plain([&out](const char* s, size_t n) {
-        if (n > 0) // an empty stack has no buffer to copy nothing into
-            std::memcpy(out.Push(static_cast<SizeType>(n)), s, n);
-    });
+    in.copy_plain(json::appending_to(out));
 }
 template <>
 template <>
 inline void Reader::ScanCopyUnescapedString(json::FileSource& in, StackStream<char>& out)
 {
-    in.copy_plain([&out](const char* s, size_t n) {
-        if (n > 0) // an empty stack has no buffer to copy nothing into
-            std::memcpy(out.Push(static_cast<SizeType>(n)), s, n);
-    });
+    in.copy_plain(json::appending_to(out));
 }
 } // namespace rapidjson
 

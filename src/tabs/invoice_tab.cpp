@@ -262,7 +262,7 @@ Party InvoiceTab::get_current_client_data() const
 {
     json::Document record;
     Party buyer = get_selected_client_data(record) ? buyer_party(record) : unknown_buyer(chosen_client());
-    buyer.swift = built() ? swift_display->text() : form.swift;
+    buyer.swift = form_fields().swift;
     return buyer;
 }
 
@@ -353,15 +353,10 @@ void InvoiceTab::add_item()
     print_line("=== ADD ITEM DEBUG END ===");
 }
 
-Invoice InvoiceTab::invoice() const
+Invoice InvoiceTab::form_fields() const
 {
-    if (!built()) {
-        Invoice value = form;
-        value.lines = invoice_lines;
-        value.currency = currency_code;
-        value.format = format;
-        return value;
-    }
+    if (!built())
+        return form;
     Invoice value;
     value.number = invoice_number->text();
     value.invoice_date = invoice_date->date();
@@ -369,12 +364,18 @@ Invoice InvoiceTab::invoice() const
     value.due_date = due_date->date();
     value.client = client_combo->currentText();
     value.swift = swift_display->text();
-    value.lines = invoice_lines;
     value.legal_clauses = legal_clauses_edit->toPlainText();
     value.notes = notes_edit->toPlainText();
+    value.document_language = document_language->currentData().toString();
+    return value;
+}
+
+Invoice InvoiceTab::invoice() const
+{
+    Invoice value = form_fields();
+    value.lines = invoice_lines;
     value.currency = currency_code;
     value.format = format;
-    value.document_language = document_language->currentData().toString();
     return value;
 }
 
@@ -453,7 +454,7 @@ void InvoiceTab::load_current_invoice()
 void InvoiceTab::apply_stored(StoredInvoice& stored)
 {
     invoice_lines = std::move(stored.lines);
-    Invoice fields = invoice();
+    Invoice fields = form_fields();
     if (stored.invoice_number)
         fields.number = *stored.invoice_number;
     for (const auto& [field, date] : {std::pair{&fields.invoice_date, &stored.invoice_date},
@@ -479,13 +480,12 @@ void InvoiceTab::apply_stored(StoredInvoice& stored)
 QString InvoiceTab::next_number(const std::vector<SavedInvoice>& saved) const
 {
     const QString pattern = config.get_qstring("invoice_number_pattern", default_invoice_number_pattern);
-    const QDate date = built() ? invoice_date->date() : form.invoice_date;
-    return next_invoice_number(pattern, date, saved_numbers(saved), saved_file_names(saved));
+    return next_invoice_number(pattern, form_fields().invoice_date, saved_numbers(saved), saved_file_names(saved));
 }
 
 void InvoiceTab::fill_next_number()
 {
-    Invoice fields = invoice();
+    Invoice fields = form_fields();
     fields.number = next_number(list_saved_invoices(QDir::currentPath()));
     show_fields(fields);
 }
@@ -514,7 +514,7 @@ void InvoiceTab::open_invoice()
     }
     apply_stored(stored);
     if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
-        Invoice fields = invoice();
+        Invoice fields = form_fields();
         fields.number = next_number(saved);
         show_fields(fields);
     }
@@ -622,7 +622,7 @@ void InvoiceTab::print_pdf()
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
         return;
     }
-    const QString proposed = documents_pdf_path(invoice().number);
+    const QString proposed = documents_pdf_path(form_fields().number);
     // The fonts load before the dialog opens, so the wait after the click that ends it stays short.
     invoice_page::prepare();
     const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));

@@ -154,6 +154,8 @@ private:
     // looks its SWIFT up.
     void choose_client(int position);
     void show_swift(const QString& swift);
+    // The form's fields as shown (or held until shown), without the lines.
+    Invoice form_fields() const;
     // Puts the number, the dates, the notes, the clauses and the document
     // language of `fields` in the form.
     void show_fields(const Invoice& fields);
