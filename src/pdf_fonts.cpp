@@ -110,7 +110,6 @@ void Fonts::load(Face which) const
         loaded = id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(face.family);
     }
     if (!loaded) {
-        missing << path;
         if (!file.fallback_family) {
             log_warning(QStringLiteral("PDF font file %1 is missing; its letters print in the CJK face").arg(path));
             return;

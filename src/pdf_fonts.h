@@ -87,9 +87,6 @@ public:
     const QByteArray& postscript_name(Face face) const { return faces[static_cast<size_t>(face)].postscript; }
     bool loaded(Face face) const { return faces[static_cast<size_t>(face)].loaded; }
 
-    // The font files that could not be loaded, empty when all were.
-    const QStringList& missing_files() const { return missing; }
-
 private:
     Fonts();
     void load(Face face) const;
@@ -105,7 +102,6 @@ private:
     };
     // Script faces are loaded when a text first needs one.
     mutable std::array<Loaded, face_count> faces;
-    mutable QStringList missing;
     mutable bool scripts_loaded = false;
     // Per character of the Basic Multilingual Plane: 0 not yet asked, 1 the sans
     // face has it, 2 the CJK face has it, 3 neither.
