@@ -173,6 +173,8 @@ fi
 if [ -s "$pdf" ]; then
     pdftoppm -png -r 110 -f 1 -l 1 -singlefile "$pdf" "$DOCS/pdf-page"
     echo "docs/pdf-page.png"
+    # SHOT_KEEP_PDF=<path> keeps the printed file, to look at every page of it.
+    [ -z "${SHOT_KEEP_PDF:-}" ] || cp "$pdf" "$SHOT_KEEP_PDF"
 else
     echo "no PDF was written: docs/pdf-page.png left as it was" >&2
 fi
