@@ -1,7 +1,7 @@
 // format_amount over mixed currencies and locales, beside one prepared ICU
 // currency formatter doing the same number of calls.
 #include "bench_support.h"
-#include "currency_helpers.h"
+#include "locale/currency_helpers.h"
 
 #include <QStringList>
 #include <unicode/numberformatter.h>

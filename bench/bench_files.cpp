@@ -7,9 +7,9 @@
 
 #include "bench_support.h"
 
-#include "invoice_sources.h"
-#include "json_io.h"
-#include "record_file.h"
+#include "invoice/invoice_sources.h"
+#include "json/json_io.h"
+#include "json/record_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,11 +8,11 @@
 
 #include "bench_support.h"
 
-#include "invoice_sources.h"
-#include "tabs/combo_search.h"
-#include "tabs/invoice_item_dialog.h"
-#include "tabs/text_list_model.h"
-#include "widget_style.h"
+#include "invoice/invoice_sources.h"
+#include "gui/widgets/combo_search.h"
+#include "gui/tabs/invoice_item_dialog.h"
+#include "gui/widgets/text_list_model.h"
+#include "gui/widgets/widget_style.h"
 
 #include <QApplication>
 #include <QComboBox>

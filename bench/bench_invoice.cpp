@@ -6,13 +6,13 @@
 // process of its own, so that one peak does not hide another.
 
 #include "bench_support.h"
-#include "message_box.h"
+#include "gui/widgets/message_box.h"
 
-#include "config.h"
-#include "tabs/clients_tab.h"
-#include "tabs/invoice_item_dialog.h"
-#include "tabs/invoice_tab.h"
-#include "tabs/pricelist_tab.h"
+#include "settings/config.h"
+#include "gui/tabs/clients_tab.h"
+#include "gui/tabs/invoice_item_dialog.h"
+#include "gui/tabs/invoice_tab.h"
+#include "gui/tabs/pricelist_tab.h"
 
 #include <QApplication>
 #include <QComboBox>

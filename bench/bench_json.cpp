@@ -2,7 +2,7 @@
 // beside simdjson on the same file; cold compared with cold (file read, new
 // parser or document) and warm with warm (text in memory, parser reused).
 #include "bench_support.h"
-#include "json_io.h"
+#include "json/json_io.h"
 
 #include <QTemporaryDir>
 

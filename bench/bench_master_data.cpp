@@ -4,11 +4,11 @@
 // so that the peak memory of one does not hide the other's.
 
 #include "bench_support.h"
-#include "message_box.h"
+#include "gui/widgets/message_box.h"
 
-#include "config.h"
-#include "tabs/clients_tab.h"
-#include "tabs/pricelist_tab.h"
+#include "settings/config.h"
+#include "gui/tabs/clients_tab.h"
+#include "gui/tabs/pricelist_tab.h"
 
 #include <QApplication>
 #include <QDir>

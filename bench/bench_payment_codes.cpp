@@ -1,7 +1,7 @@
 // Making a payment code's drawing: the payload, the QR symbol and its merged
 // rectangles, for a typical IPS and EPC invoice.
 #include "bench_support.h"
-#include "payment_codes.h"
+#include "invoice/payment_codes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,11 +4,11 @@
 // table, all in one run; a one-page invoice's time; the files' sizes.
 // With a folder as argument it also leaves sample PDFs there to look at.
 #include "bench_support.h"
-#include "default_locales.h"
-#include "pdf_fonts.h"
-#include "invoice_page.h"
-#include "invoice_parties.h"
-#include "proforma_classic.h"
+#include "locale/default_locales.h"
+#include "pdf/pdf_fonts.h"
+#include "page/invoice_page.h"
+#include "invoice/invoice_parties.h"
+#include "page/proforma_classic.h"
 
 #include <QDir>
 #include <QFileInfo>

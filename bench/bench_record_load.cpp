@@ -9,7 +9,7 @@
 // also measured as the start-up benchmark sets it: in one long-lived process,
 // a new parser for each run.
 #include "bench_support.h"
-#include "record_file.h"
+#include "json/record_file.h"
 
 #include <QFile>
 #include <QProcess>

@@ -7,9 +7,9 @@
 
 #include "bench_support.h"
 
-#include "json_io.h"
-#include "saved_invoices.h"
-#include "tabs/open_invoice_dialog.h"
+#include "json/json_io.h"
+#include "invoice/saved_invoices.h"
+#include "gui/tabs/open_invoice_dialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 // is set beside a cold simdjson parse of both files, timed in a fresh process
 // of its own in the same rounds (cold with cold), and beside their size.
 #include "bench_support.h"
-#include "invoice_app.h"
-#include "services.h"
+#include "gui/invoice_app.h"
+#include "startup/services.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

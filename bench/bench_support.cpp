@@ -1,5 +1,5 @@
 #include "bench_support.h"
-#include "json_io.h"
+#include "json/json_io.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Feeds any bytes to the JSON reader. Whatever it accepts must be written in
 // our file forms as valid text that reads back to the same written form; the
 // sanitizers catch the rest.
-#include "json_io.h"
+#include "json/json_io.h"
 
 #include <cstdint>
 #include <cstdlib>

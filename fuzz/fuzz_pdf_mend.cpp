@@ -2,7 +2,7 @@
 // them, with a face drawn by Qt named "F" and one drawn as glyph runs named "G".
 // Whatever it does not recognise must be refused or kept; the sanitizers catch
 // the rest.
-#include "pdf_mend.h"
+#include "pdf/pdf_mend.h"
 
 #include <QtGlobal>
 

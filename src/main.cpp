@@ -1,6 +1,6 @@
-#include "app_icon.h"
-#include "invoice_app.h"
-#include "services.h"
+#include "gui/app_icon.h"
+#include "gui/invoice_app.h"
+#include "startup/services.h"
 
 #include <QApplication>
 

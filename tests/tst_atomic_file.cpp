@@ -2,12 +2,12 @@
 // the new one, never a stub; a failure names its cause and leaves no temporary.
 #include "test_env.h"
 
-#include "atomic_file.h"
-#include "invoice_files.h"
-#include "json_io.h"
-#include "proforma_classic.h"
-#include "record_file.h"
-#include "services.h"
+#include "core/atomic_file.h"
+#include "invoice/invoice_files.h"
+#include "json/json_io.h"
+#include "page/proforma_classic.h"
+#include "json/record_file.h"
+#include "startup/services.h"
 
 #include <QDir>
 #include <QFile>

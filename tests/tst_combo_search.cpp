@@ -1,10 +1,10 @@
 // Find by typing in the item dialog's product combo and in any long combo.
 #include "test_env.h"
 
-#include "invoice_sources.h"
-#include "tabs/combo_search.h"
-#include "tabs/invoice_item_dialog.h"
-#include "tabs/text_list_model.h"
+#include "invoice/invoice_sources.h"
+#include "gui/widgets/combo_search.h"
+#include "gui/tabs/invoice_item_dialog.h"
+#include "gui/widgets/text_list_model.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -1,4 +1,4 @@
-#include "config.h"
+#include "settings/config.h"
 #include "hostile_json.h"
 #include "test_env.h"
 

@@ -1,4 +1,4 @@
-#include "currency_helpers.h"
+#include "locale/currency_helpers.h"
 #include "test_env.h"
 
 #include <limits>

@@ -1,5 +1,5 @@
 // The date fields' display form for each interface language.
-#include "date_display.h"
+#include "locale/date_display.h"
 #include "test_env.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 // The two rounding rules side by side, on the cases where they part.
-#include "decimal.h"
+#include "core/decimal.h"
 #include "test_env.h"
 
 class TestDecimal : public QObject {

@@ -1,5 +1,5 @@
 // The Documents folder of the user's desktop, and the PDF path proposed in it.
-#include "documents_folder.h"
+#include "page/documents_folder.h"
 #include "test_env.h"
 
 class TestDocumentsFolder : public QObject {

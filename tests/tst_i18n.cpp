@@ -1,8 +1,8 @@
 // Locale files brought up to date at start, and the look-up chain.
-#include "default_locales.h"
+#include "locale/default_locales.h"
 #include "hostile_json.h"
-#include "i18n.h"
-#include "json_io.h"
+#include "locale/i18n.h"
+#include "json/json_io.h"
 #include "test_env.h"
 
 #include <QDateTime>

@@ -2,10 +2,10 @@
 // price list and the client register.
 #include "test_env.h"
 
-#include "file_copies.h"
-#include "invoice_files.h"
-#include "invoice_parties.h"
-#include "invoice_sources.h"
+#include "core/file_copies.h"
+#include "invoice/invoice_files.h"
+#include "invoice/invoice_parties.h"
+#include "invoice/invoice_sources.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The rules of invoice lines: the lenient readers, validation and the totals.
 #include "test_env.h"
 
-#include "decimal.h"
-#include "invoice_items.h"
-#include "invoice_totals.h"
+#include "core/decimal.h"
+#include "invoice/invoice_items.h"
+#include "invoice/invoice_totals.h"
 
 #include <cmath>
 #include <random>

@@ -1,7 +1,7 @@
 // The next free invoice number from the pattern and the numbers saved.
 #include "test_env.h"
 
-#include "invoice_numbers.h"
+#include "invoice/invoice_numbers.h"
 
 class TestInvoiceNumbers : public QObject {
     Q_OBJECT

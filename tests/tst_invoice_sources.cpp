@@ -3,8 +3,8 @@
 #include "hostile_json.h"
 #include "test_env.h"
 
-#include "invoice_parties.h"
-#include "invoice_sources.h"
+#include "invoice/invoice_parties.h"
+#include "invoice/invoice_sources.h"
 
 namespace {
 QByteArray compact(const json::Value& value)

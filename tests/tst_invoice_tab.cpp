@@ -1,15 +1,15 @@
 // The Invoice tab driven through its widgets and the modal seams.
 #include "test_env.h"
 
-#include "config.h"
-#include "invoice_app.h"
+#include "settings/config.h"
+#include "gui/invoice_app.h"
 #include "pdf_pages.h"
-#include "simple_translator.h"
-#include "tabs/clients_tab.h"
-#include "tabs/invoice_item_dialog.h"
-#include "tabs/invoice_tab.h"
-#include "tabs/open_invoice_dialog.h"
-#include "tabs/pricelist_tab.h"
+#include "locale/simple_translator.h"
+#include "gui/tabs/clients_tab.h"
+#include "gui/tabs/invoice_item_dialog.h"
+#include "gui/tabs/invoice_tab.h"
+#include "gui/tabs/open_invoice_dialog.h"
+#include "gui/tabs/pricelist_tab.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "hostile_json.h"
-#include "json_events.h"
-#include "json_io.h"
+#include "json/json_events.h"
+#include "json/json_io.h"
 #include "test_env.h"
 
 #include <QRandomGenerator>

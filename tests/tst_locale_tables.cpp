@@ -1,5 +1,5 @@
 // The built-in tables of the five languages agree with each other.
-#include "default_locales.h"
+#include "locale/default_locales.h"
 #include "test_env.h"
 
 #include <QSet>

@@ -4,12 +4,12 @@
 #include "test_env.h"
 #include "hostile_json.h"
 
-#include "config.h"
-#include "currency_helpers.h"
-#include "simple_translator.h"
-#include "tabs/clients_tab.h"
-#include "tabs/pricelist_tab.h"
-#include "record_values.h"
+#include "settings/config.h"
+#include "locale/currency_helpers.h"
+#include "locale/simple_translator.h"
+#include "gui/tabs/clients_tab.h"
+#include "gui/tabs/pricelist_tab.h"
+#include "json/record_values.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // find field, unreadable files, and what Open and Duplicate hand back.
 #include "test_env.h"
 
-#include "saved_invoices.h"
-#include "simple_translator.h"
-#include "tabs/open_invoice_dialog.h"
+#include "invoice/saved_invoices.h"
+#include "locale/simple_translator.h"
+#include "gui/tabs/open_invoice_dialog.h"
 
 #include <QDir>
 #include <QHeaderView>

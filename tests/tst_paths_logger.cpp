@@ -1,5 +1,5 @@
-#include "logger.h"
-#include "paths.h"
+#include "core/logger.h"
+#include "core/paths.h"
 #include "test_env.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // Payment codes: account checks, the IPS and EPC payloads, and the QR symbol read back.
-#include "payment_codes.h"
+#include "invoice/payment_codes.h"
 #include "test_env.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 // The page layer, read back from the written PDF with Poppler: rows that
 // continue across pages, the cells' wrapping, typed line breaks, footers,
 // figures, other scripts, and the final pass over Qt's output.
-#include "pdf_layout.h"
-#include "pdf_mend.h"
-#include "pdf_objects.h"
+#include "pdf/pdf_layout.h"
+#include "pdf/pdf_mend.h"
+#include "pdf/pdf_objects.h"
 #include "pdf_pages.h"
 #include "test_env.h"
 

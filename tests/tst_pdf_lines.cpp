@@ -1,6 +1,6 @@
 // Line breaking of the printed page with made-up widths: every character one
 // unit wide (marks none), a space one unit; no painter, no font.
-#include "pdf_lines.h"
+#include "pdf/pdf_lines.h"
 #include "test_env.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The printed invoice, read back from the written PDF with Poppler: its text and
 // where it stands, its fonts and its pages.
-#include "default_locales.h"
-#include "pdf_layout.h"
+#include "locale/default_locales.h"
+#include "pdf/pdf_layout.h"
 #include "pdf_pages.h"
-#include "proforma_classic.h"
+#include "page/proforma_classic.h"
 #include "test_env.h"
 
 #include <QDir>

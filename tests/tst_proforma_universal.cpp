@@ -1,13 +1,13 @@
 // The Universal page read back with Poppler: what it is titled, its numbers in
 // the document's language, nothing broken, its tax per rate, its payment block
 // and the payment code decoded from the rendered page.
-#include "default_locales.h"
+#include "locale/default_locales.h"
 #include "pdf_pages.h"
-#include "proforma_universal.h"
+#include "page/proforma_universal.h"
 #include "qr_decode.h"
 #include "test_env.h"
 
-#include "currency_helpers.h"
+#include "locale/currency_helpers.h"
 
 #include <QRegularExpression>
 

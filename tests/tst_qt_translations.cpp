@@ -1,7 +1,7 @@
 // Qt's own buttons and dialogs speak the interface language, switched with it.
-#include "invoice_app.h"
-#include "message_box.h"
-#include "tabs/clients_tab.h"
+#include "gui/invoice_app.h"
+#include "gui/widgets/message_box.h"
+#include "gui/tabs/clients_tab.h"
 #include "test_env.h"
 
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
 // The lenient reading of record values and the next-id rule, as plain functions.
-#include "record_values.h"
+#include "json/record_values.h"
 #include "test_env.h"
 
 class TestRecordValues : public QObject {

@@ -1,7 +1,7 @@
 // The saved invoices of a folder as the list shows them.
 #include "test_env.h"
 
-#include "saved_invoices.h"
+#include "invoice/saved_invoices.h"
 
 #include <QDir>
 

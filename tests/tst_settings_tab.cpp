@@ -1,7 +1,7 @@
-#include "config.h"
-#include "invoice_app.h"
-#include "tabs/invoice_tab.h"
-#include "tabs/settings_tab.h"
+#include "settings/config.h"
+#include "gui/invoice_app.h"
+#include "gui/tabs/invoice_tab.h"
+#include "gui/tabs/settings_tab.h"
 #include "test_env.h"
 
 #include <QComboBox>

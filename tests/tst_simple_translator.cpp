@@ -1,6 +1,6 @@
 // English screen texts to keys, and the language switch.
-#include "i18n.h"
-#include "simple_translator.h"
+#include "locale/i18n.h"
+#include "locale/simple_translator.h"
 #include "test_env.h"
 
 class TestSimpleTranslator : public QObject {

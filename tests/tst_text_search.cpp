@@ -1,7 +1,7 @@
 // Finding by typed letters whatever the case and accents.
 #include "test_env.h"
 
-#include "text_search.h"
+#include "locale/text_search.h"
 
 class TestTextSearch : public QObject {
     Q_OBJECT

@@ -1,9 +1,9 @@
 #include "test_env.h"
 
-#include "config.h"
-#include "i18n.h"
-#include "logger.h"
-#include "simple_translator.h"
+#include "settings/config.h"
+#include "locale/i18n.h"
+#include "core/logger.h"
+#include "locale/simple_translator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,212 @@
+#include "core/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace atomic_file {
+
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+Status failure(int error_number) { return Status::failure(cause(error_number)); }
+
+// <path>.XXXXXX, created here and not there before.
+int create_temporary(const QString& path, QString& name, mode_t mode)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        name = path + '.' + suffix;
+        const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Syncs the folder, so that a rename in it outlives a power cut. Not every
+// file system can; the file is in place either way, so this never fails.
+void sync_folder(const QString& folder)
+{
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+// One replacement: the temporary file, removed unless it was renamed.
+class Replacement {
+public:
+    Status run(const QString& path, const Producer& produce, const Options& options);
+    ~Replacement()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!temporary.isEmpty())
+            ::unlink(native(temporary).constData());
+    }
+
+private:
+    Status keep_old(const QString& target, const QString& kept);
+
+    int fd = -1;
+    QString temporary;
+};
+
+Status Replacement::run(const QString& path, const Producer& produce, const Options& options)
+{
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    struct stat old {};
+    const bool exists = ::stat(native(target).constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return failure(EISDIR);
+    // A file made read-only is not replaced behind its owner's back.
+    if (exists && ::access(native(target).constData(), W_OK) != 0)
+        return failure(errno);
+
+    fd = create_temporary(target, temporary, exists ? (old.st_mode & 07777) : 0666);
+    if (fd < 0) {
+        temporary.clear();
+        return failure(errno);
+    }
+    if (exists)
+        ::fchmod(fd, old.st_mode & 07777); // the mode given at creation passed through the umask
+    Output out(fd);
+    if (Status produced = produce(out); !produced)
+        return produced;
+    if (!out.failed)
+        return out.failed;
+    // The data on the disk before the name points at it: a crash right after
+    // the rename finds the new content, not an empty file.
+    if (options.sync && ::fsync(fd) != 0)
+        return failure(errno);
+    const int closing = ::close(fd);
+    fd = -1;
+    if (closing != 0)
+        return failure(errno);
+    if (exists && !options.keep_old_as.isEmpty())
+        if (Status kept = keep_old(target, options.keep_old_as); !kept)
+            return kept;
+    if (::rename(native(temporary).constData(), native(target).constData()) != 0)
+        return failure(errno);
+    temporary.clear();
+    if (options.sync)
+        sync_folder(QFileInfo(target).absolutePath());
+    return Status::success();
+}
+
+// The old file gets a second name, which then replaces `kept`: it is kept as
+// it is, and goes when the rename that follows puts the new file in place.
+Status Replacement::keep_old(const QString& target, const QString& kept)
+{
+    QString link;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        link = kept + '.' + QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+        if (::link(native(target).constData(), native(link).constData()) == 0)
+            break;
+        if (errno == EEXIST)
+            continue;
+        // A file system without hard links: a copy, written as any file is.
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+            QFile old(target);
+            if (!old.open(QIODevice::ReadOnly))
+                return Status::failure("the old file could not be read: " + old.errorString().toStdString());
+            return replace(kept, [&old](Output& out) {
+                while (!old.atEnd()) {
+                    const QByteArray piece = old.read(1 << 20);
+                    if (old.error() != QFileDevice::NoError)
+                        return Status::failure("the old file could not be read: " + old.errorString().toStdString());
+                    if (Status written = out.write({piece.constData(), size_t(piece.size())}); !written)
+                        return written;
+                }
+                return Status::success();
+            });
+        }
+        return failure(errno);
+    }
+    if (::rename(native(link).constData(), native(kept).constData()) != 0) {
+        const int error = errno;
+        ::unlink(native(link).constData());
+        return failure(error);
+    }
+    return Status::success();
+}
+
+Status Output::write(std::string_view bytes)
+{
+    while (failed && !bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(size_t(n));
+            written += size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // Nothing written without an error number: the disk took no more.
+            failed = failure(n < 0 ? errno : ENOSPC);
+        }
+    }
+    return failed;
+}
+
+Status replace(const QString& path, const Producer& produce, const Options& options)
+{
+    Replacement replacement;
+    return replacement.run(path, produce, options);
+}
+
+Status replace(const QString& path, std::string_view bytes, const Options& options)
+{
+    return replace(path, [bytes](Output& out) { return out.write(bytes); }, options);
+}
+
+std::string cause(int error_number)
+{
+    const char* meaning = nullptr;
+    switch (error_number) {
+    case ENOSPC: meaning = "the disk is full"; break;
+    case EDQUOT: meaning = "the disk quota is used up"; break;
+    case EFBIG: meaning = "the file grew past the size the system allows"; break;
+    case EACCES:
+    case EPERM: meaning = "permission denied"; break;
+    case EROFS: meaning = "the disk is read-only"; break;
+    case EIO: meaning = "the disk reported an input/output error"; break;
+    case ENOENT: meaning = "the folder does not exist"; break;
+    case ENOTDIR: meaning = "a part of the path is not a folder"; break;
+    case EISDIR: meaning = "it is a folder"; break;
+    case ENAMETOOLONG: meaning = "the file name is too long"; break;
+    }
+    const std::string system = std::strerror(error_number);
+    return meaning ? meaning + (" (" + system + ")") : system;
+}
+
+void remove_stale_temporaries(const QString& path)
+{
+    const QFileInfo info(path);
+    const QRegularExpression temporary("^" + QRegularExpression::escape(info.fileName()) + "\\.[A-Za-z0-9]{6}$");
+    const QString backup = info.fileName() + ".backup";
+    QDir folder = info.dir();
+    for (const QString& name : folder.entryList({info.fileName() + ".*"}, QDir::Files | QDir::Hidden))
+        if (name != backup && temporary.match(name).hasMatch())
+            folder.remove(name);
+}
+
+} // namespace atomic_file

@@ -1,0 +1,65 @@
+#pragma once
+// Replacing a file in one step, for every file the program writes. The new
+// content goes to a temporary file beside the target (<name>.XXXXXX), is
+// checked as it is written, synced to the disk and only then renamed over the
+// target: a crash, a kill or a full disk leaves the old file or the new one,
+// whole, never a part of either. A failure names its cause, removes the
+// temporary and leaves the old file as it was.
+
+#include "core/status.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace atomic_file {
+
+// The temporary file being written, piece by piece. The first failure is kept;
+// later writes are skipped and give it again.
+class Output {
+public:
+    Status write(std::string_view bytes);
+    // Bytes written so far.
+    size_t size() const { return written; }
+
+private:
+    friend class Replacement;
+    explicit Output(int descriptor) : fd(descriptor) {}
+
+    int fd;
+    size_t written = 0;
+    Status failed;
+};
+
+// Writes the new content into the output; a failure it returns stops the
+// replacement, as a failed write does.
+using Producer = std::function<Status(Output&)>;
+
+struct Options {
+    // When set and the target exists, the old file goes to this name in the
+    // same folder (replacing a file of that name) in the step that puts the
+    // new one in place: kept as it was, without being read or copied.
+    QString keep_old_as;
+    // False for a file the program writes again by itself when it finds it
+    // missing or empty (built-in defaults where there was no file): replaced
+    // in one step still, but not waited for on the disk.
+    bool sync = true;
+};
+
+// Replaces `path` with what `produce` writes, or with `bytes`. A path that is
+// a symbolic link replaces the file it points to. Refused: a folder, and an
+// existing file that may not be written.
+Status replace(const QString& path, const Producer& produce, const Options& options = {});
+Status replace(const QString& path, std::string_view bytes, const Options& options = {});
+
+// What a failed system call's error number means for the user, with the
+// system's own words after it: "the disk is full (No space left on device)".
+std::string cause(int error_number);
+
+// Removes the temporaries that replacements of `path` left when the process
+// was killed before renaming them: <file name>.XXXXXX (six letters or digits)
+// in its folder. <file name>.backup has such a suffix too, and is kept.
+void remove_stale_temporaries(const QString& path);
+
+} // namespace atomic_file

@@ -1,0 +1,641 @@
+#include "gui/tabs/invoice_tab.h"
+
+#include "settings/config.h"
+#include "locale/currency_helpers.h"
+#include "invoice/invoice_items.h"
+#include "invoice/invoice_parties.h"
+#include "invoice/invoice_totals.h"
+#include "core/logger.h"
+#include "gui/widgets/message_box.h"
+#include "page/documents_folder.h"
+#include "core/file_copies.h"
+#include "invoice/invoice_numbers.h"
+#include "gui/tabs/open_invoice_dialog.h"
+#include "locale/i18n.h"
+#include "invoice/invoice_texts.h"
+#include "gui/widgets/form_rows.h"
+#include "page/invoice_page.h"
+#include "locale/simple_translator.h"
+#include "gui/tabs/invoice_item_dialog.h"
+#include "gui/tabs/invoice_items_table.h"
+#include "gui/widgets/text_list_model.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+#include <exception>
+#include <utility>
+#include <stdexcept>
+
+namespace {
+constexpr const char* clients_file = "clients.json";
+constexpr const char* pricelist_file = "pricelist.json";
+
+// The page's languages, each under its own name; none chosen follows the interface.
+constexpr std::pair<const char*, const char*> document_languages[] = {
+    {"en", "English"}, {"sr", "Srpski"}, {"de", "Deutsch"}, {"es", "Español"}, {"zh", "中文"}};
+
+QString known_document_language(const QString& code)
+{
+    for (const auto& [known, name] : document_languages)
+        if (code == QLatin1String(known))
+            return code;
+    return {};
+}
+} // namespace
+
+InvoiceTab::InvoiceTab(QWidget* parent, Build when, const MasterLists* lists)
+    : DeferredTab(parent)
+    , config(::config())
+    , form(Invoice::blank(QDate::currentDate()))
+    , currency_code(config.currency())
+    , format(config.invoice_format())
+{
+    set_texts();
+    if (when == Build::Now)
+        build();
+    // One pass of pending events before the first load, as the tab always has:
+    // whatever the new widgets posted (layout, polish) is done before data arrives.
+    QCoreApplication::processEvents();
+    load_data(lists);
+}
+
+void InvoiceTab::build()
+{
+    if (built())
+        return;
+    build_ui();
+    show_texts();
+    set_document_languages();
+    const Invoice held = std::exchange(form, Invoice());
+    show_fields(held);
+    {
+        // The buyer was looked up when chosen.
+        const QSignalBlocker quiet(client_combo);
+        client_combo->setCurrentIndex(clients.find(held.client));
+    }
+    swift_display->setText(held.swift);
+    draw_items();
+    show_totals();
+}
+
+QString InvoiceTab::tr(const QString& text) const { return translator().tr(text); }
+
+QString InvoiceTab::locale() const { return locale_for_language(config.language()); }
+
+void InvoiceTab::set_document_languages()
+{
+    if (!built())
+        return;
+    const QString chosen = document_language->currentData().toString();
+    const QSignalBlocker quiet(document_language);
+    document_language->clear();
+    document_language->addItem(shown.same_as_interface, QString());
+    for (const auto& [code, name] : document_languages)
+        document_language->addItem(QString::fromUtf8(name), QString::fromLatin1(code));
+    choose_document_language(chosen);
+}
+
+void InvoiceTab::choose_document_language(const QString& code)
+{
+    if (built())
+        document_language->setCurrentIndex(std::max(0, document_language->findData(code)));
+    else
+        form.document_language = known_document_language(code);
+}
+
+void InvoiceTab::retranslate_ui()
+{
+    set_texts();
+    set_document_languages();
+    currency_code = config.get_qstring("currency", currency_code.toStdString());
+    update_items_table();
+    update_totals();
+}
+
+void InvoiceTab::set_currency(const QString& currency)
+{
+    currency_code = currency;
+    update_totals(); // the table's cells follow at its next redraw
+}
+
+void InvoiceTab::set_invoice_format(const QString& format_type)
+{
+    format = format_type;
+    print_line("Invoice format set to: " + format.toStdString());
+}
+
+void InvoiceTab::set_clients(ClientDirectory clients)
+{
+    if (built()) {
+        client_model->replace([&] { this->clients = std::move(clients); });
+        if (this->clients.size() > 0)
+            client_combo->setCurrentIndex(0);
+        return;
+    }
+    this->clients = std::move(clients);
+    form.client = this->clients.size() > 0 ? this->clients.display_text(0) : QString();
+    on_client_changed(form.client); // as the refilled combo does
+}
+
+QString InvoiceTab::chosen_client() const { return built() ? client_combo->currentText() : form.client; }
+
+void InvoiceTab::choose_client(int position)
+{
+    if (built()) {
+        client_combo->setCurrentIndex(position); // its signal looks the buyer up
+        return;
+    }
+    const QString text = position >= 0 ? clients.display_text(position) : QString();
+    if (std::exchange(form.client, text) != text)
+        on_client_changed(text);
+}
+
+void InvoiceTab::show_swift(const QString& swift)
+{
+    if (built())
+        swift_display->setText(swift);
+    else
+        form.swift = swift;
+}
+
+void InvoiceTab::show_fields(const Invoice& fields)
+{
+    if (!built()) {
+        form.number = fields.number;
+        form.invoice_date = fields.invoice_date;
+        form.transaction_date = fields.transaction_date;
+        form.due_date = fields.due_date;
+        form.notes = fields.notes;
+        form.legal_clauses = fields.legal_clauses;
+        choose_document_language(fields.document_language);
+        return;
+    }
+    invoice_number->setText(fields.number);
+    invoice_date->setDate(fields.invoice_date);
+    transaction_date->setDate(fields.transaction_date);
+    due_date->setDate(fields.due_date);
+    notes_edit->setPlainText(fields.notes);
+    legal_clauses_edit->setPlainText(fields.legal_clauses);
+    choose_document_language(fields.document_language);
+}
+
+void InvoiceTab::load_data(const MasterLists* lists)
+{
+    try {
+        std::string error;
+        ClientDirectory read;
+        switch (read.load(clients_file, &error, lists ? lists->clients : nullptr)) {
+        case Loaded::Read:
+            set_clients(std::move(read));
+            print_line("Loaded " + std::to_string(clients.size()) + " clients");
+            break;
+        case Loaded::Failed: print_line("Error loading clients: " + error); break;
+        case Loaded::Absent: break;
+        }
+        switch (products.load(pricelist_file, &error, lists ? lists->pricelist : nullptr)) {
+        case Loaded::Read:
+            print_line("Loaded " + std::to_string(products.record_count()) + " pricelist items");
+            break;
+        case Loaded::Failed: print_line("Error loading pricelist: " + error); break;
+        case Loaded::Absent: print_line("Pricelist file not found"); break;
+        }
+        load_current_invoice();
+    } catch (const std::exception& e) {
+        print_line(std::string("Error in load_data: ") + e.what());
+    }
+}
+
+void InvoiceTab::reload_clients(const json::Value* records)
+{
+    std::string error;
+    ClientDirectory read;
+    if (read.load(clients_file, &error, records) != Loaded::Read) {
+        print_line("Error loading clients: " + error);
+        return;
+    }
+    const QString chosen = chosen_client();
+    if (built()) {
+        const QSignalBlocker quiet(client_combo);
+        client_model->replace([&] { clients = std::move(read); });
+        client_combo->setCurrentIndex(clients.find(chosen));
+    } else {
+        clients = std::move(read);
+        form.client = clients.find(chosen) >= 0 ? chosen : QString();
+    }
+    on_client_changed(chosen_client());
+    print_line("Clients reloaded: " + std::to_string(clients.size()));
+}
+
+void InvoiceTab::on_client_changed(const QString&)
+{
+    json::Document record;
+    show_swift(get_selected_client_data(record) ? QString::fromStdString(json::string_member(record, "swift"))
+                                                : QString());
+}
+
+bool InvoiceTab::get_selected_client_data(json::Document& record) const
+{
+    const QString chosen = chosen_client();
+    if (chosen.isEmpty())
+        return false;
+    std::string error;
+    const bool found = read_client_record(clients_file, chosen, record, &error);
+    if (!error.empty())
+        print_line("Error getting client data: " + error);
+    return found;
+}
+
+Party InvoiceTab::get_current_client_data() const
+{
+    json::Document record;
+    Party buyer = get_selected_client_data(record) ? buyer_party(record) : unknown_buyer(chosen_client());
+    buyer.swift = form_fields().swift;
+    return buyer;
+}
+
+void InvoiceTab::update_items_table()
+{
+    draw_items();
+    // Unbuilt, the lines are the table's content, drawn when it is built.
+    print_line("Item table drawn with " + std::to_string(invoice_lines.size()) + " rows");
+}
+
+void InvoiceTab::draw_items()
+{
+    if (!built())
+        return;
+    const MoneyTotals money = money_totals(invoice_lines, currency_code);
+    std::vector<double> totals;
+    totals.reserve(money.lines.size());
+    for (const LineMoney& line : money.lines)
+        totals.push_back(money.money(line.total).value());
+    invoice_items_table::draw(items_table, invoice_lines, totals, currency_code, locale(), tr("Remove"),
+                              [this](int row) { remove_item(row); });
+}
+
+bool InvoiceTab::safe_set_cell(int row, int column, const QString& value, int max_length)
+{
+    if (!built())
+        return false; // no cells yet
+    return invoice_items_table::safe_set_cell(items_table, row, column, value, max_length);
+}
+
+void InvoiceTab::remove_item(int row)
+{
+    if (row < 0 || row >= static_cast<int>(invoice_lines.size()))
+        return;
+    invoice_lines.erase(invoice_lines.begin() + row);
+    save_current_invoice();
+    update_items_table();
+    update_totals();
+}
+
+void InvoiceTab::update_totals()
+{
+    print_line("update_totals called");
+    refresh_line_totals(invoice_lines);
+    const MoneyTotals money = money_totals(invoice_lines, currency_code);
+    shown.subtotal_amount = money.money(money.subtotal).value();
+    shown.tax_amount = money.money(money.tax).value();
+    shown.total_amount = money.money(money.total).value();
+    shown.amounts_made = true;
+    shown.tax = invoice_texts::tax_row_label(common_tax_rate(invoice_lines));
+    show_totals();
+    print_line(QString("Totals: subtotal %1, tax %2, total %3")
+                   .arg(money.money(money.subtotal).fixed(2), money.money(money.tax).fixed(2),
+                        money.money(money.total).fixed(2))
+                   .toStdString());
+}
+
+void InvoiceTab::add_item()
+{
+    print_line("=== ADD ITEM DEBUG START ===");
+    try {
+        if (products.empty()) {
+            MessageBox::warning(this, tr("Warning"),
+                                tr("No pricelist items available. Please add items to pricelist first."));
+        } else {
+            InvoiceItemDialog dialog(this, &products);
+            if (!dialog.build_status())
+                throw std::runtime_error(dialog.build_status().error);
+            if (DialogRunner::run_local_loop(dialog) == QDialog::Accepted) {
+                const json::Document raw = dialog.get_data();
+                InvoiceLine line;
+                if (!validate_item(raw, line)) {
+                    MessageBox::warning(this, tr("Warning"), tr("Invalid item data. Please check your input."));
+                } else {
+                    invoice_lines.push_back(std::move(line));
+                    save_current_invoice();
+                    update_totals();
+                    update_items_table();
+                    print_line("Item added; the invoice has " + std::to_string(invoice_lines.size()) + " lines");
+                }
+            } else {
+                print_line("Item dialog cancelled");
+            }
+        }
+    } catch (const std::exception& e) {
+        MessageBox::critical(this, tr("Error"), tr("Error adding item:") + ' ' + QString::fromUtf8(e.what()));
+    }
+    print_line("=== ADD ITEM DEBUG END ===");
+}
+
+Invoice InvoiceTab::form_fields() const
+{
+    if (!built())
+        return form;
+    Invoice value;
+    value.number = invoice_number->text();
+    value.invoice_date = invoice_date->date();
+    value.transaction_date = transaction_date->date();
+    value.due_date = due_date->date();
+    value.client = client_combo->currentText();
+    value.swift = swift_display->text();
+    value.legal_clauses = legal_clauses_edit->toPlainText();
+    value.notes = notes_edit->toPlainText();
+    value.document_language = document_language->currentData().toString();
+    return value;
+}
+
+Invoice InvoiceTab::invoice() const
+{
+    Invoice value = form_fields();
+    value.lines = invoice_lines;
+    value.currency = currency_code;
+    value.format = format;
+    return value;
+}
+
+Status InvoiceTab::write_current_invoice()
+{
+    QString kept;
+    const Status saved = current_invoice.save(invoice(), &kept);
+    if (!kept.isEmpty()) {
+        const QString line = fill("The unreadable content of {} was kept in {}.", {current_invoice.path(), kept});
+        print_line(line.toStdString());
+        log_warning(line);
+    }
+    return saved;
+}
+
+void InvoiceTab::save_current_invoice()
+{
+    const Status saved = write_current_invoice();
+    if (saved) {
+        print_line("Current invoice saved with " + std::to_string(invoice_lines.size()) + " items");
+        return;
+    }
+    print_line("Error saving current invoice: " + saved.error);
+    // The line stays on screen; without the file it would be gone after a restart.
+    MessageBox::critical(this, tr("Error"),
+                         fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
+}
+
+void InvoiceTab::show_restore_notice()
+{
+    shown_once = true;
+    if (restore_notice.isEmpty())
+        return;
+    const QString notice = std::exchange(restore_notice, QString());
+    MessageBox::warning(this, tr("Warning"), notice);
+}
+
+void InvoiceTab::load_current_invoice()
+{
+    StoredInvoice stored;
+    std::string error;
+    switch (current_invoice.load(stored, &error)) {
+    case Loaded::Absent: print_line("No current invoice file found"); return;
+    case Loaded::Failed: {
+        print_line("Error loading current invoice: " + error);
+        QString kept;
+        if (current_invoice.keep_aside("unreadable", &kept)) {
+            restore_notice = fill(tr("warn.current_invoice_unreadable"), {kept});
+            if (shown_once)
+                show_restore_notice();
+        }
+        return;
+    }
+    case Loaded::Read: break;
+    }
+    for (const QString& change : stored.changes)
+        print_line("Error loading current invoice: " + change.toStdString());
+    if (!stored.changes.isEmpty()) {
+        // The file is kept as it was before the next write replaces it.
+        QString kept;
+        if (current_invoice.keep_aside("changed", &kept)) {
+            restore_notice = fill(tr("warn.current_invoice_changed"), {kept}) + "\n\n" + stored.changes.join('\n');
+            log_warning("The invoice in progress was read with changes; kept in " + kept);
+        }
+    }
+    if (stored.lines.empty()) {
+        print_line("No current invoice items found");
+    } else {
+        print_line("Restored " + std::to_string(stored.lines.size()) + " invoice items");
+        apply_stored(stored);
+    }
+    if (shown_once)
+        show_restore_notice();
+}
+
+void InvoiceTab::apply_stored(StoredInvoice& stored)
+{
+    invoice_lines = std::move(stored.lines);
+    Invoice fields = form_fields();
+    if (stored.invoice_number)
+        fields.number = *stored.invoice_number;
+    for (const auto& [field, date] : {std::pair{&fields.invoice_date, &stored.invoice_date},
+                                      {&fields.transaction_date, &stored.transaction_date},
+                                      {&fields.due_date, &stored.due_date}})
+        if (*date)
+            *field = **date;
+    if (stored.legal_clauses)
+        fields.legal_clauses = *stored.legal_clauses;
+    if (stored.notes)
+        fields.notes = *stored.notes;
+    fields.document_language = stored.document_language.value_or(QString());
+    show_fields(fields);
+    if (stored.client)
+        if (const int entry = clients.find(*stored.client); entry >= 0)
+            choose_client(entry);
+    if (stored.swift)
+        show_swift(*stored.swift);
+    update_items_table();
+    update_totals();
+}
+
+QString InvoiceTab::next_number(const std::vector<SavedInvoice>& saved) const
+{
+    const QString pattern = config.get_qstring("invoice_number_pattern", default_invoice_number_pattern);
+    return next_invoice_number(pattern, form_fields().invoice_date, saved_numbers(saved), saved_file_names(saved));
+}
+
+void InvoiceTab::fill_next_number()
+{
+    Invoice fields = form_fields();
+    fields.number = next_number(list_saved_invoices(QDir::currentPath()));
+    show_fields(fields);
+}
+
+void InvoiceTab::open_invoice()
+{
+    const std::vector<SavedInvoice> saved = list_saved_invoices(QDir::currentPath());
+    const OpenInvoiceChoice choice = choose_saved_invoice(this, saved, locale());
+    if (choice.action == OpenInvoiceChoice::Action::Cancel)
+        return;
+    if (!invoice_lines.empty()
+        && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
+        return;
+    StoredInvoice stored;
+    if (Status read = read_stored_invoice(choice.path, stored); !read) {
+        MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
+        return;
+    }
+    for (const QString& change : stored.changes)
+        print_line("Opened with a change: " + change.toStdString());
+    stored.swift.reset(); // the saved record holds none: the register's, through the client
+    if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
+        const QDate today = QDate::currentDate();
+        stored.invoice_date = stored.transaction_date = today;
+        stored.due_date = today.addDays(30);
+    }
+    apply_stored(stored);
+    if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
+        Invoice fields = form_fields();
+        fields.number = next_number(saved);
+        show_fields(fields);
+    }
+    save_current_invoice();
+}
+
+void InvoiceTab::save_invoice()
+{
+    if (invoice_lines.empty()) {
+        MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
+        return;
+    }
+    const Invoice current = invoice();
+    const QString file = saved_invoice_file_name(current.number);
+    if (QFileInfo(file).isFile()) {
+        // Another invoice under this name (another number that cleans to it, client,
+        // date or lines) is not replaced without asking, and is kept when it is.
+        StoredInvoice existing;
+        const bool same = read_stored_invoice(file, existing) && existing.invoice_number == current.number
+                          && existing.client == current.client && existing.invoice_date == current.invoice_date
+                          && same_lines(existing.lines, current.lines);
+        if (!same) {
+            if (MessageBox::question(this, tr("confirm.replace_invoice_title"),
+                                     fill(tr("confirm.replace_invoice"), {current.number}))
+                != QMessageBox::Yes)
+                return;
+            if (Status kept = keep_copy_beside(file, "replaced"); !kept) {
+                MessageBox::critical(this, tr("Error"),
+                                     fill(tr("Error saving invoice: {}"), {QString::fromStdString(kept.error)}));
+                return;
+            }
+        }
+    }
+    QString written;
+    const Status saved = save_invoice_record(current, &written);
+    if (saved)
+        MessageBox::information(this, tr("Success"), fill(tr("Invoice saved as {}"), {written}));
+    else
+        MessageBox::critical(this, tr("Error"), fill(tr("Error saving invoice: {}"), {QString::fromStdString(saved.error)}));
+}
+
+void InvoiceTab::reset_form()
+{
+    show_fields(Invoice::blank(QDate::currentDate()));
+    if (clients.size() > 0)
+        choose_client(0);
+    show_swift({});
+    invoice_lines.clear();
+    update_items_table();
+    update_totals();
+}
+
+void InvoiceTab::clear_invoice()
+{
+    const invoice_texts::Box question = invoice_texts::clear_question();
+    if (MessageBox::question(this, question.title, question.text) == QMessageBox::Yes)
+        reset_form();
+}
+
+void InvoiceTab::clear_all_data()
+{
+    const invoice_texts::Box question = invoice_texts::clear_all_question();
+    if (MessageBox::question(this, question.title, question.text) != QMessageBox::Yes)
+        return;
+    print_line("Clearing all data");
+    // The price list and the register first: each tab keeps a copy of its old
+    // file, and stops before changing anything when it cannot.
+    Status cleared = clear_master_data ? clear_master_data()
+                                       : Status::failure("the price list and the client register cannot be reached");
+    if (cleared) {
+        print_line("Price list and client register cleared");
+        products.clear();
+        set_clients({});
+        reset_form();
+        cleared = write_current_invoice();
+        if (cleared)
+            print_line("Invoice in progress cleared");
+        else
+            cleared.error = "the invoice in progress could not be written: " + cleared.error;
+    }
+    const invoice_texts::Box result =
+        cleared ? invoice_texts::cleared_all() : invoice_texts::clear_all_failed(QString::fromStdString(cleared.error));
+    if (cleared)
+        MessageBox::information(this, result.title, result.text);
+    else
+        MessageBox::critical(this, result.title, result.text);
+}
+
+void InvoiceTab::refresh_invoice()
+{
+    // The invoice in progress is read once, by load_data; the redraw shows the
+    // current currency even when the file holds no lines.
+    try {
+        load_data();
+        update_items_table();
+        update_totals();
+    } catch (const std::exception& e) {
+        print_line(std::string("Error refreshing invoice: ") + e.what());
+    }
+}
+
+void InvoiceTab::print_pdf()
+{
+    if (invoice_lines.empty()) {
+        MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
+        return;
+    }
+    const QString proposed = documents_pdf_path(form_fields().number);
+    // The fonts load before the dialog opens, so the wait after the click that ends it stays short.
+    invoice_page::prepare();
+    const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    Invoice printed = invoice();
+    printed.buyer = get_current_client_data();
+    const QString language =
+        invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
+    const Status made = invoice_page::build(printed, seller_party(config.get_company_info()), path,
+                                            i18n().texts_of(language.toStdString()), language);
+    if (made)
+        MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));
+    else
+        MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));
+}

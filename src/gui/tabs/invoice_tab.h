@@ -1,0 +1,178 @@
+#pragma once
+// The invoice editor: number, dates, client, item lines with live totals, notes
+// and legal clauses; the invoice in progress survives restarts, Save Invoice
+// writes a record, Print PDF the proforma document. The invoice is one value
+// (invoice.h); its rules live in the core (invoice_items, invoice_totals,
+// invoice_files, invoice_sources, invoice_parties, proforma_classic); this tab
+// wires them to its widgets. Built when first shown (Build::WhenShown), it
+// holds the form's fields itself until then; everything else happens as in a
+// built tab.
+
+#include "invoice/invoice.h"
+#include "invoice/invoice_files.h"
+#include "invoice/invoice_sources.h"
+#include "invoice/saved_invoices.h"
+#include "json/json_io.h"
+#include "core/status.h"
+
+#include "gui/widgets/deferred_tab.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Config;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TextListModel;
+class QTableWidget;
+
+class InvoiceTab : public DeferredTab {
+    Q_OBJECT
+public:
+    // Given `lists`, the first load takes the price list and the register from
+    // them instead of reading both files again.
+    explicit InvoiceTab(QWidget* parent = nullptr, Build when = Build::Now, const MasterLists* lists = nullptr);
+
+    void build() override;
+    bool built() const override { return items_table != nullptr; }
+
+    // Reads the register, the price list (each from `lists` when given there)
+    // and the invoice in progress.
+    void load_data(const MasterLists* lists = nullptr);
+    // Reads clients.json again (or takes `records`, just read from it), keeping
+    // the chosen client when it is still there (otherwise none is chosen), and
+    // looks the buyer up again.
+    void reload_clients(const json::Value* records = nullptr);
+    void retranslate_ui();
+    void set_currency(const QString& currency);
+    void set_invoice_format(const QString& format_type);
+    QString tr(const QString& text) const;
+
+    const QString& currency() const { return currency_code; }
+    const QString& invoice_format() const { return format; }
+
+    void on_client_changed(const QString& text);
+    // The chosen client's full record, read afresh from clients.json.
+    bool get_selected_client_data(json::Document& record) const;
+    // The chosen client as the buyer: the record found by the same look-up as the
+    // SWIFT box, or the chosen text alone; the SWIFT as the box shows it.
+    Party get_current_client_data() const;
+    void update_items_table();
+    bool safe_set_cell(int row, int column, const QString& value, int max_length = 100);
+    void remove_item(int row);
+    void update_totals();
+
+    void add_item();
+    void save_current_invoice();
+    void load_current_invoice();
+    void save_invoice();
+    void clear_invoice();
+    void clear_all_data();
+    void refresh_invoice();
+    void print_pdf();
+    // Lists the saved invoices; the one chosen becomes the invoice in progress,
+    // as saved (Open) or as the next one (Duplicate: new number, today's dates).
+    void open_invoice();
+    // The next free number of the configured pattern for the invoice date.
+    void fill_next_number();
+
+    // How Clear All Data empties the price list and the client register: through
+    // their own tabs, which hold those files. Set by the main window.
+    void set_master_data_clearer(std::function<Status()> clearer) { clear_master_data = std::move(clearer); }
+
+    // The invoice as the tab shows it: the form's fields, the lines, the buyer,
+    // the currency, the format.
+    Invoice invoice() const;
+    const std::vector<InvoiceLine>& lines() const { return invoice_lines; }
+    const ClientDirectory& client_data() const { return clients; }
+    const ProductCatalogue& pricelist_data() const { return products; }
+
+    // Shows, once, what the last restore of the invoice in progress could not
+    // keep as it was stored (a box naming the copy kept aside). The main window
+    // calls it once the window is up; later restores show theirs at once.
+    void show_restore_notice();
+
+    QGroupBox *header_group = nullptr, *client_group = nullptr, *items_group = nullptr, *totals_group = nullptr,
+              *notes_group = nullptr, *legal_group = nullptr;
+    QLineEdit* invoice_number = nullptr;
+    QDateEdit *invoice_date = nullptr, *transaction_date = nullptr, *due_date = nullptr;
+    // The language of the printed page: the first entry follows the interface.
+    QComboBox* document_language = nullptr;
+    QComboBox* client_combo = nullptr;
+    QLineEdit* swift_display = nullptr;
+    QPushButton* add_item_btn = nullptr;
+    QTableWidget* items_table = nullptr;
+    QLabel *subtotal_label = nullptr, *tax_label = nullptr, *total_label = nullptr;
+    QPlainTextEdit *notes_edit = nullptr, *legal_clauses_edit = nullptr;
+    QPushButton* next_number_btn = nullptr;
+    QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
+                *refresh_btn = nullptr;
+
+private:
+    // Every fixed text of the tab and the dates' form, in the interface language:
+    // made at start and on every language change, shown when built.
+    struct Shown {
+        QString header, number, next_number, open, date, transaction_date, due_date, document_language,
+            date_format, same_as_interface;
+        QString client, select_client, swift, swift_placeholder;
+        QString items, add_item, remove;
+        QStringList headers;
+        QString totals, subtotal, tax, total;
+        // Formatted when shown: the first currency formatter is not made at start.
+        double subtotal_amount = 0, tax_amount = 0, total_amount = 0;
+        bool amounts_made = false;
+        QString notes, notes_placeholder, legal, legal_hint, legal_placeholder;
+        QString save, print, clear, clear_all, refresh;
+    };
+
+    void build_ui();
+    void set_texts();
+    void show_texts();
+    void show_totals();
+    // The lines into the item table, when built.
+    void draw_items();
+    void reset_form();
+    Status write_current_invoice();
+    // Puts a stored invoice's lines and fields in place, as a restore does.
+    void apply_stored(StoredInvoice& stored);
+    QString next_number(const std::vector<SavedInvoice>& saved) const;
+    // The document-language entries in the interface language, the choice kept.
+    void set_document_languages();
+    void choose_document_language(const QString& code);
+    // Puts `clients` in place of the client list, the first one chosen.
+    void set_clients(ClientDirectory clients);
+    // The chosen client's display text, empty when none is chosen.
+    QString chosen_client() const;
+    // Chooses the client of `position` (-1: none) and, when the choice changes,
+    // looks its SWIFT up.
+    void choose_client(int position);
+    void show_swift(const QString& swift);
+    // The form's fields as shown (or held until shown), without the lines.
+    Invoice form_fields() const;
+    // Puts the number, the dates, the notes, the clauses and the document
+    // language of `fields` in the form.
+    void show_fields(const Invoice& fields);
+    QString locale() const;
+
+    Config& config;
+    Shown shown;
+    // The form's fields while its widgets are not built; the widgets hold them after.
+    Invoice form;
+    QString currency_code;
+    QString format;
+    CurrentInvoiceFile current_invoice;
+    ClientDirectory clients;
+    ProductCatalogue products;
+    std::vector<InvoiceLine> invoice_lines;
+    QString restore_notice; // not yet shown
+    bool shown_once = false; // the window is up: notices show at once
+    TextListModel* client_model = nullptr;
+    std::function<Status()> clear_master_data;
+};

@@ -1,0 +1,244 @@
+// The Invoice tab's widgets: the seven blocks of its layout and their texts.
+#include "gui/tabs/invoice_tab.h"
+
+#include "locale/currency_helpers.h"
+#include "locale/date_display.h"
+#include "locale/i18n.h"
+#include "invoice/invoice_texts.h"
+#include "gui/widgets/form_rows.h"
+#include "invoice/invoice_totals.h"
+#include "gui/widgets/combo_search.h"
+#include "gui/tabs/invoice_items_table.h"
+#include "gui/widgets/text_list_model.h"
+#include "gui/widgets/widget_style.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The hint above the legal clauses, found again by this name to relabel it.
+const QString legal_hint_name = QStringLiteral("legal_clauses_hint");
+} // namespace
+
+void InvoiceTab::build_ui()
+{
+    // The six groups scroll, so that on a small screen the item table keeps room
+    // for several lines and the button row below them stays in sight.
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    header_group = new QGroupBox(this);
+    auto* header = new QFormLayout(header_group);
+    // The number and, beside it, the button that fills in the next free one.
+    auto* number_row = new QWidget(header_group);
+    auto* number_layout = new QHBoxLayout(number_row);
+    number_layout->setContentsMargins(0, 0, 0, 0);
+    invoice_number = new QLineEdit(number_row);
+    next_number_btn = new QPushButton(number_row);
+    connect(next_number_btn, &QPushButton::clicked, this, [this] { fill_next_number(); });
+    number_layout->addWidget(invoice_number);
+    number_layout->addWidget(next_number_btn);
+    invoice_date = new QDateEdit(header_group);
+    transaction_date = new QDateEdit(header_group);
+    due_date = new QDateEdit(header_group);
+    for (QWidget* field : std::initializer_list<QWidget*>{number_row, invoice_date, transaction_date, due_date})
+        add_row(header, field);
+    document_language = new QComboBox(header_group);
+    add_row(header, document_language);
+    layout->addWidget(header_group);
+
+    client_group = new QGroupBox(this);
+    auto* client = new QFormLayout(client_group);
+    client_combo = new QComboBox(client_group);
+    // A register of many thousands: one model set at once, no sizing scan.
+    client_model = new TextListModel([this] { return clients.size(); },
+                                     [this](int row) { return clients.display_text(row); }, client_combo);
+    client_combo->setModel(client_model);
+    widget_style::apply_long_list(client_combo);
+    new ComboSearch(client_combo); // typing narrows the register
+    connect(client_combo, &QComboBox::currentTextChanged, this, [this](const QString& text) { on_client_changed(text); });
+    swift_display = new QLineEdit(client_group);
+    swift_display->setReadOnly(true);
+    add_row(client, client_combo);
+    add_row(client, swift_display);
+    layout->addWidget(client_group);
+
+    items_group = new QGroupBox(this);
+    auto* items = new QVBoxLayout(items_group);
+    add_item_btn = new QPushButton(items_group);
+    widget_style::apply(add_item_btn, widget_style::Button::Add);
+    connect(add_item_btn, &QPushButton::clicked, this, [this] { add_item(); });
+    items_table = new QTableWidget(items_group);
+    invoice_items_table::set_up(items_table);
+    items_table->setMinimumHeight(items_table->horizontalHeader()->sizeHint().height()
+                                  + 6 * items_table->verticalHeader()->defaultSectionSize());
+    items->addWidget(add_item_btn);
+    items->addWidget(items_table);
+    layout->addWidget(items_group, 1);
+
+    totals_group = new QGroupBox(this);
+    auto* totals = new QFormLayout(totals_group);
+    // "0.00" until the totals are first worked out.
+    subtotal_label = new QLabel("0.00", totals_group);
+    tax_label = new QLabel("0.00", totals_group);
+    total_label = new QLabel("0.00", totals_group);
+    for (QLabel* amount : {subtotal_label, tax_label, total_label})
+        add_row(totals, amount);
+    layout->addWidget(totals_group);
+
+    notes_group = new QGroupBox(this);
+    auto* notes = new QVBoxLayout(notes_group);
+    notes_edit = new QPlainTextEdit(notes_group);
+    notes_edit->setMaximumHeight(100);
+    notes->addWidget(notes_edit);
+    layout->addWidget(notes_group);
+
+    legal_group = new QGroupBox(this);
+    auto* legal = new QVBoxLayout(legal_group);
+    auto* hint = new QLabel(legal_group);
+    hint->setObjectName(legal_hint_name);
+    widget_style::apply_hint_label(hint);
+    legal_clauses_edit = new QPlainTextEdit(legal_group);
+    legal_clauses_edit->setMaximumHeight(100);
+    widget_style::apply_legal_clauses_edit(legal_clauses_edit);
+    legal->addWidget(hint);
+    legal->addWidget(legal_clauses_edit);
+    layout->addWidget(legal_group);
+    scroll->setWidget(column);
+    outer->addWidget(scroll);
+
+    auto* row = new QHBoxLayout;
+    auto button = [this, row](widget_style::Button look, void (InvoiceTab::*action)()) {
+        auto* b = new QPushButton(this);
+        widget_style::apply(b, look);
+        connect(b, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+        row->addWidget(b);
+        return b;
+    };
+    save_btn = button(widget_style::Button::SaveInvoice, &InvoiceTab::save_invoice);
+    print_btn = button(widget_style::Button::PrintPdf, &InvoiceTab::print_pdf);
+    open_btn = button(widget_style::Button::OpenInvoice, &InvoiceTab::open_invoice);
+    clear_btn = button(widget_style::Button::Clear, &InvoiceTab::clear_invoice);
+    clear_all_btn = button(widget_style::Button::ClearAll, &InvoiceTab::clear_all_data);
+    refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
+    row->addStretch();
+    outer->addLayout(row);
+}
+
+// Every text of the tab in the interface language, and the dates in its short
+// form: at start and on every language change, shown at once when built.
+void InvoiceTab::set_texts()
+{
+    shown.header = tr("Invoice Information");
+    // The screen's own keys; the page's labels of the same wording are other keys.
+    shown.number = tr("invoice.number");
+    shown.next_number = tr("invoice.next_number");
+    shown.open = tr("actions.open_invoice");
+    shown.date = tr("invoice.date");
+    shown.transaction_date = tr("invoice.transaction_date_label");
+    shown.due_date = tr("invoice.due_date_label");
+    shown.document_language = tr("invoice.document_language");
+    shown.date_format = date_display_format(QString::fromStdString(i18n().current_lang()));
+
+    shown.client = tr("Client Information");
+    shown.select_client = tr("Select Client:");
+    shown.swift = tr("SWIFT:");
+    shown.swift_placeholder = tr("invoice.swift_placeholder");
+
+    shown.items = tr("Invoice Items");
+    shown.add_item = tr("Add Item");
+
+    shown.totals = tr("Invoice Totals");
+    shown.subtotal = tr("Subtotal:");
+    shown.tax = invoice_texts::tax_row_label(common_tax_rate(invoice_lines));
+    shown.total = tr("common.total_colon"); // "Total:" gives the header's "Total"
+
+    shown.notes = tr("Notes");
+    shown.notes_placeholder = tr("Additional notes or terms...");
+
+    shown.legal = tr("Legal Clauses");
+    shown.legal_hint = tr("Enter legal terms and conditions for this invoice:");
+    shown.legal_placeholder = tr("Enter legal terms, payment conditions, warranties, etc...");
+
+    shown.headers.clear();
+    for (const char* header : {"Product", "Description", "Quantity", "Price", "Discount %", "Tax %", "Total", "Action"})
+        shown.headers << tr(header);
+    shown.save = tr("Save Invoice");
+    shown.print = tr("Print PDF");
+    shown.clear = tr("Clear");
+    shown.clear_all = tr("Clear All Data");
+    shown.refresh = tr("🔄 Refresh");
+    shown.same_as_interface = tr("invoice.same_as_interface");
+    show_texts();
+}
+
+void InvoiceTab::show_texts()
+{
+    if (!built())
+        return;
+    header_group->setTitle(shown.header);
+    set_row_label(invoice_number->parentWidget(), shown.number);
+    next_number_btn->setText(shown.next_number);
+    open_btn->setText(shown.open);
+    set_row_label(invoice_date, shown.date);
+    set_row_label(transaction_date, shown.transaction_date);
+    set_row_label(due_date, shown.due_date);
+    set_row_label(document_language, shown.document_language);
+    for (QDateEdit* date : {invoice_date, transaction_date, due_date})
+        date->setDisplayFormat(shown.date_format);
+
+    client_group->setTitle(shown.client);
+    set_row_label(client_combo, shown.select_client);
+    set_row_label(swift_display, shown.swift);
+    swift_display->setPlaceholderText(shown.swift_placeholder);
+
+    items_group->setTitle(shown.items);
+    add_item_btn->setText(shown.add_item);
+
+    totals_group->setTitle(shown.totals);
+    set_row_label(subtotal_label, shown.subtotal);
+    set_row_label(tax_label, shown.tax);
+    set_row_label(total_label, shown.total);
+
+    notes_group->setTitle(shown.notes);
+    notes_edit->setPlaceholderText(shown.notes_placeholder);
+
+    legal_group->setTitle(shown.legal);
+    if (auto* hint = legal_group->findChild<QLabel*>(legal_hint_name))
+        hint->setText(shown.legal_hint);
+    legal_clauses_edit->setPlaceholderText(shown.legal_placeholder);
+
+    items_table->setHorizontalHeaderLabels(shown.headers);
+    save_btn->setText(shown.save);
+    print_btn->setText(shown.print);
+    clear_btn->setText(shown.clear);
+    clear_all_btn->setText(shown.clear_all);
+    refresh_btn->setText(shown.refresh);
+}
+
+void InvoiceTab::show_totals()
+{
+    if (!built() || !shown.amounts_made)
+        return;
+    const QString where = locale();
+    subtotal_label->setText(format_amount(shown.subtotal_amount, currency_code, where));
+    tax_label->setText(format_amount(shown.tax_amount, currency_code, where));
+    total_label->setText(format_amount(shown.total_amount, currency_code, where));
+    set_row_label(tax_label, shown.tax);
+}

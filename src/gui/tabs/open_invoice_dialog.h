@@ -1,0 +1,66 @@
+#pragma once
+// The list of saved invoices from which one is opened or duplicated: number,
+// invoice date, client and total, newest first, narrowed by a find field
+// (number or client, whatever the case and accents); a file that cannot be
+// read is a row naming it, which can be neither opened nor duplicated.
+
+#include "invoice/saved_invoices.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class SavedInvoicesModel;
+
+// What the user chose: which saved invoice, and what to do with it.
+struct OpenInvoiceChoice {
+    enum class Action { Cancel, Open, Duplicate };
+    Action action = Action::Cancel;
+    QString path; // the saved invoice's file (empty on Cancel)
+};
+
+class OpenInvoiceDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `invoices` in the order shown (list_saved_invoices gives it); totals are
+    // written for `locale` (locale_for_language).
+    OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> invoices, const QString& locale);
+
+    QString tr(const QString& text) const;
+
+    // Set by Open or Duplicate (and a double click, which opens).
+    const OpenInvoiceChoice& choice() const { return chosen; }
+
+    // The rows the find field keeps, in order.
+    int shown_count() const;
+    const SavedInvoice& shown_invoice(int row) const;
+    // Makes `row` of the shown rows the chosen one.
+    void select_row(int row);
+    // The shown row chosen, or -1.
+    int selected_row() const;
+
+    QLineEdit* filter_edit = nullptr;
+    QTableView* table = nullptr;
+    QPushButton* open_btn = nullptr;
+    QPushButton* duplicate_btn = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply_filter(const QString& typed);
+    void selection_changed();
+    void finish(OpenInvoiceChoice::Action action);
+
+    SavedInvoicesModel* model = nullptr;
+    OpenInvoiceChoice chosen;
+};
+
+// Shows `invoices` in the dialog (through DialogRunner, so tests can answer
+// it) and returns the choice; Action::Cancel when the dialog was cancelled.
+OpenInvoiceChoice choose_saved_invoice(QWidget* parent, const std::vector<SavedInvoice>& invoices,
+                                       const QString& locale);

@@ -1,0 +1,228 @@
+#include "gui/tabs/settings_tab.h"
+
+#include "settings/config.h"
+#include "invoice/invoice_numbers.h"
+#include "core/logger.h"
+#include "gui/widgets/message_box.h"
+#include "locale/simple_translator.h"
+#include "gui/widgets/form_rows.h"
+#include "gui/widgets/widget_style.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+struct Language {
+    const char* label;
+    const char* code;
+};
+constexpr std::array<Language, 5> kLanguages{{
+    {"English", "en"}, {"Srpski", "sr"}, {"Deutsch", "de"}, {"Español", "es"}, {"中文", "zh"}}};
+
+const QStringList kCurrencies{"USD", "EUR", "CNY", "GBP", "JPY", "CHF", "CAD", "AUD", "MXN", "BRL", "RSD"};
+const QStringList kFormats{"Universal", "ProformaClassic"};
+
+QString label_for_code(const QString& code)
+{
+    for (const auto& l : kLanguages)
+        if (code == QLatin1String(l.code))
+            return QString::fromUtf8(l.label);
+    return "English";
+}
+
+QString code_for_label(const QString& label)
+{
+    for (const auto& l : kLanguages)
+        if (label == QString::fromUtf8(l.label))
+            return l.code;
+    return "en";
+}
+
+} // namespace
+
+SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent), config(::config())
+{
+    auto* layout = new QVBoxLayout(this);
+    build_system_group();
+    layout->addWidget(system_group);
+    build_company_group();
+    layout->addWidget(company_group);
+
+    save_btn = new QPushButton(this);
+    widget_style::apply(save_btn, widget_style::Button::SaveSettings);
+    connect(save_btn, &QPushButton::clicked, this, &SettingsTab::save_settings);
+    layout->addWidget(save_btn);
+    layout->addStretch();
+
+    set_texts();
+    load_settings();
+}
+
+void SettingsTab::build_system_group()
+{
+    system_group = new QGroupBox(this);
+    auto* form = new QFormLayout(system_group);
+
+    // Each combo is filled before it is connected, so filling it runs no slot.
+    language_combo = new QComboBox(system_group);
+    // Sized for eight characters rather than by measuring its entries: measuring
+    // "中文" would load the CJK and emoji fallback fonts at every start.
+    language_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    language_combo->setMinimumContentsLength(8);
+    for (const auto& l : kLanguages)
+        language_combo->addItem(QString::fromUtf8(l.label));
+    connect(language_combo, &QComboBox::currentTextChanged, this, &SettingsTab::on_language_changed);
+
+    currency_combo = new QComboBox(system_group);
+    currency_combo->addItems(kCurrencies);
+    connect(currency_combo, &QComboBox::currentTextChanged, this, &SettingsTab::on_currency_changed);
+
+    format_combo = new QComboBox(system_group);
+    format_combo->addItems(kFormats);
+    connect(format_combo, &QComboBox::currentTextChanged, this, &SettingsTab::on_format_changed);
+
+    for (QWidget* field : {language_combo, currency_combo, format_combo})
+        add_row(form, field);
+}
+
+void SettingsTab::build_company_group()
+{
+    company_group = new QGroupBox(this);
+    auto* form = new QFormLayout(company_group);
+    const auto line = [&] {
+        auto* edit = new QLineEdit(company_group);
+        add_row(form, edit);
+        return edit;
+    };
+    company_name = line();
+    company_address = new QTextEdit(company_group);
+    company_address->setAcceptRichText(false);
+    company_address->setMaximumHeight(80);
+    add_row(form, company_address);
+    company_city = line();
+    company_zip = line();
+    company_country = line();
+    company_phone = line();
+    company_email = line();
+    company_tax_id = line();
+    company_registration = line();
+    company_bank = line();
+    company_swift = line();
+    invoice_number_pattern = line();
+    invoice_number_pattern->setPlaceholderText(default_invoice_number_pattern);
+}
+
+void SettingsTab::set_texts()
+{
+    system_group->setTitle(tr("System Settings"));
+    set_row_label(language_combo, tr("Language:"));
+    set_row_label(currency_combo, tr("Currency:"));
+    set_row_label(format_combo, tr("Invoice Format:"));
+    company_group->setTitle(tr("Company Information"));
+    const std::pair<QWidget*, const char*> rows[] = {
+        {company_name, "Company Name:"}, {company_address, "Address:"}, {company_city, "City:"},
+        {company_zip, "ZIP Code:"},      {company_country, "Country:"}, {company_phone, "Phone:"},
+        {company_email, "Email:"},       {company_tax_id, "Tax ID:"},   {company_registration, "Registration:"},
+        {company_bank, "Bank Account:"}, {company_swift, "SWIFT:"},
+        {invoice_number_pattern, "settings.invoice_number_pattern"},
+    };
+    for (const auto& [field, label] : rows)
+        set_row_label(field, tr(label));
+    save_btn->setText(tr("Save Settings"));
+}
+
+QString SettingsTab::tr(const QString& text) const { return translator().tr(text); }
+
+void SettingsTab::load_settings()
+{
+    language_combo->setCurrentText(label_for_code(config.language()));
+    currency_combo->setCurrentText(config.currency());
+    format_combo->setCurrentText(config.invoice_format());
+
+    const json::Value& info = config.get_company_info();
+    const auto text = [&](const char* key) { return QString::fromStdString(json::string_member(info, key)); };
+    company_name->setText(text("name"));
+    company_address->setPlainText(text("address"));
+    company_city->setText(text("city"));
+    company_zip->setText(text("zip_code"));
+    company_country->setText(text("country"));
+    company_phone->setText(text("phone"));
+    company_email->setText(text("email"));
+    company_tax_id->setText(text("tax_id"));
+    company_registration->setText(text("registration_number"));
+    company_bank->setText(text("bank_account"));
+    company_swift->setText(text("swift"));
+    invoice_number_pattern->setText(config.get_qstring("invoice_number_pattern", default_invoice_number_pattern));
+}
+
+void SettingsTab::save_settings()
+{
+    json::Document company(rapidjson::kObjectType);
+    auto& alloc = company.GetAllocator();
+    const std::pair<const char*, QString> fields[] = {
+        {"name", company_name->text()},
+        {"address", company_address->toPlainText()},
+        {"city", company_city->text()},
+        {"zip_code", company_zip->text()},
+        {"country", company_country->text()},
+        {"phone", company_phone->text()},
+        {"email", company_email->text()},
+        {"tax_id", company_tax_id->text()},
+        {"registration_number", company_registration->text()},
+        {"bank_account", company_bank->text()},
+        {"swift", company_swift->text()},
+    };
+    for (const auto& [key, value] : fields)
+        company.AddMember(rapidjson::StringRef(key), json::string(value.toStdString(), alloc), alloc);
+
+    // Each store writes the file; the first failure stops the save and is shown.
+    Status status = config.set("language", code_for_label(language_combo->currentText()).toStdString());
+    if (status)
+        status = config.set("currency", currency_combo->currentText().toStdString());
+    if (status)
+        status = config.set("invoice_format", format_combo->currentText().toStdString());
+    if (status)
+        status = config.set_company_info(company);
+    if (status)
+        status = config.set("invoice_number_pattern", invoice_number_pattern->text().toStdString());
+
+    if (status)
+        MessageBox::information(this, tr("Success"), tr("Settings saved successfully!"));
+    else
+        MessageBox::critical(this, tr("Error"),
+                             fill(tr("Failed to save settings: {}"), {QString::fromStdString(status.error)}));
+}
+
+void SettingsTab::on_language_changed(const QString& label)
+{
+    emit language_changed(code_for_label(label));
+}
+
+void SettingsTab::on_currency_changed(const QString& code)
+{
+    emit currency_changed(code);
+}
+
+void SettingsTab::on_format_changed(const QString& name)
+{
+    const Status stored = config.set("invoice_format", name.toStdString());
+    if (!stored)
+        log_warning("Invoice format not stored: " + stored.error);
+    emit invoice_format_changed(name);
+}
+
+void SettingsTab::set_currency(const QString& code)
+{
+    currency_combo->setCurrentText(code);
+}
+
+void SettingsTab::retranslate_ui() { set_texts(); }

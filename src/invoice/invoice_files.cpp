@@ -1,0 +1,235 @@
+#include "invoice/invoice_files.h"
+
+#include "core/file_copies.h"
+#include "invoice/invoice_items.h"
+#include "invoice/invoice_totals.h"
+#include "json/record_values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr const char* date_form = "yyyy-MM-dd";
+// Room for "invoice_" and an extension within the 255 bytes every file system takes.
+constexpr int max_stem_bytes = 200;
+
+json::Value text_value(const QString& text, json::Allocator& alloc) { return json::string(text.toStdString(), alloc); }
+
+json::Value date_value(const QDate& date, json::Allocator& alloc) { return text_value(date.toString(date_form), alloc); }
+
+bool is_device_name(const QString& stem)
+{
+    const QString upper = stem.toUpper();
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL")
+        return true;
+    return upper.size() == 4 && (upper.startsWith("COM") || upper.startsWith("LPT")) && upper[3] >= '1'
+           && upper[3] <= '9';
+}
+
+QString trim_spaces_and_dots(const QString& text)
+{
+    int first = 0;
+    int last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '.'))
+        ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '.'))
+        --last;
+    return text.mid(first, last - first);
+}
+
+// The longest prefix of whole characters whose UTF-8 form fits in `bytes`.
+QString cut_to_bytes(const QString& text, int bytes)
+{
+    int used = 0;
+    int end = 0;
+    while (end < text.size()) {
+        const int width = text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const int size = text.mid(end, width).toUtf8().size();
+        if (used + size > bytes)
+            break;
+        used += size;
+        end += width;
+    }
+    return text.left(end);
+}
+
+// The file as an invoice object, or the reason it is not one.
+Status read_object(const QString& path, json::Document& doc)
+{
+    if (Status read = json::read_file(path, doc); !read)
+        return read;
+    if (!doc.IsObject())
+        return Status::failure("the file does not hold an invoice object");
+    return Status::success();
+}
+
+} // namespace
+
+QString invoice_file_stem(const QString& number)
+{
+    QString stem;
+    stem.reserve(number.size());
+    for (const QChar c : number) {
+        // Invisible format characters (a right-to-left override, a zero-width space)
+        // would make the name read otherwise than it is.
+        if (c.category() == QChar::Other_Format)
+            continue;
+        const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c);
+        stem += refused ? QChar('_') : c;
+    }
+    stem = trim_spaces_and_dots(stem);
+    if (is_device_name(stem))
+        stem += '_';
+    stem = trim_spaces_and_dots(cut_to_bytes(stem, max_stem_bytes));
+    return stem.isEmpty() ? QStringLiteral("draft") : stem;
+}
+
+QString saved_invoice_file_name(const QString& number) { return "invoice_" + invoice_file_stem(number) + ".json"; }
+
+std::string current_invoice_text(const Invoice& invoice, const QDate& today)
+{
+    json::Document doc(rapidjson::kObjectType);
+    auto& alloc = doc.GetAllocator();
+    doc.AddMember("items", line_records(invoice.lines, alloc), alloc);
+    doc.AddMember("invoice_number", text_value(invoice.number, alloc), alloc);
+    doc.AddMember("invoice_date", date_value(invoice.invoice_date, alloc), alloc);
+    doc.AddMember("transaction_date", date_value(invoice.transaction_date, alloc), alloc);
+    doc.AddMember("due_date", date_value(invoice.due_date, alloc), alloc);
+    doc.AddMember("client", text_value(invoice.client, alloc), alloc);
+    doc.AddMember("swift", text_value(invoice.swift, alloc), alloc);
+    doc.AddMember("legal_clauses", text_value(invoice.legal_clauses, alloc), alloc);
+    doc.AddMember("notes", text_value(invoice.notes, alloc), alloc);
+    doc.AddMember("timestamp", date_value(today, alloc), alloc);
+    if (!invoice.document_language.isEmpty())
+        doc.AddMember("document_language", text_value(invoice.document_language, alloc), alloc);
+    return json::write(doc, 2);
+}
+
+std::string saved_invoice_text(const Invoice& invoice)
+{
+    const InvoiceTotals totals = record_totals(invoice.lines);
+    json::Document doc(rapidjson::kObjectType);
+    auto& alloc = doc.GetAllocator();
+    doc.AddMember("invoice_number", text_value(invoice.number, alloc), alloc);
+    doc.AddMember("invoice_date", date_value(invoice.invoice_date, alloc), alloc);
+    doc.AddMember("transaction_date", date_value(invoice.transaction_date, alloc), alloc);
+    doc.AddMember("due_date", date_value(invoice.due_date, alloc), alloc);
+    doc.AddMember("client", text_value(invoice.client, alloc), alloc);
+    doc.AddMember("items", line_records(invoice.lines, alloc), alloc);
+    doc.AddMember("subtotal", json::Value(totals.subtotal), alloc);
+    doc.AddMember("tax", json::Value(totals.tax), alloc);
+    doc.AddMember("total", json::Value(totals.total), alloc);
+    doc.AddMember("legal_clauses", text_value(invoice.legal_clauses, alloc), alloc);
+    doc.AddMember("notes", text_value(invoice.notes, alloc), alloc);
+    doc.AddMember("currency", text_value(invoice.currency, alloc), alloc);
+    doc.AddMember("format", text_value(invoice.format, alloc), alloc);
+    if (!invoice.document_language.isEmpty())
+        doc.AddMember("document_language", text_value(invoice.document_language, alloc), alloc);
+    return json::write(doc, 4);
+}
+
+CurrentInvoiceFile::CurrentInvoiceFile(QString path) : file(std::move(path)) {}
+
+Status read_stored_invoice(const QString& path, StoredInvoice& stored)
+{
+    stored = StoredInvoice();
+    json::Document doc;
+    if (Status read = read_object(path, doc); !read)
+        return read;
+    if (const json::Value* items = json::member(doc, "items")) {
+        if (items->IsArray()) {
+            int position = 0;
+            for (const json::Value& item : items->GetArray())
+                if (std::optional<InvoiceLine> line = restore_line(item, position++, stored.changes))
+                    stored.lines.push_back(std::move(*line));
+        } else {
+            stored.changes << "items is not a list";
+        }
+    }
+
+    auto text = [&](const char* key, std::optional<QString>& out) {
+        const json::Value* value = json::member(doc, key);
+        if (!value)
+            return;
+        if (value->IsString())
+            out = record_text(value);
+        else
+            stored.changes << QString::fromLatin1(key) + " is not a text";
+    };
+    auto date = [&](const char* key, std::optional<QDate>& out) {
+        std::optional<QString> written;
+        text(key, written);
+        if (!written)
+            return;
+        const QDate read = QDate::fromString(*written, date_form);
+        if (read.isValid())
+            out = read;
+    };
+    text("invoice_number", stored.invoice_number);
+    date("invoice_date", stored.invoice_date);
+    date("transaction_date", stored.transaction_date);
+    date("due_date", stored.due_date);
+    text("client", stored.client);
+    text("swift", stored.swift);
+    text("legal_clauses", stored.legal_clauses);
+    text("notes", stored.notes);
+    text("document_language", stored.document_language);
+    return Status::success();
+}
+
+Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::string* error)
+{
+    stored = StoredInvoice();
+    if (!QFile::exists(file))
+        return Loaded::Absent;
+    if (Status read = read_stored_invoice(file, stored); !read) {
+        if (error)
+            *error = read.error;
+        return Loaded::Failed;
+    }
+    return Loaded::Read;
+}
+
+Status CurrentInvoiceFile::keep_aside(const QString& tag, QString* kept_as)
+{
+    const QFileInfo info(file);
+    if (!kept_copy.isEmpty() && info.lastModified() == kept_modified && info.size() == kept_size) {
+        if (kept_as)
+            *kept_as = kept_copy;
+        return Status::success();
+    }
+    QString copy;
+    if (Status kept = keep_copy_beside(file, tag, &copy); !kept)
+        return kept;
+    kept_copy = copy;
+    kept_modified = info.lastModified();
+    kept_size = info.size();
+    if (kept_as)
+        *kept_as = copy;
+    return Status::success();
+}
+
+Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
+{
+    // A file that no longer reads (damaged, or edited by hand) is kept for recovery.
+    if (QFile::exists(file)) {
+        json::Document doc;
+        if (!read_object(file, doc)) {
+            if (Status kept = keep_aside("unreadable", kept_as); !kept)
+                return kept;
+        }
+    }
+    return json::write_file(file, current_invoice_text(invoice, QDate::currentDate()));
+}
+
+Status save_invoice_record(const Invoice& invoice, QString* written)
+{
+    const QString name = saved_invoice_file_name(invoice.number);
+    if (Status saved = json::write_file(name, saved_invoice_text(invoice)); !saved)
+        return saved;
+    if (written)
+        *written = name;
+    return Status::success();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The invoice's files: the invoice in progress (current_invoice.json, 2-space
+// indentation, rewritten at each added or removed line) and the saved invoice
+// records (invoice_<number>.json, 4-space), both in the working folder.
+
+#include "invoice/invoice.h"
+#include "json/json_io.h"
+#include "core/status.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The invoice number made safe as part of a file name: characters no file
+// system takes (/ \ : * ? " < > | and control characters) become "_", leading
+// and trailing spaces and dots go, a Windows device name (CON, NUL, COM1...)
+// gets a "_", and the result is cut to whole characters whose UTF-8 fits in 200
+// bytes; what is left empty gives "draft". Ordinary numbers stay as typed.
+QString invoice_file_stem(const QString& number);
+// "invoice_<stem>.json", relative to the working folder.
+QString saved_invoice_file_name(const QString& number);
+
+// The text of current_invoice.json: items, number, dates, client, swift,
+// legal_clauses, notes, `today` as the date of writing, and document_language
+// when one is chosen.
+std::string current_invoice_text(const Invoice& invoice, const QDate& today);
+
+// The text of a saved invoice record, its totals unrounded as the records keep
+// them, document_language last when one is chosen.
+std::string saved_invoice_text(const Invoice& invoice);
+
+// What the invoice in progress holds, each field only when stored as its type.
+struct StoredInvoice {
+    std::vector<InvoiceLine> lines; // read and held to the item limits
+    std::optional<QString> invoice_number;
+    std::optional<QDate> invoice_date, transaction_date, due_date; // only dates that read "yyyy-MM-dd"
+    std::optional<QString> client, swift, legal_clauses, notes, document_language;
+    // What was read otherwise than as stored, or left out: a value of the wrong
+    // type, a number out of range, a line that is not a record.
+    QStringList changes;
+};
+
+// Reads the invoice in progress or a saved invoice record (they share their
+// members) into `stored`; fails when the file is not a JSON object.
+Status read_stored_invoice(const QString& path, StoredInvoice& stored);
+
+// current_invoice.json, with one writer. A file that no longer reads as an
+// invoice is copied beside itself before a write replaces it.
+class CurrentInvoiceFile {
+public:
+    explicit CurrentInvoiceFile(QString path = QStringLiteral("current_invoice.json"));
+    const QString& path() const { return file; }
+
+    // Reads the file into `stored`; Failed puts the reason into `error`.
+    Loaded load(StoredInvoice& stored, std::string* error);
+    // Copies the file beside itself (as <file>.<tag>-<date-time>), once for the
+    // same content: a later call for unchanged content gives the same copy.
+    Status keep_aside(const QString& tag, QString* kept_as);
+    // Writes the invoice over the file. A present file that does not read is first
+    // kept aside (the write stops when that fails); `kept_as` then gets where.
+    Status save(const Invoice& invoice, QString* kept_as = nullptr);
+
+private:
+    QString file;
+    QString kept_copy; // the last copy kept aside, and what it was a copy of
+    QDateTime kept_modified;
+    qint64 kept_size = -1;
+};
+
+// Writes a saved invoice record in the working folder; `written` gets the file name used.
+Status save_invoice_record(const Invoice& invoice, QString* written);

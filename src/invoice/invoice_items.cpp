@@ -1,0 +1,322 @@
+#include "invoice/invoice_items.h"
+
+#include "locale/currency_helpers.h"
+#include "core/decimal.h"
+#include "core/logger.h"
+#include "json/record_values.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+void warn_unreadable(const QString& cleaned, const QString& fallback)
+{
+    print_line(QString("Warning: could not read \"%1\" as a number, using the default %2")
+                   .arg(cleaned, fallback)
+                   .toStdString());
+}
+
+QString fallback_text(double value) { return QString::fromStdString(json::write(json::Value(value), 0)); }
+
+// Plain decimal notation only: no infinity, not-a-number or digit separators.
+bool read_decimal(const QString& text, double& out)
+{
+    static const QRegularExpression plain(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
+    if (!plain.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    out = text.toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
+long long saturate(double value)
+{
+    if (value >= 9.2e18)
+        return LLONG_MAX;
+    if (value <= -9.2e18)
+        return LLONG_MIN;
+    return static_cast<long long>(value); // truncates toward zero
+}
+
+} // namespace
+
+std::optional<double> read_number(const QString& text)
+{
+    QString cleaned = text;
+    cleaned.remove(QStringLiteral("€"));
+    for (const char* mark : {"$", "RSD", "USD", "EUR"})
+        cleaned.remove(QLatin1String(mark));
+    cleaned = cleaned.trimmed();
+    if (cleaned.contains(',') && cleaned.contains('.')) {
+        cleaned.remove('.');
+        cleaned.replace(',', '.');
+    } else if (cleaned.contains(',')) {
+        const QStringList pieces = cleaned.split(',');
+        if (pieces.size() == 2 && pieces[1].size() <= 2)
+            cleaned.replace(',', '.');
+        else
+            cleaned.remove(',');
+    }
+    double value = 0;
+    if (read_decimal(cleaned, value))
+        return value;
+    return std::nullopt;
+}
+
+double safe_parse_float(const QString& text, double fallback)
+{
+    if (text.isEmpty())
+        return fallback;
+    if (const std::optional<double> value = read_number(text))
+        return *value;
+    QString cleaned = text;
+    cleaned.remove(QStringLiteral("€"));
+    for (const char* mark : {"$", "RSD", "USD", "EUR"})
+        cleaned.remove(QLatin1String(mark));
+    warn_unreadable(cleaned.trimmed(), fallback_text(fallback));
+    return fallback;
+}
+
+double safe_parse_float(const json::Value* value, double fallback)
+{
+    if (!value || value->IsNull())
+        return fallback;
+    if (value->IsNumber())
+        return value->GetDouble();
+    if (value->IsString())
+        return safe_parse_float(record_text(value), fallback);
+    warn_unreadable(record_text(value), fallback_text(fallback));
+    return fallback;
+}
+
+long long safe_parse_int(const QString& text, long long fallback)
+{
+    if (text.isEmpty())
+        return fallback;
+    QString cleaned;
+    for (const QChar c : text)
+        if ((c >= '0' && c <= '9') || c == '-')
+            cleaned += c;
+    if (cleaned.isEmpty())
+        return fallback;
+    static const QRegularExpression whole(R"(^-?\d+$)");
+    if (!whole.match(cleaned).hasMatch()) {
+        warn_unreadable(cleaned, QString::number(fallback));
+        return fallback;
+    }
+    bool ok = false;
+    const long long value = cleaned.toLongLong(&ok);
+    if (ok)
+        return value;
+    return cleaned.startsWith('-') ? LLONG_MIN : LLONG_MAX; // too many digits
+}
+
+long long safe_parse_int(double value, long long fallback)
+{
+    if (!std::isfinite(value)) {
+        warn_unreadable(fallback_text(value), QString::number(fallback));
+        return fallback;
+    }
+    return saturate(value);
+}
+
+long long safe_parse_int(const json::Value* value, long long fallback)
+{
+    if (!value || value->IsNull())
+        return fallback;
+    if (value->IsInt64())
+        return value->GetInt64();
+    if (value->IsNumber())
+        return safe_parse_int(value->GetDouble(), fallback);
+    if (value->IsString())
+        return safe_parse_int(record_text(value), fallback);
+    warn_unreadable(record_text(value), QString::number(fallback));
+    return fallback;
+}
+
+double entry_line_total(double quantity, double price, double discount, double tax)
+{
+    const double subtotal = quantity * price;
+    const double after_discount = subtotal - subtotal * discount / 100;
+    return after_discount + after_discount * tax / 100;
+}
+
+bool validate_item(const json::Value& raw, InvoiceLine& line)
+{
+    using namespace item_limits;
+    if (!raw.IsObject() || raw.ObjectEmpty())
+        return false;
+    const QString name = record_text(json::member(raw, "name")).trimmed();
+    if (name.isEmpty()) {
+        print_line("Warning: Item name is empty");
+        return false;
+    }
+    const long long quantity =
+        std::clamp<long long>(safe_parse_int(json::member(raw, "quantity"), 1), min_quantity, max_quantity);
+    const double price = std::clamp(safe_parse_float(json::member(raw, "price"), 0.0), 0.0, max_price);
+    const double discount = std::clamp(safe_parse_float(json::member(raw, "discount"), 0.0), 0.0, max_percent);
+    const double tax = std::clamp(safe_parse_float(json::member(raw, "tax"), 0.0), 0.0, max_percent);
+    const double total = entry_line_total(static_cast<double>(quantity), price, discount, tax);
+
+    line.name = name;
+    line.description = cut_text(record_text(json::member(raw, "description")).trimmed(), max_description);
+    line.quantity = quantity;
+    line.price = decimal::round_half_even(price, 2);
+    line.discount = decimal::round_half_even(discount, 1);
+    line.tax = decimal::round_half_even(tax, 1);
+    line.total = decimal::round_half_even(total, 2);
+    return true;
+}
+
+bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& out)
+{
+    InvoiceLine line;
+    if (!validate_item(raw, line))
+        return false;
+    out = line_record(line, alloc);
+    return true;
+}
+
+json::Value line_record(const InvoiceLine& line, json::Allocator& alloc)
+{
+    json::Value record(rapidjson::kObjectType);
+    record.AddMember("name", json::string(line.name.toStdString(), alloc), alloc);
+    record.AddMember("description", json::string(line.description.toStdString(), alloc), alloc);
+    record.AddMember("quantity", json::Value(static_cast<int64_t>(line.quantity)), alloc);
+    record.AddMember("price", json::Value(line.price), alloc);
+    record.AddMember("discount", json::Value(line.discount), alloc);
+    record.AddMember("tax", json::Value(line.tax), alloc);
+    record.AddMember("total", json::Value(line.total), alloc);
+    return record;
+}
+
+bool same_lines(const std::vector<InvoiceLine>& a, const std::vector<InvoiceLine>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InvoiceLine& x, const InvoiceLine& y) {
+        return x.name == y.name && x.description == y.description && x.quantity == y.quantity
+               && x.price == y.price && x.discount == y.discount && x.tax == y.tax;
+    });
+}
+
+json::Value line_records(const std::vector<InvoiceLine>& lines, json::Allocator& alloc)
+{
+    json::Value records(rapidjson::kArrayType);
+    records.Reserve(static_cast<rapidjson::SizeType>(lines.size()), alloc);
+    for (const InvoiceLine& line : lines)
+        records.PushBack(line_record(line, alloc), alloc);
+    return records;
+}
+
+namespace {
+
+// A stored number and how it was read: `changed` when it was not a plain JSON
+// number equal to what is kept.
+struct StoredNumber {
+    bool present = false;
+    bool is_number = false;
+    double value = 0;
+};
+
+StoredNumber stored_number(const json::Value& line, const char* key, double fallback)
+{
+    const json::Value* value = json::member(line, key);
+    if (!value || value->IsNull())
+        return {false, false, fallback};
+    if (value->IsNumber())
+        return {true, true, value->GetDouble()};
+    return {true, false, safe_parse_float(value, fallback)};
+}
+
+// A quantity is a number like any other ("2,5" is 2.5); a text that does not
+// read as one keeps its digits ("12 pcs" is 12).
+StoredNumber stored_quantity(const json::Value& line)
+{
+    const json::Value* value = json::member(line, "quantity");
+    if (value && value->IsString()) {
+        const QString text = record_text(value);
+        if (const std::optional<double> number = read_number(text))
+            return {true, false, *number};
+        return {true, false, static_cast<double>(safe_parse_int(text, 0))};
+    }
+    return stored_number(line, "quantity", 0);
+}
+
+} // namespace
+
+std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, QStringList& changes)
+{
+    using namespace item_limits;
+    const QString where = QStringLiteral("line %1").arg(position + 1);
+    if (!stored.IsObject()) {
+        changes << where + QStringLiteral(": not a record, left out");
+        return std::nullopt;
+    }
+    auto note = [&](const char* key, const QString& kept) {
+        changes << QStringLiteral("%1: %2 \"%3\" read as %4")
+                       .arg(where, QLatin1String(key), record_text(json::member(stored, key)), kept);
+    };
+    InvoiceLine line;
+    auto text = [&](const char* key, QString& out, int max_length) {
+        const json::Value* value = json::member(stored, key);
+        out = record_text(value);
+        const QString kept = max_length > 0 ? cut_text(out.trimmed(), max_length) : out.trimmed();
+        if ((value && !value->IsString() && !value->IsNull()) || kept != out)
+            note(key, '"' + kept + '"');
+        out = kept;
+    };
+    text("name", line.name, 0);
+    text("description", line.description, max_description);
+
+    const StoredNumber quantity = stored_quantity(stored);
+    if (quantity.present) {
+        const double whole = std::trunc(std::clamp<double>(quantity.value, min_quantity, max_quantity));
+        line.quantity = static_cast<long long>(whole);
+        if (!quantity.is_number || whole != quantity.value)
+            note("quantity", QString::number(line.quantity));
+    }
+    auto bounded = [&](const char* key, double fallback, double high, int places, double& out) {
+        const StoredNumber number = stored_number(stored, key, fallback);
+        out = number.value;
+        if (!number.present)
+            return;
+        out = decimal::round_half_even(std::clamp(number.value, 0.0, high), places);
+        if (!number.is_number || out != number.value)
+            note(key, QString::fromStdString(decimal::fixed_half_even(out, places)));
+    };
+    bounded("price", 0, max_price, 2, line.price);
+    bounded("discount", 0, max_percent, 1, line.discount);
+    bounded("tax", 8, max_percent, 1, line.tax);
+    line.total = stored_number(stored, "total", 0).value;
+
+    static const QStringList known{"name", "description", "quantity", "price", "discount", "tax", "total"};
+    for (const auto& member : stored.GetObject()) {
+        const QString key = QString::fromUtf8(member.name.GetString(), static_cast<int>(member.name.GetStringLength()));
+        if (!known.contains(key))
+            changes << QStringLiteral("%1: %2 left out").arg(where, key);
+    }
+    return line;
+}
+
+QStringList item_row_texts(const InvoiceLine& line, double total, const QString& currency, const QString& locale)
+{
+    auto percent = [](double value) { return QString::fromStdString(decimal::fixed_half_even(value, 1)) + '%'; };
+    return {line.name,
+            line.description,
+            QString::number(line.quantity),
+            format_amount(line.price, currency, locale),
+            percent(line.discount),
+            percent(line.tax),
+            format_amount(total, currency, locale)};
+}
+
+QString cut_text(const QString& text, int max_length)
+{
+    const QVector<uint> points = text.toUcs4();
+    if (points.size() <= max_length)
+        return text;
+    return QString::fromUcs4(points.constData(), std::max(0, max_length - 3)) + "...";
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The rules of invoice lines, without widgets: the lenient number readers,
+// the validation of a line handed back by the item dialog, the totals and the
+// texts of the item table.
+//
+// An invoice item record is a JSON object: name, description, quantity,
+// price, discount, tax, total. Records restored from the invoice in progress
+// may lack keys or hold texts where numbers belong; every reader here takes a
+// missing tax as 8 and any other missing number as 0.
+
+#include "invoice/invoice.h"
+#include "json/json_io.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// A number read leniently: currency marks removed, "1.234,56" and "12,5" read
+// the European way. Nothing or the empty text gives `fallback` quietly; a text
+// that still does not read gives `fallback` with a warning line on standard output.
+double safe_parse_float(const QString& text, double fallback = 0.0);
+// The same reading without a fallback: nothing when the text does not read.
+std::optional<double> read_number(const QString& text);
+// A JSON value: absent (nullptr) or null gives `fallback`; a number is taken as
+// it is; a text as above; anything else gives `fallback` with a warning line.
+double safe_parse_float(const json::Value* value, double fallback = 0.0);
+
+// A whole number read leniently: a text keeps only its digits and "-" signs;
+// a number is truncated toward zero (2.9 -> 2). Out-of-range values saturate.
+long long safe_parse_int(const QString& text, long long fallback = 1);
+long long safe_parse_int(double value, long long fallback = 1);
+long long safe_parse_int(const json::Value* value, long long fallback = 1);
+
+// Limits of a line, as the item dialog offers them.
+namespace item_limits {
+constexpr int min_quantity = 1;
+constexpr int max_quantity = 9999;
+constexpr double max_price = 999999.99;
+constexpr double max_percent = 100.0;
+constexpr int max_description = 200; // code points
+} // namespace item_limits
+
+// The line total as the item dialog shows it and validation stores it:
+// q × p, less (q × p) × discount / 100, plus that × tax / 100.
+double entry_line_total(double quantity, double price, double discount, double tax);
+
+// The record made from a raw item (name, description, quantity, price, discount,
+// tax, total as the dialog holds them): trimmed, clamped, description cut to 200
+// code points, price and total rounded to 2 decimals, discount and tax to 1, on
+// the exact double with ties to even, into `record`. False, `record` untouched,
+// when the item is empty or its name is, with a line on standard output. The
+// record's strings live in `alloc`. (No std::optional<json::Value>: clang refuses
+// it, the value's copy assignment taking a non-const reference.)
+bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& record);
+
+// The line made from a raw item, by the same rules as `validate_item_data`.
+bool validate_item(const json::Value& raw, InvoiceLine& line);
+
+// The record of a line: name, description, quantity, price, discount, tax, total.
+json::Value line_record(const InvoiceLine& line, json::Allocator& alloc);
+// The array of records of `lines`.
+json::Value line_records(const std::vector<InvoiceLine>& lines, json::Allocator& alloc);
+
+// Whether two lists hold the same lines: name, description and numbers as
+// entered (the line totals, worked out again at every change, are not compared).
+bool same_lines(const std::vector<InvoiceLine>& a, const std::vector<InvoiceLine>& b);
+
+// A line read back from a file (edited by hand, perhaps): a missing number takes
+// its default (quantity, price, discount 0; tax 8) and a missing text is empty;
+// every present number goes through the readers above (a quantity as a number,
+// so "2,5" is 2.5, then whole: 2) and is held to the item dialog's limits, price
+// rounded to 2 decimals, discount and tax to 1; the name and description are
+// trimmed, the description cut to 200. Each value read otherwise than as stored,
+// and each unknown member left out, adds a line to `changes`. Nothing when the
+// stored line is not a record.
+std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, QStringList& changes);
+
+// The texts of one line in the editor's item table: product, description,
+// quantity, price and total as amounts, discount and tax as "10.0%".
+// `total` is the line's total as the invoice's money counts it.
+QStringList item_row_texts(const InvoiceLine& line, double total, const QString& currency, const QString& locale);
+// Longest text of each of those columns.
+constexpr int item_row_limits[7] = {50, 100, 10, 20, 10, 10, 20};
+// `text` cut to `max_length` code points, its last three "..." when cut.
+QString cut_text(const QString& text, int max_length);

@@ -1,0 +1,48 @@
+#include "invoice/invoice_parties.h"
+
+#include "invoice/invoice_sources.h"
+#include "json/record_values.h"
+
+namespace {
+QString text_of(const json::Value& record, const char* key) { return record_text(json::member(record, key)); }
+} // namespace
+
+Party seller_party(const json::Value& company)
+{
+    Party seller;
+    seller.name = text_of(company, "name");
+    seller.address = text_of(company, "address");
+    seller.city = text_of(company, "city");
+    seller.zip_code = text_of(company, "zip_code");
+    seller.country = text_of(company, "country");
+    seller.phone = text_of(company, "phone");
+    seller.email = text_of(company, "email");
+    seller.tax_id = text_of(company, "tax_id");
+    seller.registration_number = text_of(company, "registration_number");
+    seller.bank_account = text_of(company, "bank_account");
+    seller.swift = text_of(company, "swift");
+    return seller;
+}
+
+Party buyer_party(const json::Value& client)
+{
+    Party buyer;
+    buyer.name = client_display_text(client);
+    buyer.address = text_of(client, "address");
+    buyer.city = text_of(client, "city");
+    buyer.country = text_of(client, "country");
+    buyer.phone = text_of(client, "phone");
+    buyer.email = text_of(client, "email");
+    buyer.tax_id = text_of(client, "pib");
+    buyer.registration_number = text_of(client, "maticni_broj");
+    buyer.bank_account = text_of(client, "bank_account");
+    buyer.swift = text_of(client, "swift");
+    return buyer;
+}
+
+Party unknown_buyer(const QString& chosen)
+{
+    Party buyer;
+    buyer.name = chosen;
+    return buyer;
+}

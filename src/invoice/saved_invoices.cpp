@@ -1,0 +1,238 @@
+#include "invoice/saved_invoices.h"
+
+#include "json/json_events.h"
+#include "json/record_values.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// The values a list of saved invoices shows, taken from the events of one file:
+// the members of the top-level object only, the first of each key (as
+// json::member finds it); the items are only seen to be a list.
+class Columns {
+public:
+    explicit Columns(SavedInvoice& invoice) : invoice(invoice) {}
+
+    // An object with a text invoice_number and a list of items.
+    bool is_invoice() const { return object && has_number && has_items; }
+
+    bool Null() { return scalar(json::Value()); }
+    bool Bool(bool b) { return scalar(json::Value(b)); }
+    bool Int64(int64_t i) { return scalar(json::Value(i)); }
+    bool Uint64(uint64_t u) { return scalar(json::Value(u)); }
+    bool Double(double d) { return scalar(json::Value(d)); }
+    bool String(const char* s, rapidjson::SizeType n, bool)
+    {
+        return scalar(json::Value(rapidjson::StringRef(s, n)));
+    }
+    bool Key(const char* s, rapidjson::SizeType n, bool)
+    {
+        if (depth != 1)
+            return true;
+        pending = None;
+        const std::string_view key(s, n);
+        for (const auto& [name, which] : keys)
+            if (key == name && !(seen & (1u << which)))
+                pending = which;
+        if (pending != None)
+            seen |= 1u << pending;
+        return true;
+    }
+    bool StartObject()
+    {
+        if (depth == 0)
+            object = true;
+        return open();
+    }
+    bool StartArray()
+    {
+        if (depth == 1 && pending == Items)
+            has_items = true;
+        return open();
+    }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+private:
+    enum Column { Number, Date, Client, Total, Currency, Items, None };
+    static constexpr std::pair<std::string_view, Column> keys[] = {
+        {"invoice_number", Number}, {"invoice_date", Date}, {"client", Client},
+        {"total", Total},           {"currency", Currency}, {"items", Items},
+    };
+
+    bool open()
+    {
+        ++depth;
+        pending = None;
+        return true;
+    }
+    bool close()
+    {
+        --depth;
+        return true;
+    }
+
+    bool scalar(const json::Value& value)
+    {
+        if (depth != 1 || pending == None)
+            return true;
+        const bool text = value.IsString();
+        switch (pending) {
+        case Number:
+            has_number = text;
+            if (text)
+                invoice.number = record_text(&value);
+            break;
+        case Date:
+            if (text) {
+                invoice.invoice_date_text = record_text(&value);
+                invoice.invoice_date = read_date(json::view(value));
+            }
+            break;
+        case Client: invoice.client = record_text(&value); break;
+        case Total: invoice.total = record_number_if(&value); break;
+        case Currency:
+            if (text)
+                invoice.currency = record_text(&value);
+            break;
+        case Items:
+        case None: break;
+        }
+        pending = None;
+        return true;
+    }
+
+    // "yyyy-MM-dd" as the files write dates; a strict and quick reading.
+    static QDate read_date(std::string_view t)
+    {
+        if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+            return {};
+        int parts[3] = {0, 0, 0};
+        const std::pair<size_t, size_t> spans[3] = {{0, 4}, {5, 2}, {8, 2}};
+        for (int p = 0; p < 3; ++p)
+            for (size_t i = spans[p].first; i < spans[p].first + spans[p].second; ++i) {
+                if (t[i] < '0' || t[i] > '9')
+                    return {};
+                parts[p] = parts[p] * 10 + (t[i] - '0');
+            }
+        return QDate(parts[0], parts[1], parts[2]); // invalid for a day that does not exist
+    }
+
+    SavedInvoice& invoice;
+    int depth = 0;
+    Column pending = None;
+    unsigned seen = 0;
+    bool object = false, has_number = false, has_items = false;
+};
+
+bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Compares two numbers as people read them: runs of digits by their value
+// ("2024-10" after "2024-9"), everything else by character.
+int compare_numbers(const QString& a, const QString& b)
+{
+    int i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (is_digit(a[i]) && is_digit(b[j])) {
+            int ei = i, ej = j;
+            while (ei < a.size() && is_digit(a[ei]))
+                ++ei;
+            while (ej < b.size() && is_digit(b[ej]))
+                ++ej;
+            int si = i, sj = j; // past the leading zeros
+            while (si < ei - 1 && a[si] == QLatin1Char('0'))
+                ++si;
+            while (sj < ej - 1 && b[sj] == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (; si < ei; ++si, ++sj)
+                if (a[si] != b[sj])
+                    return a[si] < b[sj] ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return 0;
+}
+
+// Whether `a` comes before `b` in the list's order.
+bool listed_before(const SavedInvoice& a, const SavedInvoice& b)
+{
+    if (a.readable != b.readable)
+        return a.readable;
+    if (a.readable) {
+        if (a.invoice_date.isValid() != b.invoice_date.isValid())
+            return a.invoice_date.isValid();
+        if (a.invoice_date != b.invoice_date)
+            return a.invoice_date > b.invoice_date;
+        if (const int order = compare_numbers(a.number, b.number); order != 0)
+            return order > 0;
+    }
+    return a.file_name < b.file_name;
+}
+
+} // namespace
+
+std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
+{
+    const QDir dir(folder);
+    std::vector<SavedInvoice> invoices;
+    QByteArray bytes; // one block for every file
+    // Without a readability filter: a file that cannot be opened is listed as unreadable.
+    QDirIterator names(folder, {QStringLiteral("invoice_*.json")}, QDir::Files | QDir::CaseSensitive);
+    while (names.hasNext()) {
+        names.next();
+        SavedInvoice invoice;
+        invoice.file_name = names.fileName();
+        invoice.path = dir.filePath(invoice.file_name);
+        Status read = json::read_bytes(invoice.path, bytes);
+        if (read) {
+            Columns columns(invoice);
+            read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), columns);
+            if (read && !columns.is_invoice())
+                continue;
+        }
+        if (!read) {
+            SavedInvoice unreadable;
+            unreadable.file_name = invoice.file_name;
+            unreadable.path = invoice.path;
+            unreadable.readable = false;
+            unreadable.problem = QString::fromStdString(read.error);
+            invoice = std::move(unreadable);
+        }
+        invoices.push_back(std::move(invoice));
+    }
+    std::sort(invoices.begin(), invoices.end(), listed_before);
+    return invoices;
+}
+
+QStringList saved_numbers(const std::vector<SavedInvoice>& invoices)
+{
+    QStringList numbers;
+    for (const SavedInvoice& invoice : invoices)
+        if (invoice.readable)
+            numbers << invoice.number;
+    return numbers;
+}
+
+QStringList saved_file_names(const std::vector<SavedInvoice>& invoices)
+{
+    QStringList names;
+    names.reserve(static_cast<int>(invoices.size()));
+    for (const SavedInvoice& invoice : invoices)
+        names << invoice.file_name;
+    return names;
+}

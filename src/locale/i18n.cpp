@@ -1,0 +1,179 @@
+#include "locale/i18n.h"
+#include "core/process_wide.h"
+
+#include "locale/default_locales.h"
+#include "json/json_io.h"
+#include "core/logger.h"
+#include "core/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// What an existing locale file holds, as far as the merge is concerned.
+struct Existing {
+    bool present = false;  // the file exists
+    bool readable = false; // its bytes could be read
+    bool usable = false;   // it parsed as a JSON object
+    QByteArray bytes;      // its raw content, kept aside when it is unusable
+    json::Document doc;
+};
+
+Existing read_existing(const QString& path)
+{
+    Existing e;
+    e.present = QFileInfo::exists(path);
+    QFile file(path);
+    if (e.present && file.open(QIODevice::ReadOnly)) {
+        e.bytes = file.readAll();
+        e.readable = file.error() == QFileDevice::NoError;
+        e.usable = e.readable && json::parse(std::string_view(e.bytes.constData(), size_t(e.bytes.size())), e.doc)
+            && e.doc.IsObject();
+    }
+    if (!e.usable)
+        e.doc.SetObject();
+    return e;
+}
+
+// The default table in its order, with every existing member laid over it:
+// existing values win in place, keys only the file has follow in its order.
+json::Document merge(const json::Value& defaults, const json::Value& existing)
+{
+    json::Document merged(rapidjson::kObjectType);
+    auto& alloc = merged.GetAllocator();
+    merged.CopyFrom(defaults, alloc);
+    for (const auto& m : existing.GetObject()) {
+        const auto it = merged.FindMember(m.name);
+        if (it != merged.MemberEnd())
+            it->value.CopyFrom(m.value, alloc);
+        else
+            merged.AddMember(json::Value(m.name, alloc), json::Value(m.value, alloc), alloc);
+    }
+    return merged;
+}
+
+bool lacks_a_default_key(const json::Value& defaults, const json::Value& existing)
+{
+    for (const auto& m : defaults.GetObject())
+        if (!existing.HasMember(m.name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+I18n::I18n(std::string default_lang_) : default_lang(default_lang_), lang(default_lang_)
+{
+    ensure_app_dirs();
+    _ensure_default_files();
+    load_lang(default_lang);
+}
+
+QString I18n::_base_dir() const { return appdata_dir() + "/data/locales"; }
+
+QString I18n::_file(const std::string& l) const
+{
+    // A code names a folder only when it is plain letters ("fr"): anything
+    // else ("../x", "a/b", "") would name a path outside the locale folder.
+    const bool plain = l.size() >= 2 && l.size() <= 8
+        && std::all_of(l.begin(), l.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    if (!plain)
+        return {};
+    return _base_dir() + '/' + QString::fromStdString(l) + "/app.json";
+}
+
+void I18n::_ensure_default_files()
+{
+    const QString base = _base_dir();
+    for (std::string_view l : default_locales::languages)
+        QDir().mkpath(base + '/' + QString::fromUtf8(l.data(), int(l.size())));
+
+    for (std::string_view l : default_locales::languages) {
+        const QString path = _file(std::string(l));
+        const json::Value& defaults = default_locales::table(l);
+        Existing existing = read_existing(path);
+
+        const bool empty = existing.doc.MemberCount() == 0;
+        if (existing.present && !empty && !lacks_a_default_key(defaults, existing.doc))
+            continue;
+
+        if (existing.present && !existing.usable) {
+            // A broken file may still hold the user's own texts: keep it aside
+            // before replacing it, and leave it alone when that is impossible.
+            if (!existing.readable)
+                continue;
+            const std::string_view old(existing.bytes.constData(), size_t(existing.bytes.size()));
+            if (!old.empty() && !json::write_bytes_file(path + ".bak", old))
+                continue;
+        }
+        // Atomic like every other file: a full disk leaves no file rather
+        // than an empty one, and the next start writes it again. Where there
+        // was no file it holds only built-in texts, and is not waited for on
+        // the disk: a crash loses nothing the next start cannot write again.
+        atomic_file::Options options;
+        options.sync = existing.present;
+        json::write_file(path, json::write(merge(defaults, existing.doc), 2), options);
+    }
+}
+
+void I18n::load_lang(const std::string& l)
+{
+    lang = l;
+    bundles[l] = _load_file(l);
+    if (bundles.find(default_lang) == bundles.end())
+        bundles[default_lang] = _load_file(default_lang);
+}
+
+I18n::Bundle I18n::_load_file(const std::string& l) const
+{
+    Bundle bundle;
+    json::Document doc;
+    const QString path = _file(l);
+    if (path.isEmpty() || !json::read_file(path, doc) || !doc.IsObject())
+        return bundle;
+    // Only texts are translations; null and any other kind count as missing.
+    for (const auto& m : doc.GetObject())
+        if (m.value.IsString())
+            bundle[std::string(m.name.GetString(), m.name.GetStringLength())] = std::string(json::view(m.value));
+    return bundle;
+}
+
+const std::string* I18n::find(const std::string& l, const std::string& key) const
+{
+    const auto b = bundles.find(l);
+    if (b == bundles.end())
+        return nullptr;
+    const auto it = b->second.find(key);
+    return it == b->second.end() ? nullptr : &it->second;
+}
+
+std::string I18n::tr(const std::string& key) const
+{
+    if (const std::string* text = find(lang, key))
+        return *text;
+    if (const std::string* text = find(default_lang, key))
+        return *text;
+    log_warning("Missing i18n key: " + key + " (lang=" + lang + ")");
+    return key;
+}
+
+std::function<QString(const QString& key)> I18n::texts_of(const std::string& language) const
+{
+    auto bundle = std::make_shared<Bundle>(_load_file(language));
+    return [this, bundle](const QString& key) {
+        const std::string k = key.toStdString();
+        if (const auto it = bundle->find(k); it != bundle->end())
+            return QString::fromStdString(it->second);
+        if (const std::string* text = find(default_lang, k))
+            return QString::fromStdString(*text);
+        return key;
+    };
+}
+
+I18n& i18n() { return ProcessWide<I18n>::get(); }
+void reset_i18n() { ProcessWide<I18n>::reset(); }

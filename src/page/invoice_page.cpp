@@ -1,0 +1,28 @@
+#include "page/invoice_page.h"
+
+#include "locale/currency_helpers.h"
+#include "pdf/pdf_layout.h"
+#include "page/proforma_classic.h"
+#include "page/proforma_universal.h"
+
+namespace invoice_page {
+
+void prepare() { proforma_classic::prepare(); }
+
+QString document_language(const Invoice& invoice, const QString& interface_language)
+{
+    return invoice.document_language.isEmpty() ? interface_language : invoice.document_language;
+}
+
+Status build(const Invoice& invoice, const Party& seller, const QString& filename, const proforma::Translate& tr,
+             const QString& language)
+{
+    if (invoice.format == QLatin1String("ProformaClassic"))
+        return proforma_classic::build(invoice, seller, filename, tr);
+    QByteArray bytes;
+    if (Status made = proforma_universal::render(invoice, seller, bytes, tr, locale_for_language(language)); !made)
+        return made;
+    return proforma::write_pdf(filename, bytes);
+}
+
+} // namespace invoice_page

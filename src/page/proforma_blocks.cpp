@@ -1,0 +1,127 @@
+#include "page/proforma_blocks.h"
+
+#include "core/atomic_file.h"
+
+namespace proforma {
+
+const QColor band_blue(0x2E, 0x86, 0xAB);
+const QColor header_grey(0xE0, 0xE0, 0xE0);
+const QColor white(0xFF, 0xFF, 0xFF);
+const QColor black(0x00, 0x00, 0x00);
+
+Status write_pdf(const QString& filename, const QByteArray& bytes)
+{
+    if (Status saved = atomic_file::replace(filename, std::string_view(bytes.constData(), size_t(bytes.size())));
+        !saved)
+        return Status::failure("cannot write " + filename.toStdString() + ": " + saved.error);
+    return Status::success();
+}
+
+QString text_of_key(const Translate& tr, const char* key)
+{
+    return tr ? tr(QLatin1String(key)) : QString::fromLatin1(key);
+}
+
+pdf::Cell cell(QString text, double size, bool bold, pdf::Align align)
+{
+    pdf::Cell c;
+    c.text = std::move(text);
+    c.size = size;
+    c.bold = bold;
+    c.align = align;
+    c.color = black;
+    return c;
+}
+
+pdf::Table title_band(const QString& title)
+{
+    pdf::Table band;
+    band.columns = {180};
+    pdf::Cell c = cell(title, 18, true, pdf::Align::Center);
+    c.color = white;
+    c.background = band_blue;
+    c.pad_top = c.pad_bottom = 8;
+    band.rows = {{c}};
+    return band;
+}
+
+pdf::Table item_table(const Translate& tr, pdf::Wrap header_wrap, size_t lines)
+{
+    pdf::Table table;
+    table.columns = {40, 60, 15, 20, 20, 15, 25};
+    table.header_rows = 1;
+    table.grid = 0.5;
+    table.grid_color = black;
+    table.place = pdf::Align::Center;
+    std::vector<pdf::Cell> header;
+    for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
+                            "common.discount_percent", "common.tax_percent", "common.total"}) {
+        pdf::Cell h = cell(text_of_key(tr, key), 10, true, pdf::Align::Center);
+        h.background = header_grey;
+        h.wrap = header_wrap;
+        header.push_back(std::move(h));
+    }
+    header[1].align = pdf::Align::Left;
+    table.rows.reserve(lines + 1);
+    table.rows.push_back(std::move(header));
+    return table;
+}
+
+pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, pdf::Cell total)
+{
+    pdf::Table totals;
+    totals.columns = {150, 30};
+    totals.place = pdf::Align::Right;
+    totals.rows = {{cell(text_of_key(tr, "invoice.subtotal"), 10, false, pdf::Align::Right), std::move(subtotal)},
+                   {cell(text_of_key(tr, "pdf.vat"), 10, false, pdf::Align::Right), std::move(vat)},
+                   {cell(text_of_key(tr, "common.total"), 10, true, pdf::Align::Right), std::move(total)}};
+    for (pdf::Cell& c : totals.rows[2]) {
+        c.bold = true;
+        c.color = white;
+        c.background = band_blue;
+    }
+    return totals;
+}
+
+void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
+                       bool keep_line_breaks)
+{
+    if (!notes.isEmpty()) {
+        pdf::Paragraph p;
+        p.keep_line_breaks = keep_line_breaks;
+        p.bold(text_of_key(tr, "invoice.notes")).line_break().text(notes);
+        doc.paragraph(p);
+        doc.gap(4);
+    }
+    pdf::Paragraph legal;
+    legal.keep_line_breaks = keep_line_breaks;
+    if (!clauses.isEmpty()) {
+        legal.bold(text_of_key(tr, "pdf.legal_clauses")).line_break().text(clauses);
+    } else {
+        legal.size = 9;
+        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.late_payment")).line_break();
+        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.valid_without_stamp"));
+    }
+    doc.paragraph(legal);
+}
+
+QString label_and_value(const QString& label, const QString& value)
+{
+    return label.endsWith(QChar(0xFF1A)) ? label + value : label + ' ' + value;
+}
+
+pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines)
+{
+    pdf::Paragraph p;
+    p.size = 10;
+    bool first = true;
+    for (const auto& [label, value] : lines) {
+        if (!first)
+            p.line_break();
+        first = false;
+        p.bold(label).text(' ' + value);
+    }
+    return p;
+}
+
+} // namespace proforma

@@ -1,0 +1,294 @@
+#include "pdf/pdf_lines.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unicode/ubrk.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace pdf {
+
+bool is_space(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x3000 || c == 0x2028 || c == 0x2029
+           || c == '\v' || c == '\f';
+}
+
+bool is_line_break(char32_t c)
+{
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+}
+
+namespace {
+
+// Characters between which a line may break without a space (Chinese, Japanese, Korean).
+bool is_ideographic(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3100 && c <= 0x31FF)
+           || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)
+           || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Punctuation that stays on the line of the character before it.
+bool is_closing(char32_t c)
+{
+    static const QString closing = QStringLiteral("，。、：；！？）】」』》〉％,.:;!?)]}%");
+    return c < 0x10000 && closing.contains(QChar(char16_t(c)));
+}
+
+// Scripts written without spaces between words: Thai, Lao, Myanmar, Khmer.
+bool is_unspaced_script(char32_t c)
+{
+    return (c >= 0x0E00 && c <= 0x0EFF) || (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF);
+}
+
+struct BreakIteratorClose {
+    void operator()(UBreakIterator* it) const { ubrk_close(it); }
+};
+
+// Where a word of an unspaced script may break, by ICU's dictionaries: offsets
+// into `text`, the last one its end. Just the end when ICU cannot tell.
+std::vector<int> word_ends(const QString& text)
+{
+    static std::unique_ptr<UBreakIterator, BreakIteratorClose> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator* it = ubrk_open(UBRK_LINE, "th", nullptr, 0, &status);
+        return std::unique_ptr<UBreakIterator, BreakIteratorClose>(U_SUCCESS(status) ? it : nullptr);
+    }();
+    std::vector<int> ends;
+    if (iterator) {
+        UErrorCode status = U_ZERO_ERROR;
+        ubrk_setText(iterator.get(), reinterpret_cast<const UChar*>(text.utf16()), text.size(), &status);
+        if (U_SUCCESS(status)) {
+            for (int at = ubrk_next(iterator.get()); at != UBRK_DONE; at = ubrk_next(iterator.get()))
+                ends.push_back(at);
+        }
+    }
+    if (ends.empty() || ends.back() != text.size())
+        ends = {int(text.size())};
+    return ends;
+}
+
+} // namespace
+
+void tokenize(const std::vector<Run>& runs, bool keep_line_breaks, const Measure& measure, TextBlock& block)
+{
+    bool pending_space = false;
+    int pending_breaks = 0;
+    std::vector<Segment> segments;
+    QString word;
+    bool word_bold = false;
+    bool last_ideographic = false;
+    bool unspaced = false; // the word holds letters of an unspaced script
+
+    auto add_word = [&](const QString& text) {
+        Word w;
+        w.first = int(block.pieces.size());
+        w.space_before = pending_space && pending_breaks == 0 && !block.words.empty();
+        w.breaks_before = pending_breaks;
+        w.bold = word_bold;
+        segments.clear();
+        measure.split(text, word_bold, segments);
+        for (const Segment& s : segments) {
+            Piece piece{segments.size() == 1 ? text : text.mid(s.start, s.length), s.face, 0};
+            piece.width = measure.width(piece.text, s.face);
+            w.width += piece.width;
+            block.pieces.push_back(std::move(piece));
+        }
+        w.count = int(block.pieces.size()) - w.first;
+        block.words.push_back(w);
+        pending_space = false;
+        pending_breaks = 0;
+    };
+    auto flush = [&]() {
+        if (word.isEmpty())
+            return;
+        if (unspaced) {
+            int start = 0;
+            for (const int end : word_ends(word)) {
+                add_word(word.mid(start, end - start));
+                start = end;
+            }
+        } else {
+            add_word(word);
+        }
+        word.clear();
+        unspaced = false;
+    };
+    auto line_break = [&]() {
+        flush();
+        ++pending_breaks;
+        pending_space = false;
+        last_ideographic = false;
+    };
+
+    for (const Run& run : runs) {
+        if (run.line_break) {
+            line_break();
+            continue;
+        }
+        if (run.bold != word_bold)
+            flush();
+        word_bold = run.bold;
+        const QChar* chars = run.text.constData();
+        const int size = run.text.size();
+        for (int i = 0; i < size; ++i) {
+            const QChar ch = chars[i];
+            if (keep_line_breaks && is_line_break(ch.unicode())) {
+                if (ch == '\r' && i + 1 < size && chars[i + 1] == '\n')
+                    ++i;
+                line_break();
+                continue;
+            }
+            if (is_space(ch.unicode())) {
+                flush();
+                pending_space = true;
+                last_ideographic = false;
+                continue;
+            }
+            char32_t c = ch.unicode();
+            int width = 1;
+            if (ch.isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(ch, chars[i + 1]);
+                width = 2;
+            }
+            const bool ideographic = is_ideographic(c);
+            if (ideographic || (last_ideographic && !is_closing(c)))
+                flush();
+            word.append(chars + i, width);
+            unspaced = unspaced || is_unspaced_script(c);
+            last_ideographic = ideographic;
+            i += width - 1;
+        }
+    }
+    flush();
+    block.trailing_breaks = pending_breaks;
+}
+
+bool single_line(const QString& text, bool bold, double width, const Measure& measure, TextBlock& block)
+{
+    if (text.isEmpty() || text.size() > 200)
+        return false;
+    const QChar* chars = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = chars[i];
+        if (is_space(ch.unicode()) && (ch != ' ' || i == 0 || i + 1 == text.size() || chars[i + 1] == ' '))
+            return false;
+    }
+    std::vector<Segment> segments;
+    measure.split(text, bold, segments);
+    Word word;
+    word.bold = bold;
+    for (const Segment& s : segments) {
+        Piece piece{segments.size() == 1 ? text : text.mid(s.start, s.length), s.face, 0};
+        piece.width = measure.width(piece.text, s.face);
+        word.width += piece.width;
+        block.pieces.push_back(std::move(piece));
+    }
+    if (word.width > width) {
+        block.pieces.clear();
+        return false;
+    }
+    word.count = int(block.pieces.size());
+    block.words.push_back(word);
+    block.lines.push_back({0, 1, word.width});
+    return true;
+}
+
+namespace {
+
+// Splits a word wider than a line into words of one character each (a base
+// character with its marks, or a surrogate pair, counting as one).
+void split_wide_word(TextBlock& block, size_t index, const Measure& measure)
+{
+    const Word wide = block.words[index];
+    std::vector<Word> parts;
+    std::vector<Piece> pieces;
+    for (int p = wide.first; p < wide.first + wide.count; ++p) {
+        const Piece& piece = block.pieces[size_t(p)];
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, piece.text);
+        int start = 0;
+        for (int end = clusters.toNextBoundary(); end > 0; end = clusters.toNextBoundary()) {
+            Word part;
+            part.first = int(block.pieces.size() + pieces.size());
+            part.count = 1;
+            part.bold = wide.bold;
+            if (parts.empty()) {
+                part.space_before = wide.space_before;
+                part.breaks_before = wide.breaks_before;
+            }
+            Piece one{piece.text.mid(start, end - start), piece.face, 0};
+            one.width = measure.width(one.text, one.face);
+            part.width = one.width;
+            pieces.push_back(std::move(one));
+            parts.push_back(part);
+            start = end;
+        }
+    }
+    if (parts.size() < 2)
+        return;
+    for (Piece& piece : pieces)
+        block.pieces.push_back(std::move(piece));
+    block.words.erase(block.words.begin() + long(index));
+    block.words.insert(block.words.begin() + long(index), parts.begin(), parts.end());
+}
+
+} // namespace
+
+double space_after(const TextBlock& block, const Word& word, const Measure& measure)
+{
+    return measure.space(block.pieces[size_t(word.first + word.count - 1)].face);
+}
+
+void break_lines(TextBlock& block, double width, const Measure& measure, bool split_words)
+{
+    block.lines.clear();
+    LineText line;
+    for (size_t i = 0; i < block.words.size(); ++i) {
+        if (split_words && block.words[i].width > width)
+            split_wide_word(block, i, measure);
+        const Word& word = block.words[i];
+        for (int k = 0; k < word.breaks_before; ++k) {
+            block.lines.push_back(line);
+            line = LineText{};
+        }
+        const double space =
+            (word.space_before && line.word_count > 0) ? space_after(block, block.words[i - 1], measure) : 0;
+        if (line.word_count > 0 && line.width + space + word.width > width + 1e-6) {
+            block.lines.push_back(line);
+            line = LineText{};
+        }
+        if (line.word_count == 0) {
+            line.first_word = int(i);
+            line.width = word.width;
+        } else {
+            line.width += space + word.width;
+        }
+        ++line.word_count;
+    }
+    block.lines.push_back(line);
+    for (int k = 0; k < block.trailing_breaks; ++k)
+        block.lines.push_back(LineText{});
+}
+
+double widest_word(const TextBlock& block)
+{
+    double widest = 0;
+    for (const Word& word : block.words)
+        widest = std::max(widest, word.width);
+    return widest;
+}
+
+double one_line_width(const TextBlock& block, const Measure& measure)
+{
+    double width = 0;
+    for (size_t i = 0; i < block.words.size(); ++i) {
+        if (i > 0 && (block.words[i].space_before || block.words[i].breaks_before > 0))
+            width += space_after(block, block.words[i - 1], measure);
+        width += block.words[i].width;
+    }
+    return width;
+}
+
+} // namespace pdf
