@@ -42,12 +42,27 @@ QStringList keys_of(const QByteArray& bytes)
     return keys;
 }
 
-// The German default table with edits: `set` lays members over it (a JSON
+// The written form of a locale file, by its rule: "{", one member a line
+// indented by two spaces, quotes, backslashes and line breaks escaped, other
+// characters as they are in UTF-8, and "}" with no line break after it.
+QByteArray written_form(const json::Value& table)
+{
+    auto quoted = [](QString text) {
+        text.replace('\\', "\\\\").replace('"', "\\\"").replace('\n', "\\n");
+        return '"' + text + '"';
+    };
+    QStringList lines;
+    for (const auto& m : table.GetObject())
+        lines << "  " + quoted(QString::fromUtf8(m.name.GetString())) + ": " + quoted(QString::fromUtf8(m.value.GetString()));
+    return ("{\n" + lines.join(",\n") + "\n}").toUtf8();
+}
+
+// A language's default table with edits: `set` lays members over it (a JSON
 // object text), `drop` removes keys, `reverse` turns the member order round.
-QByteArray german(const char* set = "{}", QStringList drop = {}, bool reverse = false)
+QByteArray edited(const char* lang, const char* set = "{}", QStringList drop = {}, bool reverse = false)
 {
     json::Document doc;
-    doc.CopyFrom(default_locales::table("de"), doc.GetAllocator());
+    doc.CopyFrom(default_locales::table(lang), doc.GetAllocator());
     for (const QString& k : drop)
         doc.RemoveMember(k.toStdString());
     json::Document over;
@@ -69,12 +84,19 @@ QByteArray german(const char* set = "{}", QStringList drop = {}, bool reverse = 
     return QByteArray::fromStdString(json::write(doc, 2));
 }
 
+QByteArray german(const char* set = "{}", QStringList drop = {}, bool reverse = false)
+{
+    return edited("de", set, drop, reverse);
+}
+
 } // namespace
 
 class TestI18n : public QObject {
     Q_OBJECT
 private slots:
     void first_start_writes_every_table();
+    void start_replaces_old_defaults_data();
+    void start_replaces_old_defaults();
     void second_start_writes_nothing();
     void start_merges_existing_file_data();
     void start_merges_existing_file();
@@ -91,12 +113,61 @@ void TestI18n::first_start_writes_every_table()
     i18n();
     QCOMPARE(QString::fromStdString(out.text()), QString());
 
-    const QStringList english_keys = keys_of(read_bytes(fixture_path("locale_en_app.json")));
-    QCOMPARE(english_keys.size(), 172);
-    for (const QString lang : {"en", "sr", "de", "es", "zh"})
-        QCOMPARE(keys_of(read_bytes(locale_file(env, lang))), english_keys);
-    QCOMPARE(read_bytes(locale_file(env, "en")), read_bytes(fixture_path("locale_en_app.json")));
+    const QStringList english_keys = keys_of(read_bytes(locale_file(env, "en")));
+    for (const QString lang : {"en", "sr", "de", "es", "zh"}) {
+        const QByteArray written = read_bytes(locale_file(env, lang));
+        QCOMPARE(keys_of(written), english_keys);
+        QCOMPARE(QString::fromUtf8(written), QString::fromUtf8(written_form(default_locales::table(lang.toStdString()))));
+    }
+    // The written form, as a person reads the file.
+    const QString english = QString::fromUtf8(read_bytes(locale_file(env, "en")));
+    QVERIFY(english.startsWith("{\n  \"tabs.settings\": \"Settings\",\n  \"tabs.pricelist\": \"Pricelist\",\n"));
+    QVERIFY(english.contains(QString::fromUtf8("\n  \"actions.refresh_all\": \"🔄 Refresh All\",\n")));
+    QVERIFY(english.contains("\"Are you sure you want to clear ALL data?\\n\\nThis will remove:\\n- All invoice items"));
+    QVERIFY(english.endsWith("\"\n}"));
+    const QString serbian = QString::fromUtf8(read_bytes(locale_file(env, "sr")));
+    QVERIFY(serbian.contains(QString::fromUtf8("\n  \"invoice.subtotal\": \"Međuzbir:\",\n")));
     QCOMPARE(QString::fromStdString(i18n().tr("tabs.settings")), QString("Settings"));
+}
+
+// A text still as an earlier version wrote it takes the new default; a text the
+// user changed stays.
+void TestI18n::start_replaces_old_defaults_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // empty: the file is left as it was
+
+    const char* old_ascii = R"({"tabs.settings": "Podesavanja", "pdf.proforma_title": "PREDRACUN",
+        "invoice.subtotal": "Medjuzbir:"})";
+    QTest::newRow("old defaults replaced") << "sr" << edited("sr", old_ascii) << edited("sr");
+    QTest::newRow("user's text kept") << "sr"
+        << edited("sr", R"({"tabs.settings": "Podesavanja", "company.country": "Zemlja:", "tabs.invoice": "Racun"})")
+        << edited("sr", R"({"company.country": "Zemlja:", "tabs.invoice": "Racun"})");
+    QTest::newRow("old defaults, missing keys") << "sr"
+        << edited("sr", old_ascii, {"pdf.vat_id", "client.email"}) << edited("sr");
+    QTest::newRow("nothing old, nothing written") << "sr" << edited("sr", R"({"tabs.invoice": "Racun"})") << QByteArray();
+    // Only the language's own former texts count.
+    QTest::newRow("other language") << "de" << german(R"({"tabs.settings": "Podesavanja"})") << QByteArray();
+}
+
+void TestI18n::start_replaces_old_defaults()
+{
+    QFETCH(QString, lang);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TestEnv env;
+    const QString path = locale_file(env, lang);
+    put_file(path, before);
+
+    i18n();
+
+    if (after.isEmpty()) {
+        QCOMPARE(read_bytes(path), before);
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), old_time);
+    } else {
+        QCOMPARE(QString::fromUtf8(read_bytes(path)), QString::fromUtf8(after));
+    }
 }
 
 void TestI18n::second_start_writes_nothing()
@@ -178,7 +249,7 @@ void TestI18n::full_disk_leaves_no_empty_file()
     // The next start writes them whole.
     reset_i18n();
     i18n();
-    QCOMPARE(read_bytes(locale_file(env, "en")), read_bytes(fixture_path("locale_en_app.json")));
+    QCOMPARE(read_bytes(locale_file(env, "en")), written_form(default_locales::table("en")));
     QCOMPARE(QString::fromStdString(i18n().tr("tabs.settings")), QString("Settings"));
 }
 

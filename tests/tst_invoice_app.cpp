@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -116,14 +117,24 @@ void TestInvoiceApp::start_applies_stored_settings_before_shown_data()
     QTest::addColumn<QString>("currency");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("desktop"); // LC_ALL
     const QStringList english{"Settings", "Pricelist", "Clients", "Invoice"};
-    QTest::newRow("fresh account") << QByteArray() << english << "🔄 Refresh All" << "USD" << "Universal" << "en";
-    QTest::newRow("German") << QByteArray(R"({"language": "de"})")
-                            << QStringList({"Einstellungen", "Preisliste", "Kunden", "Rechnung"})
-                            << "🔄 Alles aktualisieren" << "USD" << "Universal" << "de";
+    const QStringList german{"Einstellungen", "Preisliste", "Kunden", "Rechnung"};
+    QTest::newRow("fresh account") << QByteArray() << english << "🔄 Refresh All" << "USD" << "Universal" << "en"
+                                   << QByteArray("C.UTF-8");
+    QTest::newRow("German") << QByteArray(R"({"language": "de"})") << german << "🔄 Alles aktualisieren" << "USD"
+                            << "Universal" << "de" << QByteArray("C.UTF-8");
     QTest::newRow("no locale file, EUR, ProformaClassic")
         << QByteArray(R"({"language": "fr", "currency": "EUR", "invoice_format": "ProformaClassic"})") << english
-        << "🔄 Refresh All" << "EUR" << "ProformaClassic" << "fr";
+        << "🔄 Refresh All" << "EUR" << "ProformaClassic" << "fr" << QByteArray("C.UTF-8");
+    // A first start speaks the desktop's language when it is one of the five.
+    QTest::newRow("fresh account, German desktop") << QByteArray() << german << "🔄 Alles aktualisieren" << "USD"
+                                                   << "Universal" << "de" << QByteArray("de_AT.UTF-8");
+    QTest::newRow("fresh account, French desktop") << QByteArray() << english << "🔄 Refresh All" << "USD"
+                                                   << "Universal" << "en" << QByteArray("fr_FR.UTF-8");
+    QTest::newRow("stored English, German desktop") << QByteArray(R"({"language": "en"})") << english
+                                                    << "🔄 Refresh All" << "USD" << "Universal" << "en"
+                                                    << QByteArray("de_DE.UTF-8");
 }
 
 void TestInvoiceApp::start_applies_stored_settings_before_shown()
@@ -134,6 +145,10 @@ void TestInvoiceApp::start_applies_stored_settings_before_shown()
     QFETCH(QString, currency);
     QFETCH(QString, format);
     QFETCH(QString, language);
+    QFETCH(QByteArray, desktop);
+    const QByteArray was = qgetenv("LC_ALL");
+    const auto restore = qScopeGuard([was] { qputenv("LC_ALL", was); });
+    qputenv("LC_ALL", desktop);
     TestEnv env;
     if (!stored.isEmpty())
         env.write_config(stored);
@@ -238,7 +253,8 @@ void TestInvoiceApp::every_label_in_the_language_data()
     QTest::addColumn<QString>("label"); // of the Settings tab's language combo
     QTest::addColumn<QString>("from"); // the stored language; the code itself: started in it
     // Invoice tab: number, due date, client, SWIFT placeholder, subtotal, tax, total;
-    // Settings tab: language, company name, the button; price list: page size.
+    // Settings tab: language, company name, the button; price list: page size, Edit
+    // button, code column; clients: e-mail column.
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("due"); // the due date 2026-12-15 as its field shows it
     QTest::addColumn<QStringList>("questions"); // Clear, and the price list's Delete: title, text
@@ -251,34 +267,39 @@ void TestInvoiceApp::every_label_in_the_language_data()
     };
     rows("en", "English", "zh",
         {"Invoice Number:", "Due Date:", "Select Client:", "SWIFT code will appear here when client is selected",
-            "Subtotal:", "Tax (8%):", "Total:", "Language:", "Company Name:", "Save Settings", "Items per page:"},
+            "Subtotal:", "Tax (8%):", "Total:", "Language:", "Company Name:", "Save Settings", "Items per page:",
+            "Edit Item", "Product Code", "Email"},
         "12/15/2026",
         {"Confirm Clear", "Are you sure you want to clear the invoice?", "Confirm Delete",
             "Are you sure you want to delete this item?"});
     rows("sr", "Srpski", "en",
-        {"Broj fakture:", "Datum dospeca:", "Izaberite klijenta:",
-            "SWIFT kod ce se pojaviti ovde kada izaberete klijenta",
-            "Medjuzbir:", "PDV (8%):", "Ukupno:", "Jezik:", "Naziv firme:", "Sacuvaj podesavanja", "Stavki po strani:"},
+        {"Broj fakture:", "Datum dospeća:", "Izaberite klijenta:",
+            "SWIFT kod će se pojaviti ovde kada izaberete klijenta",
+            "Međuzbir:", "PDV (8%):", "Ukupno:", "Jezik:", "Naziv firme:", "Sačuvaj podešavanja", "Stavki po strani:",
+            "Izmeni stavku", "Šifra proizvoda", "Email"},
         "15.12.2026",
-        {"Potvrda ciscenja", "Da li ste sigurni da zelite da ocistite fakturu?", "Potvrda brisanja",
-            "Da li ste sigurni da zelite da obrisete ovu stavku?"});
+        {"Potvrda čišćenja", "Da li ste sigurni da želite da očistite fakturu?", "Potvrda brisanja",
+            "Da li ste sigurni da želite da obrišete ovu stavku?"});
     rows("de", "Deutsch", "en",
         {"Rechnungsnummer:", "Fälligkeitsdatum:", "Kunde auswählen:",
             "Der SWIFT-Code erscheint hier, sobald ein Kunde gewählt ist", "Zwischensumme:", "Steuer (8%):", "Gesamt:",
-            "Sprache:", "Firmenname:", "Einstellungen speichern", "Einträge pro Seite:"},
+            "Sprache:", "Firmenname:", "Einstellungen speichern", "Einträge pro Seite:",
+            "Artikel bearbeiten", "Artikelnummer", "E-Mail"},
         "15.12.2026",
         {"Leeren bestätigen", "Möchten Sie die Rechnung wirklich leeren?", "Löschen bestätigen",
             "Möchten Sie diesen Artikel wirklich löschen?"});
     rows("es", "Español", "de",
         {"Número de factura:", "Fecha de vencimiento:", "Seleccionar cliente:",
             "El código SWIFT aparecerá aquí al seleccionar un cliente", "Subtotal:", "Impuesto (8%):", "Total:",
-            "Idioma:", "Nombre de la empresa:", "Guardar configuración", "Elementos por página:"},
+            "Idioma:", "Nombre de la empresa:", "Guardar configuración", "Elementos por página:",
+            "Editar artículo", "Código de producto", "Correo electrónico"},
         "15/12/2026",
         {"Confirmar limpieza", "¿Seguro que desea vaciar la factura?", "Confirmar eliminación",
             "¿Seguro que desea eliminar este artículo?"});
     rows("zh", "中文", "es",
         {"发票号码：", "到期日：", "选择客户：", "选择客户后，此处将显示 SWIFT 代码", "小计：", "税 (8%)：", "合计：",
-            "语言：", "公司名称：", "保存设置", "每页条数："},
+            "语言：", "公司名称：", "保存设置", "每页条数：",
+            "编辑项目", "产品代码", "电子邮件"},
         "2026/12/15", {"确认清空", "确定要清空发票吗？", "确认删除", "确定要删除此项目吗？"});
 }
 
@@ -302,6 +323,7 @@ void TestInvoiceApp::every_label_in_the_language()
 
     // Opened only now: the texts made at the change are the ones its widgets show.
     app.tab_widget->setCurrentWidget(app.pricelist_tab);
+    app.tab_widget->setCurrentWidget(app.clients_tab);
     app.tab_widget->setCurrentWidget(app.invoice_tab);
     InvoiceTab* invoice = app.invoice_tab;
     invoice->due_date->setDate(QDate(2026, 12, 15));
@@ -309,8 +331,11 @@ void TestInvoiceApp::every_label_in_the_language()
         row_label(invoice->client_combo), invoice->swift_display->placeholderText(), row_label(invoice->subtotal_label),
         row_label(invoice->tax_label), row_label(invoice->total_label), row_label(app.settings_tab->language_combo),
         row_label(app.settings_tab->company_name), app.settings_tab->save_btn->text(),
-        app.pricelist_tab->items_per_page_label->text()};
+        app.pricelist_tab->items_per_page_label->text(), app.pricelist_tab->edit_btn->text(),
+        app.pricelist_tab->table->horizontalHeaderItem(1)->text(), app.clients_tab->table->horizontalHeaderItem(3)->text()};
     QCOMPARE(shown, texts);
+    // Every text of every tab has its key: nothing falls back to English with a warning.
+    QVERIFY2(!env.log_text().contains("Missing i18n key"), qPrintable(env.log_text()));
     QCOMPARE(invoice->due_date->text(), due);
 
     const invoice_texts::Box clear = invoice_texts::clear_question();
@@ -402,15 +427,8 @@ void TestInvoiceApp::start_keeps_what_it_makes_observable_in_order()
                                        "Totals: subtotal 0.00, tax 0.00, total 0.00",
                                        "Invoice format set to: Universal"}));
     const QStringList log = log_lines();
-    QStringList missing_texts;
-    for (const char* language : {"en", "de"}) {
-        const QStringList keys = {"Edit Item", "Delete Item", "Product Code", "Product Name",
-                                  "Email", "Phone", "Address", "City", "Country"};
-        for (const QString& key : keys)
-            missing_texts << "InvoiceApp - WARNING - Missing i18n key: " + key + " (lang=" + language + ")";
-    }
-    QCOMPARE(log, QStringList({"InvoiceApp - INFO - Tillory started"}) + missing_texts.mid(0, 9)
-                      + QStringList({"InvoiceApp - INFO - Language changed to: de"}) + missing_texts.mid(9));
+    // Every text on screen has its key: no "Missing i18n key" warning.
+    QCOMPARE(log, QStringList({"InvoiceApp - INFO - Tillory started", "InvoiceApp - INFO - Language changed to: de"}));
     QCOMPARE(read_bytes(env.config_file()), config);
     QCOMPARE(QDir(env.work()).entryList(QDir::Files), QStringList({"clients.json", "pricelist.json"}));
 
@@ -438,7 +456,7 @@ void TestInvoiceApp::start_keeps_what_it_makes_observable_in_order()
     app.tab_widget->setCurrentWidget(app.pricelist_tab);
     QCOMPARE(app.pricelist_tab->table->rowCount(), 0);
     QCOMPARE(app.pricelist_tab->currency_label->text(), QString("Währung: EUR"));
-    QCOMPARE(app.pricelist_tab->table->horizontalHeaderItem(2)->text(), QString("Product Name"));
+    QCOMPARE(app.pricelist_tab->table->horizontalHeaderItem(2)->text(), QString("Artikelbezeichnung"));
     QCOMPARE(log_lines(), log);
 }
 

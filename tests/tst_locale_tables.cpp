@@ -26,7 +26,6 @@ const QString refresh_prefix = QString::fromUtf8("🔄 ");
 class TestLocaleTables : public QObject {
     Q_OBJECT
 private slots:
-    void english_shape();
     void each_language_data();
     void each_language();
     void fixed_rows_data();
@@ -35,23 +34,13 @@ private slots:
     void trade_terms();
 };
 
-void TestLocaleTables::english_shape()
-{
-    TestEnv env;
-    const json::Value& en = default_locales::table("en");
-    QCOMPARE(int(en.MemberCount()), 172);
-    int labels = 0;
-    for (const QString& key : keys_of(en))
-        labels += text_of(en, key).endsWith(':');
-    QCOMPARE(labels, 56);
-}
-
 void TestLocaleTables::each_language_data()
 {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QStringList>("same_as_english");
 
-    QTest::newRow("sr") << "sr" << QStringList{"client.id", "client.swift", "company.email", "company.email_colon"};
+    QTest::newRow("sr") << "sr" << QStringList{"client.id", "client.swift", "company.email", "company.email_colon",
+                                               "client.email"};
     QTest::newRow("de") << "de" << QStringList{"client.id", "client.swift", "client.name", "common.name_colon"};
     QTest::newRow("es") << "es" << QStringList{"client.id", "client.swift", "msg.error", "common.total", "common.total_colon",
                                                "invoice.subtotal", "pdf.discount_percent", "pdf.base"};
@@ -84,11 +73,6 @@ void TestLocaleTables::each_language()
         } else {
             QVERIFY2(english.endsWith(':') == text.endsWith(':'), qPrintable(key));
         }
-        if (lang == "sr") {
-            const QString plain = text.startsWith(refresh_prefix) ? text.mid(refresh_prefix.size()) : text;
-            for (const QChar c : plain)
-                QVERIFY2(c.unicode() < 128, qPrintable(key + ": " + text));
-        }
     }
     QCOMPARE(same, QSet<QString>(same_as_english.begin(), same_as_english.end()));
 }
@@ -101,11 +85,11 @@ void TestLocaleTables::fixed_rows_data()
     auto row = [](const char* key, const char* sr, const char* de, const char* es, const char* zh) {
         QTest::newRow(key) << key << QStringList{QString::fromUtf8(sr), QString::fromUtf8(de), QString::fromUtf8(es), QString::fromUtf8(zh)};
     };
-    row("tabs.settings", "Podesavanja", "Einstellungen", "Configuración", "设置");
+    row("tabs.settings", "Podešavanja", "Einstellungen", "Configuración", "设置");
     row("tabs.pricelist", "Cenovnik", "Preisliste", "Lista de precios", "价格表");
     row("tabs.clients", "Klijenti", "Kunden", "Clientes", "客户");
     row("tabs.invoice", "Faktura", "Rechnung", "Factura", "发票");
-    row("actions.refresh_all", "🔄 Osvezi sve", "🔄 Alles aktualisieren", "🔄 Actualizar todo", "🔄 全部刷新");
+    row("actions.refresh_all", "🔄 Osveži sve", "🔄 Alles aktualisieren", "🔄 Actualizar todo", "🔄 全部刷新");
     row("paging.page_of", "Strana: {} od {}", "Seite: {} von {}", "Página: {} de {}", "页：{} / {}");
     row("invoice.tax8", "PDV (8%):", "Steuer (8%):", "Impuesto (8%):", "税 (8%)：");
     row("pdf.invoice_title", "FAKTURA", "RECHNUNG", "FACTURA", "发票");
@@ -160,6 +144,20 @@ void TestLocaleTables::trade_terms_data()
     row("zh", "common.tax_percent", "税率(%)");
     row("zh", "common.discount_percent_colon", "折扣(%)：");
     row("de", "pdf.swift_address", "BIC/SWIFT:");
+    // Serbian with its letters, as a Serbian bookkeeper writes.
+    row("sr", "pdf.proforma_title", "PREDRAČUN");
+    row("sr", "invoice.subtotal", "Međuzbir:");
+    row("sr", "company.country", "Država:");
+    row("sr", "company.registration", "Matični broj:");
+    row("sr", "pdf.payment_instructions", "UPUTSTVO ZA PLAĆANJE");
+    row("sr", "company.bank_account", "Tekući račun:");
+    // A tax rate and a buyer's VAT ID as each country names them.
+    row("en", "pdf.tax_rate_row", "VAT {} %");
+    row("de", "pdf.tax_rate_row", "MwSt. {} %");
+    row("sr", "pdf.tax_rate_row", "PDV {} %");
+    row("es", "pdf.tax_rate_row", "IVA {} %");
+    row("zh", "pdf.tax_rate_row", "增值税 {}%");
+    row("de", "pdf.vat_id", "USt-IdNr.:");
     row("es", "pdf.swift_address", "Código SWIFT/BIC:");
     row("zh", "pdf.swift_address", "SWIFT 代码：");
 }

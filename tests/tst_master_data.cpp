@@ -96,9 +96,9 @@ QByteArray records_file(int count)
     return QByteArray::fromStdString(json::write(doc, 4));
 }
 
-QString page_text(int page, int pages)
+QString page_text(int page, int pages, const char* pattern = "Page: {} of {}")
 {
-    return fill(translator().tr("Page: {} of {}"), {QString::number(page), QString::number(pages)});
+    return fill(QString::fromUtf8(pattern), {QString::number(page), QString::number(pages)});
 }
 
 QString cell(RecordTableTab& tab, int row, int column)
@@ -412,8 +412,8 @@ void TestMasterData::load_errors()
     const auto boxes = ui().take_boxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(int(boxes[0].kind), int(MessageBox::Kind::Warning));
-    QCOMPARE(boxes[0].title, translator().tr("Warning"));
-    const QString prefix = fill(translator().tr(info(kind).load_error), {""});
+    QCOMPARE(boxes[0].title, QString("Warning"));
+    const QString prefix = fill(info(kind).load_error, {""});
     QVERIFY2(boxes[0].text.startsWith(prefix) && boxes[0].text.contains(reason), qPrintable(boxes[0].text));
     QCOMPARE(tab->records().Size(), 0u);
     QCOMPARE(tab->table->rowCount(), 0);
@@ -515,10 +515,10 @@ void TestMasterData::retranslate_keeps_page()
     tab->retranslate_ui();
     QCOMPARE(tab->current_page(), 2);
     QCOMPARE(cell(*tab, 0, 0), QString("201"));
-    QCOMPARE(tab->page_label->text(), page_text(3, 3));
-    QCOMPARE(tab->prev_btn->text(), translator().tr("Previous"));
-    QCOMPARE(tab->table->horizontalHeaderItem(0)->text(), translator().tr("ID"));
-    QCOMPARE(tab->refresh_btn->text(), translator().tr("🔄 Refresh"));
+    QCOMPARE(tab->page_label->text(), page_text(3, 3, "Seite: {} von {}"));
+    QCOMPARE(tab->prev_btn->text(), QString::fromUtf8("Zurück"));
+    QCOMPARE(tab->table->horizontalHeaderItem(0)->text(), QString("ID"));
+    QCOMPARE(tab->refresh_btn->text(), QString::fromUtf8("🔄 Aktualisieren"));
     // Every text follows; the page-size label and the title once kept the build's English.
     QCOMPARE(tab->items_per_page_label->text(), QString::fromUtf8("Einträge pro Seite:"));
     if (kind == Clients)

@@ -181,7 +181,7 @@ void TestPdfLayout::cell_wrapping_data()
     QTest::newRow("header, words") << "Descuento %" << 20.0 << 10.0 << int(W::Words)
                                    << QStringList{"Descuento", "%"} << true;
     QTest::newRow("header, anywhere") << "Descuento %" << 20.0 << 10.0 << int(W::Anywhere)
-                                      << QStringList{"Descuent", "o %"} << false;
+                                      << QStringList{"Descuent-", "o %"} << false;
     QTest::newRow("header that fits") << "Impuesto %" << 25.0 << 10.0 << int(W::Words)
                                       << QStringList{"Impuesto %"} << false;
     QTest::newRow("amount, no wrap") << "11998799880.01 RSD" << 25.0 << 9.0 << int(W::None)
@@ -231,14 +231,20 @@ void TestPdfLayout::cell_wrapping()
         if (!line.trimmed().isEmpty())
             found << line.trimmed();
     }
-    if (QTest::currentDataTag() == QString("word past the floor")) { // cut, at the smallest size
+    const bool cut = QTest::currentDataTag() == QString("word past the floor");
+    if (cut) { // cut, at the smallest size, each line but the last ending in a hyphen
         QVERIFY(found.size() > 1);
-        QCOMPARE(found.join(""), lines.join(""));
+        for (int i = 0; i + 1 < found.size(); ++i)
+            QVERIFY2(found[i].endsWith('-'), qPrintable(found.join('|')));
+        QCOMPARE(found.join("").remove('-'), lines.join(""));
     } else {
         QCOMPARE(found, lines);
     }
     // Nothing outside the column: every word of it lies within its edges.
-    QCOMPARE(read.join(' ').remove(' '), QString(lines.join("")).remove(' '));
+    QString within = read.join(' ').remove(' ');
+    if (cut)
+        within.remove('-');
+    QCOMPARE(within, QString(lines.join("")).remove(' '));
     const double reference = pdf.word_box(0, "Reference").height();
     double height = 0;
     for (const Word& w : pdf.pages[0].words) {

@@ -75,7 +75,13 @@ void TestPdfLines::breaking_data()
     QTest::newRow("empty lines kept") << "a\n\nb\n" << 20.0 << true << true << QStringList{"a", "", "b", ""};
     QTest::newRow("greedy at spaces") << "aa bb cc dd" << 5.0 << false << true << QStringList{"aa bb", "cc dd"};
     QTest::newRow("exact fit") << "aaa bb" << 6.0 << false << true << QStringList{"aaa bb"};
-    QTest::newRow("wide word cut") << "abcdefgh ij" << 3.0 << false << true << QStringList{"abc", "def", "gh", "ij"};
+    // A word cut between letters takes a hyphen, which needs its room; digits take none.
+    QTest::newRow("wide word cut") << "abcdefgh ij" << 3.0 << false << true
+                                   << QStringList{"ab-", "cd-", "ef-", "gh", "ij"};
+    QTest::newRow("wide number cut") << "12345678 ij" << 3.0 << false << true
+                                     << QStringList{"123", "456", "78", "ij"};
+    QTest::newRow("Cyrillic word cut") << QString::fromUtf8("абвгд") << 3.0 << false << true
+                                       << QStringList{QString::fromUtf8("аб-"), QString::fromUtf8("вгд")};
     QTest::newRow("wide word kept whole") << "abcdefgh ij" << 3.0 << false << false
                                           << QStringList{"abcdefgh", "ij"};
     QTest::newRow("marks stay with their letter")

@@ -545,6 +545,11 @@ void TestProformaClassic::long_name_continues_across_pages()
         for (const Word& w : words)
             pieces << w.text;
     }
+    // A word cut at a line's end carries a hyphen there.
+    if (joint.isEmpty())
+        for (int i = 0; i + 1 < pieces.size(); ++i)
+            if (pieces[i].endsWith('-'))
+                pieces[i].chop(1);
     QCOMPARE(pieces.join(joint), name);
     // The row's other cells stand beside the start of its name.
     QVERIFY2(pdf.line(0, "Long one 7 2.00 EUR 0.0% 0.0% 14.00 EUR") >= 0, qPrintable(pdf.all_text()));

@@ -7,7 +7,7 @@
 #include "qr_decode.h"
 #include "test_env.h"
 
-#include "locale/currency_helpers.h"
+#include "invoice/payment_codes.h"
 
 #include <QRegularExpression>
 
@@ -57,8 +57,7 @@ Party seller_with(const QString& account, const QString& swift = {})
 Pdf printed(const Invoice& invoice, const Party& seller, const QString& language, double render_dpi = 0)
 {
     QByteArray bytes;
-    const Status made = proforma_universal::render(invoice, seller, bytes, table_of(language),
-                                                   locale_for_language(language));
+    const Status made = proforma_universal::render(invoice, seller, bytes, table_of(language), language);
     if (!made)
         qWarning("render failed: %s", made.error.c_str());
     return read_pdf_data(bytes, render_dpi);
@@ -132,8 +131,8 @@ private slots:
                                                    line("C", 1, 54.57, 10, 10), line("D", 1, 0.05, 50, 20)}),
                                 seller_with(""), "en");
         const QStringList& lines = pdf.pages[0].lines;
-        const int ten = pdf.line(0, "10.0% Output VAT");
-        const int twenty = pdf.line(0, "20.0% Output VAT");
+        const int ten = pdf.line(0, "VAT 10 %");
+        const int twenty = pdf.line(0, "VAT 20 %");
         QVERIFY2(ten >= 0 && twenty > ten, qPrintable(pdf.all_text()));
         // 301.84 + 49.11 at 10 %, 143.04 + 0.03 at 20 %.
         QVERIFY2(lines[ten].contains("350.95 EUR 10.0% 35.09 EUR"), qPrintable(lines[ten]));
@@ -142,8 +141,8 @@ private slots:
         QVERIFY(pdf.line(0, "VAT: 63.71 EUR") >= 0);
         QVERIFY(pdf.line(0, "Total 557.73 EUR") >= 0);
         // Columns: each rate row stands below the totals, inside the text area.
-        QVERIFY(pdf.line_box(0, "10.0% Output VAT").top() > pdf.line_box(0, "Total 557.73 EUR").bottom());
-        QVERIFY(pdf.line_box(0, "10.0% Output VAT").right() <= 195.5);
+        QVERIFY(pdf.line_box(0, "VAT 10 %").top() > pdf.line_box(0, "Total 557.73 EUR").bottom());
+        QVERIFY(pdf.line_box(0, "VAT 10 %").right() <= 195.5);
     }
 
     // The title says what the page is; the numbers follow the document's language.
@@ -153,7 +152,7 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("amounts");
         QTest::newRow("en") << "en" << "PROFORMA INVOICE" << QStringList{"2,308.50 EUR", "12,308.50 EUR"};
-        QTest::newRow("sr") << "sr" << "PREDRACUN" << QStringList{"2.308,50 EUR", "12.308,50 EUR"};
+        QTest::newRow("sr") << "sr" << "PREDRAČUN" << QStringList{"2.308,50 EUR", "12.308,50 EUR"};
         QTest::newRow("de") << "de" << "PROFORMA-RECHNUNG" << QStringList{"2.308,50 EUR", "12.308,50 EUR"};
         QTest::newRow("es") << "es" << "FACTURA PROFORMA" << QStringList{"2308,50 EUR", "12.308,50 EUR"};
         QTest::newRow("zh") << "zh" << "形式发票" << QStringList{"2,308.50 EUR", "12,308.50 EUR"};
@@ -181,9 +180,9 @@ private slots:
         const QString text = spanish.all_text();
         for (const char* whole : {"Descuento", "Impuesto", "1000,00 RSD", "B 1 11.998.799.880,01 RSD"})
             QVERIFY2(text.contains(QString::fromUtf8(whole)), qPrintable(QString::fromUtf8(whole) + " in\n" + text));
-        // Every word inside the page's side margins (the item table reaches 7.5 mm into them).
+        // Every word inside the page's side margins.
         for (const Word& w : spanish.pages[0].words)
-            QVERIFY2(w.mm.left() >= 7.4 && w.mm.right() <= 202.6, qPrintable(w.text));
+            QVERIFY2(w.mm.left() >= 14.9 && w.mm.right() <= 195.1, qPrintable(w.text));
     }
 
     void typed_line_breaks_and_footer()
@@ -227,6 +226,106 @@ private slots:
         QCOMPARE(pdf.pages.size(), 1);
         QCOMPARE(decoded_qr_codes(pdf.pages[0].image).size(), 1);
         QVERIFY(pdf.all_text().contains("Reklamacije u roku od 3 dana."));
+    }
+
+    // The page as a bookkeeper of each country writes it: dates, the postcode's
+    // place, the tax rate's name, the buyer's ID named as what it is, the language's
+    // letters; a long name hyphenated inside its column, a long number kept whole.
+    void each_country_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("buyer_id");
+        QTest::addColumn<QStringList>("expected"); // each somewhere on the page
+
+        QTest::newRow("en") << "en" << 19.0 << "DE811234567"
+                            << QStringList{"Invoice Date: Mar 5, 2026", "Due Date: Apr 4, 2026", "VAT 19 %",
+                                   "VAT ID: DE811234567", "Novi Sad 21000"};
+        QTest::newRow("de") << "de" << 19.0 << "DE811234567"
+                            << QStringList{"05.03.2026", "04.04.2026", "MwSt. 19 %", "USt-IdNr.: DE811234567",
+                                   "21000 Novi Sad", "19,0 %"};
+        QTest::newRow("de, tax number") << "de" << 7.0 << "12/345/67890"
+                                        << QStringList{"Steuernummer: 12/345/67890", "MwSt. 7 %"};
+        QTest::newRow("sr") << "sr" << 20.0 << "123456789"
+                            << QStringList{"05.03.2026.", "PDV 20 %", "PIB: 123456789", "21000 Novi Sad",
+                                   "PREDRAČUN", "Međuzbir:", "Tekući račun:", "UPUTSTVO ZA PLAĆANJE"};
+        QTest::newRow("es") << "es" << 21.0 << "ESB12345678"
+                            << QStringList{"05/03/2026", "IVA 21 %", "NIF-IVA: ESB12345678", "21000 Novi Sad"};
+        QTest::newRow("zh") << "zh" << 13.0 << "91310000MA1FL8L972"
+                            << QStringList{"2026年3月5日", "增值税 13%", "纳税人识别号： 91310000MA1FL8L972"};
+    }
+    void each_country()
+    {
+        QFETCH(QString, language);
+        QFETCH(double, rate);
+        QFETCH(QString, buyer_id);
+        QFETCH(QStringList, expected);
+        TestEnv env;
+        const QString name = QString::fromUtf8("Donaudampfschifffahrtsgesellschaftskapitänsmütze");
+        Invoice invoice = invoice_in("EUR", {line(name, 1, 10, 0, rate)});
+        invoice.number = "RE-2026-000123-ABCDEFGH";
+        invoice.invoice_date = invoice.transaction_date = QDate(2026, 3, 5);
+        invoice.due_date = QDate(2026, 4, 4);
+        invoice.buyer.tax_id = buyer_id;
+        invoice.buyer.country = "Deutschland";
+        Party seller = seller_with("RS35105008123123123173");
+        seller.city = "Novi Sad";
+        seller.zip_code = "21000";
+        const Pdf pdf = printed(invoice, seller, language);
+        QString text = pdf.all_text();
+        text.replace(QChar(0x00A0), ' ');
+        for (const QString& e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e + " in\n" + text));
+        QVERIFY2(pdf.word_box(0, invoice.number).isValid(), qPrintable(text));
+
+        // The name's pieces in its column, top to bottom: each but the last ends in a
+        // hyphen, and together they are the name.
+        QStringList pieces;
+        const QRectF product = pdf.word_box(0, table_of(language)("common.product"));
+        const double column_right = pdf.word_box(0, table_of(language)("common.description")).left();
+        const double totals_top = pdf.line_box(0, table_of(language)("invoice.subtotal")).top();
+        for (const Word& w : pdf.pages[0].words)
+            if (w.mm.right() <= column_right && w.mm.top() > product.bottom() && w.mm.bottom() < totals_top)
+                pieces << w.text;
+        QVERIFY2(pieces.size() >= 2, qPrintable(pieces.join('|')));
+        for (int i = 0; i + 1 < pieces.size(); ++i)
+            QVERIFY2(pieces[i].endsWith('-'), qPrintable(pieces.join('|')));
+        QString joined;
+        for (int i = 0; i < pieces.size(); ++i)
+            joined += i + 1 < pieces.size() ? pieces[i].chopped(1) : pieces[i];
+        QCOMPARE(joined, name);
+        for (const Word& w : pdf.pages[0].words)
+            QVERIFY2(w.mm.left() >= 14.9 && w.mm.right() <= 195.1, qPrintable(w.text));
+    }
+
+    // A long code keeps modules of at least half a millimetre, so that a phone reads it.
+    void payment_code_module_size()
+    {
+        TestEnv env;
+        Invoice invoice = invoice_in("RSD", {line("Servis", 1, 3329.75, 0, 8)});
+        Party seller = seller_with("160-0000000012345-95");
+        seller.name = QString::fromUtf8("Предузеће за промет Норвале доо");
+        seller.address = QString::fromUtf8("Булевар краља Александра 73");
+        seller.city = QString::fromUtf8("Београд");
+        const Pdf pdf = printed(invoice, seller, "sr", 150);
+        const QList<QByteArray> codes = decoded_qr_codes(pdf.pages[0].image);
+        QCOMPARE(codes.size(), 1);
+        const auto matrix = payment_codes::qr_matrix(codes[0]);
+        QVERIFY(matrix);
+        // The code's height on the page: the extent of the dark pixels in a strip at
+        // the right edge, below the heading, where nothing else is drawn.
+        const QImage& image = pdf.pages[0].image;
+        const double px = 150 / 25.4;
+        const int from = int(pdf.line_box(0, "UPUTSTVO ZA PLAĆANJE").bottom() * px);
+        int top = image.height(), bottom = 0;
+        for (int y = from; y < image.height(); ++y)
+            for (int x = int(185 * px); x < int(196 * px); ++x)
+                if (qGray(image.pixel(x, y)) < 100) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        const double symbol_mm = (bottom - top + 1) / px;
+        QVERIFY2(symbol_mm / matrix->width >= 0.49, qPrintable(QString::number(symbol_mm / matrix->width)));
     }
 
     // A Chinese label takes no space after its full-width colon; an empty SWIFT prints no label.

@@ -25,7 +25,7 @@ void TestQtTranslations::standard_buttons_data()
     QTest::addColumn<QStringList>("texts"); // Yes, No, OK, Cancel
 
     QTest::newRow("de") << "en" << "de" << QStringList{"&Ja", "&Nein", "OK", "Abbrechen"};
-    QTest::newRow("sr after de") << "de" << "sr" << QStringList{"&Da", "&Ne", "U redu", "Otkazi"};
+    QTest::newRow("sr after de") << "de" << "sr" << QStringList{"&Da", "&Ne", "U redu", "Otkaži"};
     QTest::newRow("es") << "en" << "es" << QStringList{QString::fromUtf8("&Sí"), "&No", "Aceptar", "Cancelar"};
     QTest::newRow("zh") << "en" << "zh" << QStringList{QString::fromUtf8("是(&Y)"), QString::fromUtf8("否(&N)"),
                                                        QString::fromUtf8("确定"), QString::fromUtf8("取消")};
@@ -64,7 +64,7 @@ void TestQtTranslations::file_dialog_labels_data()
     QTest::addColumn<QStringList>("texts"); // look in, file name, type, save
 
     QTest::newRow("de") << "de" << QStringList{"Suchen in:", "Datei&name:", "Dateien des Typs:", "S&peichern"};
-    QTest::newRow("sr") << "sr" << QStringList{"Trazi u:", "&Naziv datoteke:", "Vrsta datoteka:", "&Sacuvaj"};
+    QTest::newRow("sr") << "sr" << QStringList{"Traži u:", "&Naziv datoteke:", "Vrsta datoteka:", "&Sačuvaj"};
 }
 
 void TestQtTranslations::file_dialog_labels()

@@ -11,7 +11,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation>Otkazi</translation>
+        <translation>Otkaži</translation>
     </message>
     <message>
         <source>&amp;Yes</source>
@@ -31,11 +31,11 @@
     </message>
     <message>
         <source>Save</source>
-        <translation>Sacuvaj</translation>
+        <translation>Sačuvaj</translation>
     </message>
     <message>
         <source>Save All</source>
-        <translation>Sacuvaj sve</translation>
+        <translation>Sačuvaj sve</translation>
     </message>
     <message>
         <source>Open</source>
@@ -63,7 +63,7 @@
     </message>
     <message>
         <source>Help</source>
-        <translation>Pomoc</translation>
+        <translation>Pomoć</translation>
     </message>
     <message>
         <source>Abort</source>
@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>Retry</source>
-        <translation>Pokusaj ponovo</translation>
+        <translation>Pokušaj ponovo</translation>
     </message>
     <message>
         <source>Ignore</source>
@@ -89,7 +89,7 @@
     <name>QMessageBox</name>
     <message>
         <source>Show Details...</source>
-        <translation>Prikazi detalje...</translation>
+        <translation>Prikaži detalje...</translation>
     </message>
     <message>
         <source>Hide Details...</source>
@@ -100,7 +100,7 @@
     <name>QFileDialog</name>
     <message>
         <source>Look in:</source>
-        <translation>Trazi u:</translation>
+        <translation>Traži u:</translation>
     </message>
     <message>
         <source>File &amp;name:</source>
@@ -116,7 +116,7 @@
     </message>
     <message>
         <source>&amp;Save</source>
-        <translation>&amp;Sacuvaj</translation>
+        <translation>&amp;Sačuvaj</translation>
     </message>
     <message>
         <source>&amp;Open</source>
@@ -132,11 +132,11 @@
     </message>
     <message>
         <source>Save As</source>
-        <translation>Sacuvaj kao</translation>
+        <translation>Sačuvaj kao</translation>
     </message>
     <message>
         <source>Find Directory</source>
-        <translation>Pronadji fasciklu</translation>
+        <translation>Pronađi fasciklu</translation>
     </message>
     <message>
         <source>Back</source>
@@ -148,7 +148,7 @@
     </message>
     <message>
         <source>Parent Directory</source>
-        <translation>Nadredjena fascikla</translation>
+        <translation>Nadređena fascikla</translation>
     </message>
     <message>
         <source>Go back</source>
@@ -160,7 +160,7 @@
     </message>
     <message>
         <source>Go to the parent directory</source>
-        <translation>Idi u nadredjenu fasciklu</translation>
+        <translation>Idi u nadređenu fasciklu</translation>
     </message>
     <message>
         <source>Create New Folder</source>
@@ -196,11 +196,11 @@
     </message>
     <message>
         <source>Sidebar</source>
-        <translation>Bocna traka</translation>
+        <translation>Bočna traka</translation>
     </message>
     <message>
         <source>List of places and bookmarks</source>
-        <translation>Lista mesta i obelezivaca</translation>
+        <translation>Lista mesta i obeleživača</translation>
     </message>
     <message>
         <source>Recent Places</source>
@@ -208,7 +208,7 @@
     </message>
     <message>
         <source>My Computer</source>
-        <translation>Moj racunar</translation>
+        <translation>Moj računar</translation>
     </message>
     <message>
         <source>Files</source>
@@ -240,7 +240,7 @@
     </message>
     <message>
         <source>Shortcut</source>
-        <translation>Precica</translation>
+        <translation>Prečica</translation>
     </message>
     <message>
         <source>Unknown</source>
@@ -256,7 +256,7 @@
     </message>
     <message>
         <source>Show &amp;hidden files</source>
-        <translation>Prikazi &amp;skrivene datoteke</translation>
+        <translation>Prikaži &amp;skrivene datoteke</translation>
     </message>
     <message>
         <source>&amp;Rename</source>
@@ -264,11 +264,11 @@
     </message>
     <message>
         <source>&amp;Delete</source>
-        <translation>&amp;Obrisi</translation>
+        <translation>&amp;Obriši</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation>Obrisi</translation>
+        <translation>Obriši</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -276,30 +276,30 @@
     </message>
     <message>
         <source>Are you sure you want to delete '%1'?</source>
-        <translation>Da li ste sigurni da zelite da obrisete '%1'?</translation>
+        <translation>Da li ste sigurni da želite da obrišete '%1'?</translation>
     </message>
     <message>
         <source>'%1' is write protected.
 Do you want to delete it anyway?</source>
-        <translation>'%1' je zasticena od upisa.
-Da li ipak zelite da je obrisete?</translation>
+        <translation>'%1' je zaštićena od upisa.
+Da li ipak želite da je obrišete?</translation>
     </message>
     <message>
         <source>Could not delete directory.</source>
-        <translation>Fascikla ne moze da se obrise.</translation>
+        <translation>Fascikla ne može da se obriše.</translation>
     </message>
     <message>
         <source>%1 already exists.
 Do you want to replace it?</source>
-        <translation>%1 vec postoji.
-Da li zelite da je zamenite?</translation>
+        <translation>%1 već postoji.
+Da li želite da je zamenite?</translation>
     </message>
     <message>
         <source>%1
 Directory not found.
 Please verify the correct directory name was given.</source>
         <translation>%1
-Fascikla nije pronadjena.
+Fascikla nije pronađena.
 Proverite da li je naziv fascikle ispravan.</translation>
     </message>
     <message>
@@ -307,7 +307,7 @@ Proverite da li je naziv fascikle ispravan.</translation>
 File not found.
 Please verify the correct file name was given.</source>
         <translation>%1
-Datoteka nije pronadjena.
+Datoteka nije pronađena.
 Proverite da li je naziv datoteke ispravan.</translation>
     </message>
 </context>
@@ -319,7 +319,7 @@ Proverite da li je naziv datoteke ispravan.</translation>
     </message>
     <message>
         <source>Size</source>
-        <translation>Velicina</translation>
+        <translation>Veličina</translation>
     </message>
     <message>
         <source>Type</source>
@@ -335,11 +335,11 @@ Proverite da li je naziv datoteke ispravan.</translation>
     </message>
     <message>
         <source>My Computer</source>
-        <translation>Moj racunar</translation>
+        <translation>Moj računar</translation>
     </message>
     <message>
         <source>Computer</source>
-        <translation>Racunar</translation>
+        <translation>Računar</translation>
     </message>
     <message>
         <source>Invalid filename</source>
@@ -347,7 +347,7 @@ Proverite da li je naziv datoteke ispravan.</translation>
     </message>
     <message>
         <source>&lt;b&gt;The name &quot;%1&quot; cannot be used.&lt;/b&gt;&lt;p&gt;Try using another name, with fewer characters or no punctuation marks.</source>
-        <translation>&lt;b&gt;Naziv &quot;%1&quot; ne moze da se koristi.&lt;/b&gt;&lt;p&gt;Pokusajte sa drugim nazivom, sa manje znakova ili bez znakova interpunkcije.</translation>
+        <translation>&lt;b&gt;Naziv &quot;%1&quot; ne može da se koristi.&lt;/b&gt;&lt;p&gt;Pokušajte sa drugim nazivom, sa manje znakova ili bez znakova interpunkcije.</translation>
     </message>
 </context>
 <context>
@@ -374,7 +374,7 @@ Proverite da li je naziv datoteke ispravan.</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation>Obrisi</translation>
+        <translation>Obriši</translation>
     </message>
     <message>
         <source>Select All</source>
@@ -405,7 +405,7 @@ Proverite da li je naziv datoteke ispravan.</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation>Obrisi</translation>
+        <translation>Obriši</translation>
     </message>
     <message>
         <source>Select All</source>
@@ -424,7 +424,7 @@ Proverite da li je naziv datoteke ispravan.</translation>
     </message>
     <message>
         <source>&amp;Step up</source>
-        <translation>&amp;Povecaj</translation>
+        <translation>&amp;Povećaj</translation>
     </message>
     <message>
         <source>Step &amp;down</source>

@@ -303,7 +303,9 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
 
 QStringList item_row_texts(const InvoiceLine& line, double total, const QString& currency, const QString& locale)
 {
-    auto percent = [](double value) { return QString::fromStdString(decimal::fixed_half_even(value, 1)) + '%'; };
+    auto percent = [&locale](double value) {
+        return format_percent_text(QString::fromStdString(decimal::fixed_half_even(value, 1)), locale);
+    };
     return {line.name,
             line.description,
             QString::number(line.quantity),

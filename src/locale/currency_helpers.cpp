@@ -283,3 +283,24 @@ QString format_number(long long value, const QString& locale)
 {
     return format_with_decimal_formatter(value, locale, QString::number(value));
 }
+
+QString format_percent_text(const QString& plain, const QString& locale)
+{
+    const QString fallback = plain + '%';
+    const auto known = _formatter_available() ? known_locale(locale) : std::nullopt;
+    if (!known) return fallback;
+    const int point = plain.indexOf('.');
+    const int places = point < 0 ? 0 : plain.size() - point - 1;
+    // The percent unit only adds the sign in the locale's place; it does not scale.
+    static QHash<QString, Formatter> cache;
+    const QString key = locale + '/' + QString::number(places);
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd())
+        it = cache.insert(key, NumberFormatter::withLocale(*known).unit(icu::NoUnit::percent()).precision(
+                                   icu::number::Precision::fixedFraction(places)));
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray digits = plain.toLatin1();
+    const auto formatted = (*it)->formatDecimal({digits.constData(), digits.size()}, status);
+    const QString text = to_qstring(formatted.toTempString(status));
+    return U_SUCCESS(status) ? text : fallback;
+}

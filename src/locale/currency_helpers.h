@@ -75,3 +75,8 @@ QString format_number(Int value, const QString& locale = {})
 {
     return format_number(static_cast<long long>(value), locale);
 }
+
+// A percentage given as plain decimal text ("19.0") as the locale writes one
+// ("19,0 %" for de_DE, with a no-break space; "19.0%" for en_US), with exactly
+// its decimals; the text and "%" without a locale or ICU.
+QString format_percent_text(const QString& plain, const QString& locale);

@@ -15,4 +15,13 @@ inline constexpr std::array<std::string_view, 5> languages{"en", "sr", "de", "es
 // The table of `lang`; an empty object for a language without one.
 const json::Value& table(std::string_view lang);
 
+// Texts the table of `lang` held in earlier versions and holds no more, by key,
+// each an array of texts (resources/locales/replaced/<code>.json). A locale
+// file still holding one of them was never changed by its user, and takes the
+// table's text instead; an empty object where no text was replaced.
+const json::Value& replaced(std::string_view lang);
+
+// Whether `text` is one of the replaced defaults of `key` in `lang`.
+bool is_replaced_default(std::string_view lang, const json::Value& key, const json::Value& text);
+
 } // namespace default_locales

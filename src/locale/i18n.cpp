@@ -41,26 +41,34 @@ Existing read_existing(const QString& path)
 }
 
 // The default table in its order, with every existing member laid over it:
-// existing values win in place, keys only the file has follow in its order.
-json::Document merge(const json::Value& defaults, const json::Value& existing)
+// existing values win in place, keys only the file has follow in its order. A
+// value still equal to a text the table held before is no user's choice and
+// gives way to the table's text.
+json::Document merge(std::string_view lang, const json::Value& defaults, const json::Value& existing)
 {
     json::Document merged(rapidjson::kObjectType);
     auto& alloc = merged.GetAllocator();
     merged.CopyFrom(defaults, alloc);
     for (const auto& m : existing.GetObject()) {
         const auto it = merged.FindMember(m.name);
-        if (it != merged.MemberEnd())
-            it->value.CopyFrom(m.value, alloc);
+        if (it != merged.MemberEnd()) {
+            if (!default_locales::is_replaced_default(lang, m.name, m.value))
+                it->value.CopyFrom(m.value, alloc);
+        }
         else
             merged.AddMember(json::Value(m.name, alloc), json::Value(m.value, alloc), alloc);
     }
     return merged;
 }
 
-bool lacks_a_default_key(const json::Value& defaults, const json::Value& existing)
+// A default key missing, or a default text of an earlier version still in place.
+bool out_of_date(std::string_view lang, const json::Value& defaults, const json::Value& existing)
 {
     for (const auto& m : defaults.GetObject())
         if (!existing.HasMember(m.name))
+            return true;
+    for (const auto& m : existing.GetObject())
+        if (default_locales::is_replaced_default(lang, m.name, m.value))
             return true;
     return false;
 }
@@ -99,7 +107,7 @@ void I18n::_ensure_default_files()
         Existing existing = read_existing(path);
 
         const bool empty = existing.doc.MemberCount() == 0;
-        if (existing.present && !empty && !lacks_a_default_key(defaults, existing.doc))
+        if (existing.present && !empty && !out_of_date(l, defaults, existing.doc))
             continue;
 
         if (existing.present && !existing.usable) {
@@ -117,7 +125,7 @@ void I18n::_ensure_default_files()
         // the disk: a crash loses nothing the next start cannot write again.
         atomic_file::Options options;
         options.sync = existing.present;
-        json::write_file(path, json::write(merge(defaults, existing.doc), 2), options);
+        json::write_file(path, json::write(merge(l, defaults, existing.doc), 2), options);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "page/invoice_page.h"
 
-#include "locale/currency_helpers.h"
 #include "pdf/pdf_layout.h"
 #include "page/proforma_classic.h"
 #include "page/proforma_universal.h"
@@ -20,7 +19,7 @@ Status build(const Invoice& invoice, const Party& seller, const QString& filenam
     if (invoice.format == QLatin1String("ProformaClassic"))
         return proforma_classic::build(invoice, seller, filename, tr);
     QByteArray bytes;
-    if (Status made = proforma_universal::render(invoice, seller, bytes, tr, locale_for_language(language)); !made)
+    if (Status made = proforma_universal::render(invoice, seller, bytes, tr, language); !made)
         return made;
     return proforma::write_pdf(filename, bytes);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The "Universal" proforma page: the classic page's blocks in the same order
-// and look, typeset for the document's language (its numbers, no word or
-// amount broken, typed line breaks kept, "page N of M" on every page of a long
-// invoice), and a page a customer can pay from: the tax per rate under the
+// and look, within the page's margins, typeset for the document's language (its
+// numbers, dates, address order and tax-rate names; no word or amount broken,
+// typed line breaks kept, "page N of M" on every page of a long invoice), and a
+// page a customer can pay from: the tax per rate under the
 // totals, then the payment instructions with a payment code when the currency
 // and the account allow one. Needs a QGuiApplication; GUI thread only.
 
@@ -15,9 +16,9 @@
 
 namespace proforma_universal {
 
-// `tr` gives the texts of the document's language, `locale` its number style
-// ("de_DE"; empty: plain "2308.50").
+// `tr` gives the texts of the document's `language` ("de"), which also sets its
+// numbers, dates and the order of an address without a known country.
 Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
-              const QString& locale);
+              const QString& language);
 
 } // namespace proforma_universal

@@ -72,17 +72,69 @@ std::vector<int> word_ends(const QString& text)
 
 } // namespace
 
-void tokenize(const std::vector<Run>& runs, bool keep_line_breaks, const Measure& measure, TextBlock& block)
-{
-    bool pending_space = false;
-    int pending_breaks = 0;
-    std::vector<Segment> segments;
-    QString word;
-    bool word_bold = false;
-    bool last_ideographic = false;
-    bool unspaced = false; // the word holds letters of an unspaced script
+namespace {
 
-    auto add_word = [&](const QString& text) {
+// Cuts runs into words, one character at a time; see tokenize.
+class Tokenizer {
+public:
+    Tokenizer(bool keep_line_breaks, const Measure& measure, TextBlock& block)
+        : keep_line_breaks(keep_line_breaks), measure(measure), block(block)
+    {
+    }
+
+    void run(const Run& run)
+    {
+        if (run.line_break) {
+            line_break();
+            return;
+        }
+        if (run.bold != word_bold)
+            flush();
+        word_bold = run.bold;
+        const QChar* chars = run.text.constData();
+        const int size = run.text.size();
+        for (int i = 0; i < size; ++i)
+            i += character(chars, i, size) - 1;
+    }
+
+    void finish()
+    {
+        flush();
+        block.trailing_breaks = pending_breaks;
+    }
+
+private:
+    // Takes the character at `i`; returns how many code units it used.
+    int character(const QChar* chars, int i, int size)
+    {
+        const QChar ch = chars[i];
+        if (keep_line_breaks && is_line_break(ch.unicode())) {
+            line_break();
+            return ch == '\r' && i + 1 < size && chars[i + 1] == '\n' ? 2 : 1; // "\r\n" is one break
+        }
+        if (is_space(ch.unicode())) {
+            flush();
+            pending_space = true;
+            last_ideographic = false;
+            return 1;
+        }
+        char32_t c = ch.unicode();
+        int width = 1;
+        if (ch.isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(ch, chars[i + 1]);
+            width = 2;
+        }
+        const bool ideographic = is_ideographic(c);
+        if (ideographic || (last_ideographic && !is_closing(c)))
+            flush();
+        word.append(chars + i, width);
+        unspaced = unspaced || is_unspaced_script(c);
+        last_ideographic = ideographic;
+        return width;
+    }
+
+    void add_word(const QString& text)
+    {
         Word w;
         w.first = int(block.pieces.size());
         w.space_before = pending_space && pending_breaks == 0 && !block.words.empty();
@@ -100,8 +152,10 @@ void tokenize(const std::vector<Run>& runs, bool keep_line_breaks, const Measure
         block.words.push_back(w);
         pending_space = false;
         pending_breaks = 0;
-    };
-    auto flush = [&]() {
+    }
+
+    void flush()
+    {
         if (word.isEmpty())
             return;
         if (unspaced) {
@@ -115,55 +169,36 @@ void tokenize(const std::vector<Run>& runs, bool keep_line_breaks, const Measure
         }
         word.clear();
         unspaced = false;
-    };
-    auto line_break = [&]() {
+    }
+
+    void line_break()
+    {
         flush();
         ++pending_breaks;
         pending_space = false;
         last_ideographic = false;
-    };
-
-    for (const Run& run : runs) {
-        if (run.line_break) {
-            line_break();
-            continue;
-        }
-        if (run.bold != word_bold)
-            flush();
-        word_bold = run.bold;
-        const QChar* chars = run.text.constData();
-        const int size = run.text.size();
-        for (int i = 0; i < size; ++i) {
-            const QChar ch = chars[i];
-            if (keep_line_breaks && is_line_break(ch.unicode())) {
-                if (ch == '\r' && i + 1 < size && chars[i + 1] == '\n')
-                    ++i;
-                line_break();
-                continue;
-            }
-            if (is_space(ch.unicode())) {
-                flush();
-                pending_space = true;
-                last_ideographic = false;
-                continue;
-            }
-            char32_t c = ch.unicode();
-            int width = 1;
-            if (ch.isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
-                c = QChar::surrogateToUcs4(ch, chars[i + 1]);
-                width = 2;
-            }
-            const bool ideographic = is_ideographic(c);
-            if (ideographic || (last_ideographic && !is_closing(c)))
-                flush();
-            word.append(chars + i, width);
-            unspaced = unspaced || is_unspaced_script(c);
-            last_ideographic = ideographic;
-            i += width - 1;
-        }
     }
-    flush();
-    block.trailing_breaks = pending_breaks;
+
+    const bool keep_line_breaks;
+    const Measure& measure;
+    TextBlock& block;
+    std::vector<Segment> segments;
+    QString word;
+    bool pending_space = false;
+    int pending_breaks = 0;
+    bool word_bold = false;
+    bool last_ideographic = false;
+    bool unspaced = false; // the word holds letters of an unspaced script
+};
+
+} // namespace
+
+void tokenize(const std::vector<Run>& runs, bool keep_line_breaks, const Measure& measure, TextBlock& block)
+{
+    Tokenizer tokenizer(keep_line_breaks, measure, block);
+    for (const Run& run : runs)
+        tokenizer.run(run);
+    tokenizer.finish();
 }
 
 bool single_line(const QString& text, bool bold, double width, const Measure& measure, TextBlock& block)
@@ -198,13 +233,23 @@ bool single_line(const QString& text, bool bold, double width, const Measure& me
 
 namespace {
 
+// Scripts whose words take a hyphen where a line breaks inside them.
+bool hyphenates(QChar c)
+{
+    const QChar::Script script = c.script();
+    return c.isLetter()
+           && (script == QChar::Script_Latin || script == QChar::Script_Cyrillic || script == QChar::Script_Greek);
+}
+
 // Splits a word wider than a line into words of one character each (a base
-// character with its marks, or a surrogate pair, counting as one).
+// character with its marks, or a surrogate pair, counting as one); a break
+// between two letters of a hyphenating script takes a hyphen.
 void split_wide_word(TextBlock& block, size_t index, const Measure& measure)
 {
     const Word wide = block.words[index];
     std::vector<Word> parts;
     std::vector<Piece> pieces;
+    QChar before;
     for (int p = wide.first; p < wide.first + wide.count; ++p) {
         const Piece& piece = block.pieces[size_t(p)];
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, piece.text);
@@ -217,10 +262,13 @@ void split_wide_word(TextBlock& block, size_t index, const Measure& measure)
             if (parts.empty()) {
                 part.space_before = wide.space_before;
                 part.breaks_before = wide.breaks_before;
+            } else {
+                part.hyphen_break = hyphenates(before) && hyphenates(piece.text.at(start));
             }
             Piece one{piece.text.mid(start, end - start), piece.face, 0};
             one.width = measure.width(one.text, one.face);
             part.width = one.width;
+            before = piece.text.at(end - 1);
             pieces.push_back(std::move(one));
             parts.push_back(part);
             start = end;
@@ -234,6 +282,36 @@ void split_wide_word(TextBlock& block, size_t index, const Measure& measure)
     block.words.insert(block.words.begin() + long(index), parts.begin(), parts.end());
 }
 
+double hyphen_width(const TextBlock& block, const Word& word, const Measure& measure)
+{
+    return measure.width(QStringLiteral("-"), block.pieces[size_t(word.first + word.count - 1)].face);
+}
+
+// Ends `word` with a hyphen: its pieces again at the end of the block, and one more.
+void add_hyphen(TextBlock& block, Word& word, const Measure& measure)
+{
+    const int first = int(block.pieces.size());
+    for (int p = word.first; p < word.first + word.count; ++p)
+        block.pieces.push_back(block.pieces[size_t(p)]);
+    Piece hyphen{QStringLiteral("-"), block.pieces.back().face, hyphen_width(block, word, measure)};
+    block.pieces.push_back(hyphen);
+    word.first = first;
+    word.count += 1;
+    word.width += hyphen.width;
+    word.hyphenated = true;
+}
+
+// Takes back the hyphens of an earlier breaking of the same block.
+void remove_hyphens(TextBlock& block)
+{
+    for (Word& word : block.words)
+        if (word.hyphenated) {
+            word.count -= 1;
+            word.width -= block.pieces[size_t(word.first + word.count)].width;
+            word.hyphenated = false;
+        }
+}
+
 } // namespace
 
 double space_after(const TextBlock& block, const Word& word, const Measure& measure)
@@ -243,27 +321,37 @@ double space_after(const TextBlock& block, const Word& word, const Measure& meas
 
 void break_lines(TextBlock& block, double width, const Measure& measure, bool split_words)
 {
+    remove_hyphens(block);
     block.lines.clear();
     LineText line;
+    auto end_line = [&](bool hyphen) {
+        if (hyphen && line.word_count > 0) {
+            Word& last = block.words[size_t(line.first_word + line.word_count - 1)];
+            const double before = last.width;
+            add_hyphen(block, last, measure);
+            line.width += last.width - before;
+        }
+        block.lines.push_back(line);
+        line = LineText{};
+    };
     for (size_t i = 0; i < block.words.size(); ++i) {
         if (split_words && block.words[i].width > width)
             split_wide_word(block, i, measure);
         const Word& word = block.words[i];
-        for (int k = 0; k < word.breaks_before; ++k) {
-            block.lines.push_back(line);
-            line = LineText{};
-        }
+        for (int k = 0; k < word.breaks_before; ++k)
+            end_line(false);
         const double space =
             (word.space_before && line.word_count > 0) ? space_after(block, block.words[i - 1], measure) : 0;
-        if (line.word_count > 0 && line.width + space + word.width > width + 1e-6) {
-            block.lines.push_back(line);
-            line = LineText{};
-        }
+        // Room for the hyphen that a break right after this piece of a word would need.
+        const bool inside = i + 1 < block.words.size() && block.words[i + 1].hyphen_break;
+        const double tail = inside ? hyphen_width(block, word, measure) : 0;
+        if (line.word_count > 0 && line.width + space + word.width + tail > width + 1e-6)
+            end_line(word.hyphen_break);
         if (line.word_count == 0) {
             line.first_word = int(i);
-            line.width = word.width;
+            line.width = block.words[i].width;
         } else {
-            line.width += space + word.width;
+            line.width += space + block.words[i].width;
         }
         ++line.word_count;
     }

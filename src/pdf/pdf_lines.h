@@ -41,6 +41,8 @@ struct Word {
     bool space_before = false; // a collapsed space stands before it
     int breaks_before = 0; // forced line breaks before it
     bool bold = false;
+    bool hyphen_break = false; // a piece of a split word: a break before it takes a hyphen
+    bool hyphenated = false; // its last piece is a hyphen that breaking added
 };
 
 struct LineText {
@@ -76,8 +78,9 @@ void tokenize(const std::vector<Run>& runs, bool keep_line_breaks, const Measure
 bool single_line(const QString& text, bool bold, double width, const Measure& measure, TextBlock& block);
 
 // Greedy line breaking at `width`. With `split_words` a word wider than a line
-// is cut between its characters (never inside a cluster of a base and its marks);
-// without, it stands alone on a line that it overfills.
+// is cut between its characters (never inside a cluster of a base and its marks),
+// a line ending inside a Latin, Cyrillic or Greek word with a hyphen; without,
+// it stands alone on a line that it overfills.
 void break_lines(TextBlock& block, double width, const Measure& measure, bool split_words = true);
 
 // The width of the widest word, and of the whole text set on one line (forced

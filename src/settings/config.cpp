@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <filesystem>
 #include <memory>
@@ -89,6 +90,25 @@ Status copy_keeping_times(const QString& from, const QString& to)
 
 std::string path_text(const QString& path) { return path.toStdString(); }
 
+// The desktop's language when the program speaks it ("de" for de_AT), else English.
+// Read from the environment where the desktop sets it (afresh, for each start of
+// the store), else from the system's locale (Windows).
+std::string desktop_language()
+{
+    QString name; // "de_DE.UTF-8", "sr_RS@latin", "zh_CN", "C"
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (name.isEmpty())
+            name = qEnvironmentVariable(variable);
+    if (name.isEmpty())
+        name = QLocale::system().name();
+    name = name.section('.', 0, 0).section('@', 0, 0);
+    const QString code = name.section('_', 0, 0);
+    for (const char* known : {"en", "sr", "de", "es", "zh"})
+        if (code == QLatin1String(known))
+            return known;
+    return "en";
+}
+
 } // namespace
 
 Config::Config()
@@ -98,6 +118,8 @@ Config::Config()
     atomic_file::remove_stale_temporaries(config_file);
     atomic_file::remove_stale_temporaries(config_file + ".backup");
     default_config.Parse(kDefaultConfig);
+    // A first start speaks the desktop's language; a stored one always wins.
+    default_config["language"].SetString(desktop_language(), default_config.GetAllocator());
     config = load_config();
 }
 
@@ -254,7 +276,10 @@ Status Config::set_block(std::string_view key, const json::Value& value)
     return save_config();
 }
 
-QString Config::language() const { return get_qstring("language", "en"); }
+QString Config::language() const
+{
+    return get_qstring("language", json::view(default_config["language"]));
+}
 QString Config::currency() const { return get_qstring("currency", "USD"); }
 QString Config::invoice_format() const { return get_qstring("invoice_format", "Universal"); }
 

@@ -26,7 +26,8 @@ public:
     [[nodiscard]] Status set(std::string_view key, std::string_view text);
 
     // The three settings the tabs read, each with its default written once:
-    // language "en", currency "USD", invoice format "Universal".
+    // language the desktop's when it is one of the five ("en" otherwise),
+    // currency "USD", invoice format "Universal".
     QString language() const;
     QString currency() const;
     QString invoice_format() const;

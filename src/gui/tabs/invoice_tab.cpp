@@ -407,9 +407,9 @@ void InvoiceTab::save_current_invoice()
 void InvoiceTab::show_restore_notice()
 {
     shown_once = true;
-    if (restore_notice.isEmpty())
+    if (!restore_notice)
         return;
-    const QString notice = std::exchange(restore_notice, QString());
+    const QString notice = std::exchange(restore_notice, nullptr)();
     MessageBox::warning(this, tr("Warning"), notice);
 }
 
@@ -423,7 +423,7 @@ void InvoiceTab::load_current_invoice()
         print_line("Error loading current invoice: " + error);
         QString kept;
         if (current_invoice.keep_aside("unreadable", &kept)) {
-            restore_notice = fill(tr("warn.current_invoice_unreadable"), {kept});
+            restore_notice = [this, kept] { return fill(tr("warn.current_invoice_unreadable"), {kept}); };
             if (shown_once)
                 show_restore_notice();
         }
@@ -437,7 +437,9 @@ void InvoiceTab::load_current_invoice()
         // The file is kept as it was before the next write replaces it.
         QString kept;
         if (current_invoice.keep_aside("changed", &kept)) {
-            restore_notice = fill(tr("warn.current_invoice_changed"), {kept}) + "\n\n" + stored.changes.join('\n');
+            restore_notice = [this, kept, changes = stored.changes] {
+                return fill(tr("warn.current_invoice_changed"), {kept}) + "\n\n" + changes.join('\n');
+            };
             log_warning("The invoice in progress was read with changes; kept in " + kept);
         }
     }

@@ -171,7 +171,9 @@ private:
     ClientDirectory clients;
     ProductCatalogue products;
     std::vector<InvoiceLine> invoice_lines;
-    QString restore_notice; // not yet shown
+    // The notice not yet shown: its text is made when it shows, in the language of
+    // that moment (the tab is built before the stored language is applied).
+    std::function<QString()> restore_notice;
     bool shown_once = false; // the window is up: notices show at once
     TextListModel* client_model = nullptr;
     std::function<Status()> clear_master_data;
