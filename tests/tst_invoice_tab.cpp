@@ -579,11 +579,15 @@ private slots:
         const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.unreadable-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(read_bytes(env.work_file(kept[0])), QByteArray("{ damaged"));
+        // The tab is built before the stored language is applied: the notice
+        // speaks the language of the moment it shows.
+        QVERIFY(set_language("de"));
         tab.show_restore_notice();
+        QCOMPARE_BOXES(warning_box("Warnung", "Die Rechnung in Bearbeitung konnte nicht gelesen werden. "
+                                              "Die Datei wurde als " + kept[0] + " aufbewahrt."));
+        QVERIFY(set_language("en"));
         queue_item(0, 1, 0, 0);
         tab.add_item_btn->click(); // replaces the file without a second copy
-        QCOMPARE_BOXES(warning_box("Warning", "The invoice in progress could not be read. The file is kept as " +
-                                                  kept[0] + "."));
         QCOMPARE(QDir(env.work()).entryList({"current_invoice.json.*"}, QDir::Files), kept);
         QCOMPARE(read_json(env.work_file("current_invoice.json"))["items"].Size(), 1u);
     }

@@ -271,7 +271,10 @@ private slots:
         Party seller = seller_with("RS35105008123123123173");
         seller.city = "Novi Sad";
         seller.zip_code = "21000";
-        const Pdf pdf = printed(invoice, seller, language);
+        const QString keep = qEnvironmentVariable("TILLORY_KEEP_PAGES");
+        const Pdf pdf = printed(invoice, seller, language, keep.isEmpty() ? 0 : 150);
+        if (!keep.isEmpty())
+            pdf.pages[0].image.save(keep + "/country_" + QTest::currentDataTag() + ".png");
         QString text = pdf.all_text();
         text.replace(QChar(0x00A0), ' ');
         for (const QString& e : expected)

@@ -139,6 +139,8 @@ void InvoiceTab::build_ui()
     refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
     row->addStretch();
     outer->addLayout(row);
+    for (QGroupBox* box : {header_group, client_group, items_group, totals_group, notes_group, legal_group})
+        widget_style::apply_group_box(box);
 }
 
 // Every text of the tab in the interface language, and the dates in its short

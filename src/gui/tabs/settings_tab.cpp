@@ -56,6 +56,8 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent), config(::config())
     layout->addWidget(system_group);
     build_company_group();
     layout->addWidget(company_group);
+    for (QGroupBox* box : {system_group, company_group})
+        widget_style::apply_group_box(box);
 
     save_btn = new QPushButton(this);
     widget_style::apply(save_btn, widget_style::Button::SaveSettings);

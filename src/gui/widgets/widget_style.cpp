@@ -1,9 +1,13 @@
 #include "gui/widgets/widget_style.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -34,6 +38,23 @@ QString action_button_sheet(const char* colour, const char* hover, const char* f
                    " QPushButton:hover { background-color: %2; }")
         .arg(colour, hover, font);
 }
+
+// The application's style, with a group box's title as wide as its text.
+class GroupTitleStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control == CC_GroupBox && part == SC_GroupBoxLabel)
+            if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
+                const int needed = option->fontMetrics.horizontalAdvance(box->text) + 2;
+                if (rect.width() < needed)
+                    rect.setWidth(needed);
+            }
+        return rect;
+    }
+};
 
 const char* record_table_sheet = "QTableWidget { gridline-color: #d0d0d0; background-color: white;"
                                  " alternate-background-color: #f5f5f5; }"
@@ -87,6 +108,18 @@ void apply_legal_clauses_edit(QWidget* edit) { edit->setStyleSheet("font-size: 1
 void apply_header_label(QLabel* label, int font_px)
 {
     label->setStyleSheet(QString("font-weight: bold; font-size: %1px;").arg(font_px));
+}
+
+void apply_group_box(QGroupBox* box)
+{
+    // One for the process, owned by the application; a widget's own style is not
+    // passed on to its children, which keep the application's.
+    static GroupTitleStyle* style = [] {
+        auto* made = new GroupTitleStyle;
+        made->setParent(qApp);
+        return made;
+    }();
+    box->setStyle(style);
 }
 
 void apply_long_list(QComboBox* combo)

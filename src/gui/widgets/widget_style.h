@@ -5,6 +5,7 @@
 // measured slower at start.
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -44,5 +45,8 @@ void apply_legal_clauses_edit(QWidget* edit);
 void apply_long_list(QComboBox* combo);
 // The bold label at the left of a record table's header row, in pixels.
 void apply_header_label(QLabel* label, int font_px);
+// A group box whose title is drawn whole: the Fusion style sizes the title from
+// its ink box, a few pixels short of the text's advance, and clips its last letter.
+void apply_group_box(QGroupBox* box);
 
 } // namespace widget_style
