@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -525,6 +526,23 @@ private slots:
         for (const QString& text : page)
             QVERIFY2(printed.contains(text), qPrintable(text + " in " + printed));
         ui().take_boxes(); // the success boxes, and a notice for hand-edited lines
+    }
+
+    // Rates and percentages as the interface language writes numbers.
+    void rates_in_the_language()
+    {
+        TestEnv env;
+        write_sources(env);
+        env.write_config(R"({"language": "de"})");
+        QVERIFY(set_language("de"));
+        InvoiceTab tab;
+        queue_item(0, 1, 0, 7.7);
+        tab.add_item_btn->click();
+        auto* form = tab.totals_group->findChild<QFormLayout*>();
+        QVERIFY(form);
+        QCOMPARE(qobject_cast<QLabel*>(form->labelForField(tab.tax_label))->text(), QString("Steuer (7,7%):"));
+        QCOMPARE(cell(tab, 0, 5), QString::fromUtf8("7,7\u00A0%"));
+        QVERIFY(set_language("en"));
     }
 
     // Lines restored from a hand-edited file meet the item dialog's limits; the

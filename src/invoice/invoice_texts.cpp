@@ -1,6 +1,9 @@
 #include "invoice/invoice_texts.h"
 
+#include "locale/currency_helpers.h"
+#include "locale/i18n.h"
 #include "locale/simple_translator.h"
+#include "core/decimal.h"
 
 namespace invoice_texts {
 
@@ -26,8 +29,12 @@ QString tax_row_label(std::optional<double> common_rate)
         return tr("Tax:");
     if (*common_rate == 8.0)
         return tr("Tax (8%):");
-    QString label = tr("invoice.tax_rate");
-    return label.replace(label.indexOf(QLatin1String("{}")), 2, QString::number(*common_rate));
+    // The rate as the interface language writes a number: 7,7 in German.
+    QString rate = QString::fromStdString(decimal::fixed_half_even(*common_rate, 2));
+    while (rate.contains('.') && (rate.endsWith('0') || rate.endsWith('.')))
+        rate.chop(1);
+    const QString language = QString::fromStdString(i18n().current_lang());
+    return fill(tr("invoice.tax_rate"), {format_decimal_text(rate, locale_for_language(language))});
 }
 
 } // namespace invoice_texts

@@ -21,7 +21,8 @@ Box cleared_all();
 Box clear_all_failed(const QString& reason);
 
 // The label of the totals' tax row for the rate all lines share ("Tax (8%):",
-// "Tax (20%):"), or the plain tax label when the rates differ (no rate).
+// "Tax (20%):", "Steuer (7,7%):"), or the plain tax label when the rates differ
+// (no rate).
 QString tax_row_label(std::optional<double> common_rate);
 
 } // namespace invoice_texts
