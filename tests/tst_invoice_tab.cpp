@@ -581,8 +581,8 @@ private slots:
                        information_box("Success", "PDF invoice saved as " + path),
                        information_box("Success", "Invoice saved as invoice_draft.json"));
         const QString printed = packed_text(path);
-        // The price wraps in its narrow column.
-        QVERIFY2(printed.contains("999999.99") && printed.contains("A2100.0%0.0%0.00USD"), qPrintable(printed));
+        // The price stays with its currency, set smaller in its narrow column.
+        QVERIFY2(printed.contains("A2999999.99USD100.0%0.0%0.00USD"), qPrintable(printed));
         QVERIFY(!printed.contains("inf") && !printed.contains("nan"));
         const json::Document saved = read_json(env.work_file("invoice_draft.json"));
         QCOMPARE(saved["total"].GetDouble(), 0.0);

@@ -125,8 +125,8 @@ void TestProformaClassic::item_rows_and_totals_data()
                                 << "Pen 1 100.00 EUR 0.0% 8.0% 108.00 EUR"
                                 << QStringList{"Subtotal: 100.00 EUR", "VAT: 8.00 EUR", "Total 108.00 EUR"};
     QTest::newRow("yen") << QByteArray(R"([{"name": "Tea", "quantity": 1, "price": 1500, "tax": 0}])") << "JPY"
-                         << "Tea 1 0.0% 0.0% 1500.00 JPY" // the price wraps inside its 20 mm
-                         << QStringList{"1500.00", "JPY", "Subtotal: 1500.00 JPY", "VAT: 0.00 JPY", "Total 1500.00 JPY"};
+                         << "Tea 1 1500.00 JPY 0.0% 0.0% 1500.00 JPY" // kept whole, set smaller in its 20 mm
+                         << QStringList{"Subtotal: 1500.00 JPY", "VAT: 0.00 JPY", "Total 1500.00 JPY"};
     QTest::newRow("ties to even") << QByteArray(R"([{"name": "A", "quantity": 1, "price": 2.675, "tax": 0},
         {"name": "B", "quantity": 1, "price": 0.125, "discount": 12.25, "tax": 0}])")
                                   << "EUR" << "A 1 2.67 EUR 0.0% 0.0% 2.67 EUR"

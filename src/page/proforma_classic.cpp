@@ -76,15 +76,21 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
 
     // Item table, centred on the page: 195 mm reach 7.5 mm into each side margin.
     pdf::Table table = item_table(tr, pdf::Wrap::Anywhere, invoice.lines.size());
+    // A number and its currency stay on one line, set smaller where the column is narrow.
+    auto number = [](const QString& text) {
+        pdf::Cell c = cell(text, 9, false, pdf::Align::Right);
+        c.wrap = pdf::Wrap::None;
+        return c;
+    };
     for (size_t i = 0; i < invoice.lines.size(); ++i) {
         const InvoiceLine& line = invoice.lines[i];
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
                               cell(line.description, 9, false, pdf::Align::Left),
-                              cell(QString::number(line.quantity), 9, false, pdf::Align::Right),
-                              cell(fixed(line.price, 2) + ' ' + currency, 9, false, pdf::Align::Right),
-                              cell(percent(line.discount), 9, false, pdf::Align::Right),
-                              cell(percent(line.tax), 9, false, pdf::Align::Right),
-                              cell(amount(money.lines[i].total), 9, false, pdf::Align::Right)});
+                              number(QString::number(line.quantity)),
+                              number(fixed(line.price, 2) + ' ' + currency),
+                              number(percent(line.discount)),
+                              number(percent(line.tax)),
+                              number(amount(money.lines[i].total))});
     }
     doc.table(table);
     doc.gap(6);
