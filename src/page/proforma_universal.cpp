@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -205,16 +206,23 @@ void details_and_buyer(const Sheet& s)
     };
     const double details_labels = label_column(details);
     const double party_labels = label_column(party);
+    // The details as wide as their longest value needs (a long invoice number),
+    // 85 mm at least and 110 at most, then a gap of 3 mm before the buyer.
+    double values = 0;
+    for (const auto& entry : details)
+        values = std::max(values, s.doc.text_width(entry.second, 10) + 0.5);
+    const double details_width = std::clamp(details_labels + values + 3, 85.0, 110.0);
     pdf::Table block;
-    block.columns = {details_labels, 85 - details_labels, party_labels, 95 - party_labels};
+    block.columns = {details_labels, details_width - details_labels - 3, 3, party_labels,
+        180 - details_width - party_labels};
     block.pad_side = 0;
     const std::pair<QString, QString> none;
     for (size_t i = 0; i < std::max(details.size(), party.size()); ++i) {
         const auto& [detail_label, detail] = i < details.size() ? details[i] : none;
         const auto& [party_label, party_value] = i < party.size() ? party[i] : none;
         std::vector<pdf::Cell> row{cell(detail_label, 10, true, pdf::Align::Left),
-            cell(detail, 10, false, pdf::Align::Left), cell(party_label, 10, true, pdf::Align::Left),
-            cell(party_value, 10, false, pdf::Align::Left)};
+            cell(detail, 10, false, pdf::Align::Left), cell({}, 10, false, pdf::Align::Left),
+            cell(party_label, 10, true, pdf::Align::Left), cell(party_value, 10, false, pdf::Align::Left)};
         row[1].wrap = pdf::Wrap::None; // an invoice number or a date is never split
         for (pdf::Cell& c : row)
             c.pad_top = c.pad_bottom = 1;
