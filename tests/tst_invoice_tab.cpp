@@ -155,8 +155,9 @@ private slots:
         QTest::addColumn<double>("file_total");
         QTest::addColumn<double>("memory_total");
         QTest::addColumn<QString>("total_cell");
-        QTest::newRow("3 × 10, 10 %, 8 %") << 0 << 10.0 << 8.0 << 3 << "29.16" << 29.16 << 29.16 << "$29.16";
-        QTest::newRow("0.25 at 50 %") << 1 << 50.0 << 0.0 << 1 << "0.12" << 0.12 << 0.125 << "$0.13";
+        // The dialog shows the line it adds, as the table shows it.
+        QTest::newRow("3 × 10, 10 %, 8 %") << 0 << 10.0 << 8.0 << 3 << "$29.16" << 29.16 << 29.16 << "$29.16";
+        QTest::newRow("0.25 at 50 %") << 1 << 50.0 << 0.0 << 1 << "$0.13" << 0.13 << 0.13 << "$0.13";
     }
     void add_item()
     {
@@ -262,12 +263,14 @@ private slots:
         QCOMPARE(tab.notes_edit->toPlainText(), QString("n"));
         QCOMPARE(tab.add_item_btn->text(), QString("Add Item"));
 
-        // A currency change: the totals at once, the cells at the next redraw.
+        // Settings' currency is the default of new invoices: one with lines keeps its own.
+        QCOMPARE(tab.currency_label->text(), QString("USD"));
         tab.set_currency("EUR");
-        QCOMPARE(tab.total_label->text(), QString("€129.60"));
-        QCOMPARE(cell(tab, 1, 3), QString("$100.00"));
+        QCOMPARE(tab.total_label->text(), QString("$129.60"));
         tab.update_items_table();
-        QCOMPARE(cell(tab, 1, 3), QString("€100.00"));
+        QCOMPARE(cell(tab, 1, 3), QString("$100.00"));
+        QCOMPARE(tab.currency_label->text(), QString("USD"));
+        QCOMPARE(tab.invoice().currency, QString("USD"));
     }
 
     void empty_items_restore_nothing()
@@ -464,7 +467,7 @@ private slots:
         QTest::addColumn<QByteArray>("lines"); // the items of current_invoice.json
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("screen_total");
-        QTest::addColumn<double>("saved_total"); // unrounded, as records keep it
+        QTest::addColumn<double>("saved_total"); // the printed figure
         QTest::addColumn<QStringList>("page"); // texts on the page, white space removed
         QTest::newRow("plain") << QByteArray(R"([{"name": "A", "description": "", "quantity": 2, "price": 10.0,)"
                                              R"("discount": 0.0, "tax": 8.0, "total": 21.6}, {"name": "B",)"
@@ -474,8 +477,8 @@ private slots:
                                << QStringList{"21.60USD", "108.00USD", "Subtotal:110.00USD", "VAT:19.60USD",
                                               "Total129.60USD"};
         QTest::newRow("fractional quantity") << QByteArray(R"([{"name": "A", "quantity": 2.5, "price": 10, "tax": 0}])")
-                                             << "USD" << "$20.00" << 20.0
-                                             << QStringList{"A210.00USD0.0%0.0%20.00USD", "Total20.00USD"};
+                                             << "USD" << "$25.00" << 25.0
+                                             << QStringList{"A2.510.00USD0.0%0.0%25.00USD", "Total25.00USD"};
         QTest::newRow("prices as texts")
             << QByteArray(R"([{"name": "A", "quantity": 1, "price": "12,50", "tax": 0},)"
                           R"({"name": "B", "quantity": 1, "price": "1.234,56", "tax": 0},)"
@@ -487,14 +490,14 @@ private slots:
             << QByteArray(R"([{"name": "A", "quantity": 3, "price": 10, "discount": 100, "tax": 20}])") << "USD"
             << "$0.00" << 0.0 << QStringList{"100.0%20.0%0.00USD", "Total0.00USD"};
         QTest::newRow("large amounts") << QByteArray(R"([{"name": "A", "quantity": 9999, "price": 999999.99, "tax": 8}])")
-                                       << "USD" << "$10,798,919,892.01" << 10798919892.0108
+                                       << "USD" << "$10,798,919,892.01" << 10798919892.01
                                        << QStringList{"9998999900.01", "799919992.00", "10798919892.01"};
         // Summed unrounded, this invoice printed a total of 573.58.
         QTest::newRow("lines at two rates")
             << QByteArray(R"([{"name": "A", "quantity": 4, "price": 35.76, "tax": 10},)"
                           R"({"name": "B", "quantity": 8, "price": 37.73, "tax": 20},)"
                           R"({"name": "C", "quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])")
-            << "EUR" << "€573.57" << 573.5763
+            << "EUR" << "€573.57" << 573.57
             << QStringList{"157.34EUR", "362.21EUR", "54.02EUR", "Subtotal:493.99EUR", "VAT:79.58EUR",
                            "Total573.57EUR"};
     }
@@ -507,9 +510,9 @@ private slots:
         QFETCH(QStringList, page);
         TestEnv env;
         write_sources(env);
-        write_bytes(env.work_file("current_invoice.json"), R"({"items": )" + lines + R"(, "invoice_number": "M-1"})");
+        write_bytes(env.work_file("current_invoice.json"),
+                    R"({"items": )" + lines + R"(, "invoice_number": "M-1", "currency": ")" + currency.toUtf8() + R"("})");
         InvoiceTab tab;
-        tab.set_currency(currency);
         tab.set_invoice_format("ProformaClassic"); // the Universal page is read back in its own tests
         QCOMPARE(tab.total_label->text(), screen_total);
 
@@ -539,11 +542,11 @@ private slots:
         write_bytes(env.work_file("current_invoice.json"), stored);
         InvoiceTab tab;
         QCOMPARE(tab.lines().size(), size_t(2));
-        QCOMPARE(tab.lines()[0].quantity, 2LL);
+        QCOMPARE(tab.lines()[0].quantity, 2.5);
         QCOMPARE(tab.lines()[0].price, 999999.99);
         QCOMPARE(tab.lines()[0].discount, 100.0);
         QCOMPARE(tab.lines()[0].tax, 0.0);
-        QCOMPARE(tab.lines()[1].quantity, 1LL);
+        QCOMPARE(tab.lines()[1].quantity, 1.0);
         QCOMPARE(tab.lines()[1].price, 0.0);
         QCOMPARE(tab.total_label->text(), QString("$0.00"));
         const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.changed-*"}, QDir::Files);
@@ -564,7 +567,7 @@ private slots:
                        information_box("Success", "Invoice saved as invoice_draft.json"));
         const QString printed = packed_text(path);
         // The price wraps in its narrow column.
-        QVERIFY2(printed.contains("999999.99") && printed.contains("A2100.0%0.0%0.00USD"), qPrintable(printed));
+        QVERIFY2(printed.contains("999999.99") && printed.contains("A2.5100.0%0.0%0.00USD"), qPrintable(printed));
         QVERIFY(!printed.contains("inf") && !printed.contains("nan"));
         const json::Document saved = read_json(env.work_file("invoice_draft.json"));
         QCOMPARE(saved["total"].GetDouble(), 0.0);
@@ -733,7 +736,7 @@ private slots:
         QCOMPARE(tab.invoice_number->text(), QString("2026-001"));
         QCOMPARE(tab.invoice_date->date(), QDate(2026, 3, 1));
         QCOMPARE(tab.lines().size(), size_t(1));
-        QCOMPARE(tab.lines()[0].quantity, 1LL);
+        QCOMPARE(tab.lines()[0].quantity, 1.0);
         QCOMPARE(tab.total_label->text(), QString("$10.80"));
         QCOMPARE(read_json(env.work_file("current_invoice.json"))["invoice_number"].GetString(), "2026-001");
 
@@ -751,7 +754,7 @@ private slots:
         QCOMPARE(tab.invoice_date->date(), today);
         QCOMPARE(tab.transaction_date->date(), today);
         QCOMPARE(tab.due_date->date(), today.addDays(30));
-        QCOMPARE(tab.lines()[0].quantity, 2LL);
+        QCOMPARE(tab.lines()[0].quantity, 2.0);
         QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_2026-001.json"),
                        question_box("Confirm Clear", "Are you sure you want to clear the invoice?"),
                        information_box("Success", "Invoice saved as invoice_2026-002.json"),

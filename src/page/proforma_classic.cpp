@@ -80,7 +80,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
         const InvoiceLine& line = invoice.lines[i];
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
                               cell(line.description, 9, false, pdf::Align::Left),
-                              cell(QString::number(line.quantity), 9, false, pdf::Align::Right),
+                              cell(quantity_text(line.quantity), 9, false, pdf::Align::Right),
                               cell(fixed(line.price, 2) + ' ' + currency, 9, false, pdf::Align::Right),
                               cell(percent(line.discount), 9, false, pdf::Align::Right),
                               cell(percent(line.tax), 9, false, pdf::Align::Right),

@@ -2,6 +2,7 @@
 
 #include "locale/currency_helpers.h"
 #include "core/decimal.h"
+#include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/payment_codes.h"
 #include "pdf/pdf_layout.h"
@@ -35,7 +36,7 @@ struct Numbers {
         return decimal(value, decimals) + ' ' + currency;
     }
     QString percent(double value) const { return decimal(value, 1) + '%'; }
-    QString quantity(long long value) const { return format_decimal_text(QString::number(value), locale); }
+    QString quantity(double value) const { return format_decimal_text(quantity_text(value), locale); }
 };
 
 pdf::Cell header_cell(const QString& text, pdf::Align align)
