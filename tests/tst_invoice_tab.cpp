@@ -193,6 +193,40 @@ private slots:
         QCOMPARE_BOXES();
     }
 
+    // The dialog's number boxes write and read the interface language's decimal
+    // mark, as the table beside them does, and take either as typed.
+    void dialog_numbers_in_the_language_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed"); // into the quantity box
+        QTest::addColumn<QStringList>("shown"); // quantity, price, discount, tax, total
+        QTest::newRow("German, comma typed") << "de_DE" << "1,5"
+                                             << QStringList{"1,5", "4,50", "12,5", "8,0", "6,38\u00A0€"};
+        QTest::newRow("German, point typed") << "de_DE" << "1.5"
+                                             << QStringList{"1,5", "4,50", "12,5", "8,0", "6,38\u00A0€"};
+        QTest::newRow("English, comma typed") << "en_US" << "1,5" << QStringList{"1.5", "4.50", "12.5", "8.0", "€6.38"};
+        QTest::newRow("whole quantity") << "en_US" << "2" << QStringList{"2", "4.50", "12.5", "8.0", "€8.51"};
+    }
+    void dialog_numbers_in_the_language()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        TestEnv env;
+        write_sources(env);
+        const InvoiceTab tab;
+        InvoiceItemDialog dialog(nullptr, &tab.pricelist_data(), "EUR", locale);
+        dialog.price_spin->setValue(4.5);
+        dialog.discount_spin->setValue(12.5);
+        dialog.quantity_spin->selectAll();
+        QTest::keyClicks(dialog.quantity_spin, typed);
+        dialog.quantity_spin->interpretText();
+        // 1.5 × 4.50 = 6.75 less 12.5 % = 5.90625 → 5.91, tax 0.47: 6.38; 2 × 4.50: 7.875 → 7.88, tax 0.63: 8.51.
+        QCOMPARE((QStringList{dialog.quantity_spin->text(), dialog.price_spin->text(), dialog.discount_spin->text(),
+                              dialog.tax_spin->text(), dialog.total_label->text()}),
+                 shown);
+    }
+
     // Two records of one name: the first one's price and description, whichever is chosen.
     void first_record_of_a_name_wins()
     {
