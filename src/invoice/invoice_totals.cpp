@@ -3,10 +3,6 @@
 #include "core/decimal.h"
 #include "core/minor_units.h"
 
-#include <QSet>
-
-#include <algorithm>
-
 #include <climits>
 #include <cmath>
 #include <map>
