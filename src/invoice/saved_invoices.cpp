@@ -37,7 +37,10 @@ public:
     bool Key(const char* s, rapidjson::SizeType n, bool)
     {
         if (depth == 3 && in_items) {
-            item_key.assign(s, n);
+            // Only the numbers the money is worked out from are kept.
+            const std::string_view key(s, n);
+            const bool money = key == "quantity" || key == "price" || key == "discount" || key == "tax";
+            item_key.assign(money ? key : std::string_view());
             return true;
         }
         if (depth != 1)
