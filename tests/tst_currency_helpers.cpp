@@ -51,21 +51,16 @@ private slots:
         QTest::addColumn<QString>("currency");
         QTest::addColumn<bool>("icu");
         QTest::addColumn<int>("units");
-        // ICU's CLDR answer wins, also where it differs from the fallback sets.
-        QTest::newRow("icu USD") << "USD" << true << 2;
-        QTest::newRow("icu JPY") << "JPY" << true << 0;
-        QTest::newRow("icu RSD") << "RSD" << true << 0;
-        QTest::newRow("icu KWD") << "KWD" << true << 3;
-        QTest::newRow("icu HUF") << "HUF" << true << 2;
-        QTest::newRow("icu IQD") << "IQD" << true << 0;
-        QTest::newRow("icu unlisted") << "ZZZ" << true << 2;
-        for (const char* code : {"CLP", "HUF", "ISK", "JPY", "KRW"})
-            QTest::addRow("fallback %s", code) << code << false << 0;
-        for (const char* code : {"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"})
-            QTest::addRow("fallback %s", code) << code << false << 3;
-        QTest::newRow("fallback USD") << "USD" << false << 2;
-        QTest::newRow("fallback RSD") << "RSD" << false << 2;
-        QTest::newRow("fallback lower case") << "jpy" << false << 2;
+        // One table, ISO 4217's, with ICU or without: the screen rounds to what the
+        // invoice adds up (RSD with paras, though CLDR shows dinars whole).
+        const struct {
+            const char* code;
+            int units;
+        } table[] = {{"USD", 2}, {"RSD", 2}, {"HUF", 2}, {"JPY", 0}, {"CLP", 0}, {"ISK", 0}, {"KRW", 0},
+                     {"KWD", 3}, {"IQD", 3}, {"BHD", 3}, {"ZZZ", 2}, {"jpy", 2}};
+        for (const auto& row : table)
+            for (const bool icu : {true, false})
+                QTest::addRow("%s %s", row.code, icu ? "icu" : "fallback") << row.code << icu << row.units;
     }
     void minor_units()
     {
@@ -134,7 +129,7 @@ private slots:
             {"USD", {"$1,234.50", "1.234,50~$", "US$1,234.50", "1.234,50~US$", "1234,50~US$"}},
             {"EUR", {"€1,234.50", "1.234,50~€", "€1,234.50", "1.234,50~€", "1234,50~€"}},
             {"JPY", {"¥1,235", "1.235~¥", "JP¥1,235", "1.235~¥", "1235~JPY"}},
-            {"RSD", {"RSD~1,235", "1.235~RSD", "RSD~1,235", "1.235~RSD", "1235~RSD"}},
+            {"RSD", {"RSD~1,234.50", "1.234,50~RSD", "RSD~1,234.50", "1.234,50~RSD", "1234,50~RSD"}},
             {"CNY", {"CN¥1,234.50", "1.234,50~CN¥", "¥1,234.50", "1.234,50~CN¥", "1234,50~CNY"}},
             {"KWD", {"KWD~1,234.500", "1.234,500~KWD", "KWD~1,234.500", "1.234,500~KWD", "1234,500~KWD"}},
         };

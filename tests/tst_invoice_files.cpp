@@ -19,7 +19,7 @@ json::Document parse(const QByteArray& text)
     return doc;
 }
 
-InvoiceLine line(QString name, QString description, long long quantity, double price, double discount, double tax,
+InvoiceLine line(QString name, QString description, double quantity, double price, double discount, double tax,
                  double total)
 {
     return {std::move(name), std::move(description), quantity, price, discount, tax, total};
@@ -84,11 +84,18 @@ private slots:
     {
         const std::string text = current_invoice_text(sample_invoice(), QDate(2024, 3, 6));
         QCOMPARE(QByteArray::fromStdString(text), read_bytes(fixture_path("current_invoice_written.json")));
-        // A document language is kept after the other members.
+        // A document language is kept after the other members, the currency last.
         Invoice german = sample_invoice();
         german.document_language = "de";
+        german.currency = "JPY";
         const QByteArray with_language = QByteArray::fromStdString(current_invoice_text(german, QDate(2024, 3, 6)));
-        QVERIFY(with_language.endsWith("\"timestamp\": \"2024-03-06\",\n  \"document_language\": \"de\"\n}"));
+        QVERIFY(with_language.endsWith(
+            "\"timestamp\": \"2024-03-06\",\n  \"document_language\": \"de\",\n  \"currency\": \"JPY\"\n}"));
+        StoredInvoice stored;
+        TestEnv env;
+        write_bytes(env.work_file("current_invoice.json"), with_language);
+        QVERIFY(read_stored_invoice(env.work_file("current_invoice.json"), stored));
+        QCOMPARE(stored.currency, std::optional<QString>("JPY"));
     }
 
     void saved_record_form()
@@ -107,6 +114,29 @@ private slots:
         QCOMPARE(written, QString("invoice_1_2024.json"));
         QCOMPARE(files_in(env.work()), QStringList{"invoice_1_2024.json"});
         QCOMPARE(read_bytes(env.work_file(written)), read_bytes(fixture_path("saved_invoice_written.json")));
+    }
+
+    // The record holds what was issued, worked out by the writer: a stale line
+    // total is not trusted, sums are of the printed figures, whole quantities stay integers.
+    void saved_record_figures()
+    {
+        Invoice invoice = sample_invoice();
+        invoice.currency = "EUR";
+        invoice.lines = {line("A", "", 4, 35.76, 0, 10, 0), line("B", "", 8, 37.73, 0, 20, 999),
+                         line("C", "", 1, 54.57, 10, 10, 0), line("D", "", 1.5, 10, 0, 0, 0)};
+        const json::Document record = parse(QByteArray::fromStdString(saved_invoice_text(invoice)));
+        const auto& items = json::member(record, "items")->GetArray();
+        auto compact = [](const json::Value& v) {
+            return QByteArray::fromStdString(json::write(v, 0)).replace("\n", "").replace("\": ", "\":");
+        };
+        QCOMPARE(compact(items[0]) + compact(items[3]),
+                 QByteArray(R"({"name":"A","description":"","quantity":4,"price":35.76,"discount":0.0,"tax":10.0,"total":157.34})"
+                             R"({"name":"D","description":"","quantity":1.5,"price":10.0,"discount":0.0,"tax":0.0,"total":15.0})"));
+        QCOMPARE(json::member(items[1], "total")->GetDouble(), 362.21);
+        QCOMPARE(json::member(items[2], "total")->GetDouble(), 54.02);
+        QCOMPARE(json::member(record, "subtotal")->GetDouble(), 508.99);
+        QCOMPARE(json::member(record, "tax")->GetDouble(), 79.58);
+        QCOMPARE(json::member(record, "total")->GetDouble(), 588.57);
     }
 
     void restore_data()

@@ -2,6 +2,7 @@
 #include "test_env.h"
 
 #include "core/decimal.h"
+#include "invoice/invoice_files.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 
@@ -119,11 +120,21 @@ private slots:
             << QByteArray(R"({"name": "A", "price": "€ 12,5", "discount": "abc"})")
             << QByteArray(R"({"name":"A","description":"","quantity":1,"price":12.5,"discount":0.0,"tax":0.0,"total":12.5})");
         QTest::newRow("0.25 at 50 %") << QByteArray(R"({"name": "A", "quantity": 1, "price": 0.25, "discount": 50, "tax": 0})")
-                                      << QByteArray(R"({"name":"A","description":"","quantity":1,"price":0.25,"discount":50.0,"tax":0.0,"total":0.12})");
+                                      << QByteArray(R"({"name":"A","description":"","quantity":1,"price":0.25,"discount":50.0,"tax":0.0,"total":0.13})");
+        QTest::newRow("2.01 at 50 %") << QByteArray(R"({"name": "A", "quantity": 1, "price": 2.01, "discount": 50, "tax": 0})")
+                                      << QByteArray(R"({"name":"A","description":"","quantity":1,"price":2.01,"discount":50.0,"tax":0.0,"total":1.01})");
+        QTest::newRow("90.60 less 12.5 %")
+            << QByteArray(R"({"name": "A", "quantity": 1, "price": 90.6, "discount": 12.5, "tax": 0})")
+            << QByteArray(R"({"name":"A","description":"","quantity":1,"price":90.6,"discount":12.5,"tax":0.0,"total":79.28})");
+        QTest::newRow("quantity 1.5") << QByteArray(R"({"name": "A", "quantity": 1.5, "price": 10, "tax": 0})")
+                                      << QByteArray(R"({"name":"A","description":"","quantity":1.5,"price":10.0,"discount":0.0,"tax":0.0,"total":15.0})");
+        QTest::newRow("quantity 0.0004")
+            << QByteArray(R"({"name": "A", "quantity": 0.0004, "price": 1})")
+            << QByteArray(R"({"name":"A","description":"","quantity":0.001,"price":1.0,"discount":0.0,"tax":0.0,"total":0.0})");
         QTest::newRow("0.375") << QByteArray(R"({"name": "A", "quantity": 1, "price": 0.375})")
                                << QByteArray(R"({"name":"A","description":"","quantity":1,"price":0.38,"discount":0.0,"tax":0.0,"total":0.38})");
         QTest::newRow("2.675") << QByteArray(R"({"name": "A", "quantity": 1, "price": 2.675, "discount": 0.25})")
-                               << QByteArray(R"({"name":"A","description":"","quantity":1,"price":2.67,"discount":0.2,"tax":0.0,"total":2.67})");
+                               << QByteArray(R"({"name":"A","description":"","quantity":1,"price":2.67,"discount":0.2,"tax":0.0,"total":2.66})");
         QTest::newRow("description 200") << ("{\"name\": \"A\", \"quantity\": 1, \"description\": \"" + d200 + "\"}")
                                          << ("{\"name\":\"A\",\"description\":\"" + d200 + "\",\"quantity\":1,\"price\":0.0,\"discount\":0.0,\"tax\":0.0,\"total\":0.0}");
         QTest::newRow("description 201") << ("{\"name\": \"A\", \"quantity\": 1, \"description\": \"" + d200 + "d\"}")
@@ -164,53 +175,72 @@ private slots:
         QCOMPARE(out.lines(), QStringList{"Warning: Item name is empty"});
     }
 
-    // What the item dialog shows: two decimals of the exact double, ties to even.
+    // What the item dialog shows is the line it adds: the money rule on the held numbers.
+    void entry_total_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("total");
+        QTest::newRow("3 × 10 less 10 % at 8 %") << 3.0 << 10.0 << 10.0 << 8.0 << "EUR" << 29.16;
+        QTest::newRow("0.25 at 50 %") << 1.0 << 0.25 << 50.0 << 0.0 << "EUR" << 0.13;
+        QTest::newRow("2.01 at 50 %") << 1.0 << 2.01 << 50.0 << 0.0 << "EUR" << 1.01;
+        QTest::newRow("90.60 less 12.5 %") << 1.0 << 90.60 << 12.5 << 0.0 << "EUR" << 79.28;
+        QTest::newRow("RSD 3329.75 at 8 %") << 1.0 << 3329.75 << 0.0 << 8.0 << "RSD" << 3596.13;
+        QTest::newRow("1.5 × 10") << 1.5 << 10.0 << 0.0 << 0.0 << "EUR" << 15.0;
+        QTest::newRow("JPY 3 × 333.5 at 10 %") << 3.0 << 333.5 << 0.0 << 10.0 << "JPY" << 1101.0;
+    }
     void entry_total()
     {
-        QCOMPARE(decimal::fixed_half_even(entry_line_total(3, 10.0, 10.0, 8.0), 2), std::string("29.16"));
-        QCOMPARE(entry_line_total(1, 0.25, 50.0, 0.0), 0.125);
-        QCOMPARE(decimal::fixed_half_even(entry_line_total(1, 0.25, 50.0, 0.0), 2), std::string("0.12"));
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(double, tax);
+        QFETCH(QString, currency);
+        QFETCH(double, total);
+        QCOMPARE(entry_line(quantity, price, discount, tax, currency).total, total);
     }
 
-    // The records' figures stay unrounded; the money rounds each line and sums
-    // what it rounded, so that every printed figure adds up.
+    // Each line rounded, its tax from the rounded base, every sum a sum of the
+    // printed figures; the lines' totals are those figures.
     void totals_data()
     {
         QTest::addColumn<QByteArray>("items");
         QTest::addColumn<QString>("currency");
-        QTest::addColumn<QList<double>>("records"); // subtotal, tax, total, then each line's total
         QTest::addColumn<QStringList>("money"); // subtotal, tax, total, then each line's total
         QTest::newRow("two lines") << QByteArray(R"([{"quantity": 2, "price": 10, "discount": 0, "tax": 8},)"
                                                  R"({"quantity": 1, "price": 100, "discount": 10, "tax": 20}])")
-                                   << "EUR" << QList<double>{110, 19.6, 129.6, 21.6, 108}
-                                   << QStringList{"110.00", "19.60", "129.60", "21.60", "108.00"};
+                                   << "EUR" << QStringList{"110.00", "19.60", "129.60", "21.60", "108.00"};
         QTest::newRow("no tax key is 8 %") << QByteArray(R"([{"quantity": 1, "price": 100}])") << "EUR"
-                                           << QList<double>{100, 8, 108, 108}
                                            << QStringList{"100.00", "8.00", "108.00", "108.00"};
         QTest::newRow("texts read leniently")
             << QByteArray(R"([{"quantity": "2 pcs", "price": "€ 12,50", "discount": "0", "tax": "abc"}])") << "EUR"
-            << QList<double>{25, 2, 27, 27} << QStringList{"25.00", "2.00", "27.00", "27.00"};
+            << QStringList{"25.00", "2.00", "27.00", "27.00"};
         QTest::newRow("0.25 at 50 %") << QByteArray(R"([{"quantity": 1, "price": 0.25, "discount": 50, "tax": 0}])")
-                                      << "EUR" << QList<double>{0.125, 0, 0.125, 0.125}
-                                      << QStringList{"0.13", "0.00", "0.13", "0.13"};
+                                      << "EUR" << QStringList{"0.13", "0.00", "0.13", "0.13"};
+        QTest::newRow("79.275 is 79.28") << QByteArray(R"([{"quantity": 1, "price": 90.60, "discount": 12.5, "tax": 0}])")
+                                         << "EUR" << QStringList{"79.28", "0.00", "79.28", "79.28"};
+        QTest::newRow("RSD with paras") << QByteArray(R"([{"quantity": 1, "price": 3329.75, "tax": 8}])") << "RSD"
+                                        << QStringList{"3329.75", "266.38", "3596.13", "3596.13"};
+        QTest::newRow("quantity 1.5") << QByteArray(R"([{"quantity": 1.5, "price": 10, "tax": 0}])") << "EUR"
+                                      << QStringList{"15.00", "0.00", "15.00", "15.00"};
         // Unrounded sums print 573.58 here; the lines print 157.34 + 362.21 + 54.02.
         QTest::newRow("sums of printed figures")
             << QByteArray(R"([{"quantity": 4, "price": 35.76, "tax": 10}, {"quantity": 8, "price": 37.73, "tax": 20},)"
                           R"({"quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])")
-            << "EUR" << QList<double>{493.993, 79.5833, 573.5763, 157.344, 362.208, 54.0243}
-            << QStringList{"493.99", "79.58", "573.57", "157.34", "362.21", "54.02"};
+            << "EUR" << QStringList{"493.99", "79.58", "573.57", "157.34", "362.21", "54.02"};
         QTest::newRow("yen has no minor unit") << QByteArray(R"([{"quantity": 3, "price": 333.5, "tax": 10}])") << "JPY"
-                                               << QList<double>{1000.5, 100.05, 1100.55, 1100.55}
                                                << QStringList{"1001", "100", "1101", "1101"};
         QTest::newRow("a line that is no record")
-            << QByteArray(R"([5, {"quantity": 1, "price": 10, "tax": 0}])") << "EUR" << QList<double>{10, 0, 10, 10}
+            << QByteArray(R"([5, {"quantity": 1, "price": 10, "tax": 0}])") << "EUR"
             << QStringList{"10.00", "0.00", "10.00", "10.00"};
     }
     void totals()
     {
         QFETCH(QByteArray, items);
         QFETCH(QString, currency);
-        QFETCH(QList<double>, records);
         QFETCH(QStringList, money);
         std::vector<InvoiceLine> lines;
         QStringList changes;
@@ -219,56 +249,72 @@ private slots:
         for (const json::Value& item : read.GetArray())
             if (auto line = restore_line(item, position++, changes))
                 lines.push_back(*line);
-        refresh_line_totals(lines);
-        const InvoiceTotals saved = record_totals(lines);
-        QList<double> got{saved.subtotal, saved.tax, saved.total};
-        for (const InvoiceLine& line : lines)
-            got << line.total;
-        QCOMPARE(got.size(), records.size());
-        for (int i = 0; i < got.size(); ++i)
-            QVERIFY2(std::abs(got[i] - records[i]) < 1e-9, qPrintable(QString::number(got[i], 'g', 17)));
-
         const MoneyTotals sums = money_totals(lines, currency);
         QStringList printed{sums.money(sums.subtotal).fixed(), sums.money(sums.tax).fixed(),
                             sums.money(sums.total).fixed()};
         for (const LineMoney& line : sums.lines)
             printed << sums.money(line.total).fixed();
         QCOMPARE(printed, money);
+        refresh_line_totals(lines, currency);
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+            QCOMPARE(lines[size_t(i)].total, money[3 + i].toDouble());
     }
 
-    // Thousands of invoices: the printed texts, read back as decimals, add up.
-    void printed_figures_add_up()
+    // Thousands of random invoices: the figures of the page and of the saved
+    // record are those of an exact decimal computation on scaled integers, and add up.
+    void random_invoices_agree()
     {
         std::mt19937 random(20261215);
-        std::uniform_int_distribution<int> quantity(1, 9), cents(50, 6000), pick(0, 3);
-        const double discounts[] = {0, 5, 10, 12.5};
-        const double rates[] = {0, 10, 20, 10};
-        auto cents_of = [](const QString& text) { return qRound64(text.toDouble() * 100); };
-        for (int n = 0; n < 5000; ++n) {
-            std::vector<InvoiceLine> lines;
-            for (int i = 0; i < 3; ++i)
-                lines.push_back({"x", "", quantity(random), cents(random) / 100.0, discounts[pick(random)],
-                                 rates[pick(random)], 0});
-            const MoneyTotals sums = money_totals(lines, "EUR");
-            long long line_totals = 0, bases = 0, taxes = 0;
-            for (const LineMoney& line : sums.lines)
-                line_totals += cents_of(sums.money(line.total).fixed());
+        std::uniform_int_distribution<int> quantity(1, 12000), cents(1, 500000), pick(0, 4), count(1, 6);
+        const int discounts[] = {0, 50, 100, 125, 333}; // tenths of a percent
+        const int rates[] = {0, 70, 100, 190, 200};
+        const struct {
+            const char* code;
+            long long unit; // minor units per currency unit
+        } currencies[] = {{"RSD", 100}, {"EUR", 100}, {"JPY", 1}, {"USD", 100}, {"KWD", 1000}};
+        // n / d rounded half away from zero, for n >= 0.
+        auto rounded = [](__int128 n, __int128 d) { return static_cast<long long>((2 * n + d) / (2 * d)); };
+        for (int n = 0; n < 3000; ++n) {
+            const auto& currency = currencies[pick(random)];
+            Invoice invoice;
+            invoice.currency = currency.code;
+            long long subtotal = 0, tax = 0;
+            std::vector<long long> line_totals;
+            const int lines = count(random);
+            for (int i = 0; i < lines; ++i) {
+                // Whole quantities most of the time, as invoices have them.
+                const long long q = pick(random) < 3 ? 1000LL * (quantity(random) % 12 + 1) : quantity(random);
+                const long long p = cents(random);
+                const int d = discounts[pick(random)], t = rates[pick(random)];
+                // q/1000 × p/100 × (1000 − d)/1000 in the currency's minor units.
+                const long long base = rounded(__int128(q) * p * (1000 - d) * currency.unit, __int128(100000000));
+                const long long vat = rounded(__int128(base) * t, 1000);
+                subtotal += base;
+                tax += vat;
+                line_totals.push_back(base + vat);
+                invoice.lines.push_back({"x", "", q / 1000.0, p / 100.0, d / 10.0, t / 10.0, 0});
+            }
+            const MoneyTotals sums = money_totals(invoice.lines, invoice.currency);
+            QCOMPARE(sums.subtotal, subtotal);
+            QCOMPARE(sums.tax, tax);
+            QCOMPARE(sums.total, subtotal + tax);
+            long long rate_bases = 0, rate_taxes = 0;
             for (const RateMoney& rate : sums.rates) {
-                bases += cents_of(sums.money(rate.base).fixed());
-                taxes += cents_of(sums.money(rate.tax).fixed());
+                rate_bases += rate.base;
+                rate_taxes += rate.tax;
             }
-            const long long subtotal = cents_of(sums.money(sums.subtotal).fixed());
-            const long long tax = cents_of(sums.money(sums.tax).fixed());
-            const long long total = cents_of(sums.money(sums.total).fixed());
-            QCOMPARE(line_totals, total);
-            QCOMPARE(subtotal + tax, total);
-            QCOMPARE(bases, subtotal);
-            QCOMPARE(taxes, tax);
-            // Each line within half a cent of its exact amount.
-            for (size_t i = 0; i < lines.size(); ++i) {
-                const double exact = lines[i].quantity * lines[i].price * (1 - lines[i].discount / 100);
-                QVERIFY(std::abs(sums.money(sums.lines[i].base).value() - exact) <= 0.005 + 1e-9);
-            }
+            QCOMPARE(rate_bases, subtotal);
+            QCOMPARE(rate_taxes, tax);
+
+            // The record: its figures read back are the same numbers.
+            const json::Document record = parse(saved_invoice_text(invoice).c_str());
+            const double unit = double(currency.unit);
+            QCOMPARE(json::member(record, "subtotal")->GetDouble(), subtotal / unit);
+            QCOMPARE(json::member(record, "tax")->GetDouble(), tax / unit);
+            QCOMPARE(json::member(record, "total")->GetDouble(), (subtotal + tax) / unit);
+            const auto& items = json::member(record, "items")->GetArray();
+            for (int i = 0; i < lines; ++i)
+                QCOMPARE(json::member(items[rapidjson::SizeType(i)], "total")->GetDouble(), line_totals[size_t(i)] / unit);
         }
     }
 
@@ -283,9 +329,11 @@ private slots:
                                     << "2 10.50 0.0 8.0" << 0;
         QTest::newRow("missing values take defaults") << QByteArray(R"({"name": "A"})") << "0 0.00 0.0 8.0" << 0;
         QTest::newRow("quantity 2,5") << QByteArray(R"({"name": "A", "quantity": "2,5", "price": 10})")
-                                      << "2 10.00 0.0 8.0" << 1;
+                                      << "2.5 10.00 0.0 8.0" << 1;
         QTest::newRow("quantity 2.5") << QByteArray(R"({"name": "A", "quantity": 2.5, "price": 10})")
-                                      << "2 10.00 0.0 8.0" << 1;
+                                      << "2.5 10.00 0.0 8.0" << 0;
+        QTest::newRow("quantity 0.12345") << QByteArray(R"({"name": "A", "quantity": 0.12345, "price": 10})")
+                                          << "0.123 10.00 0.0 8.0" << 1;
         QTest::newRow("price 12,50") << QByteArray(R"({"name": "A", "quantity": 1, "price": "12,50"})")
                                      << "1 12.50 0.0 8.0" << 1;
         QTest::newRow("price 1e308") << QByteArray(R"({"name": "A", "quantity": 1, "price": 1e308})")

@@ -4,6 +4,9 @@
 #include "settings/config.h"
 #include "gui/invoice_app.h"
 #include "pdf_pages.h"
+#include "qr_decode.h"
+#include "invoice/saved_invoices.h"
+#include "locale/currency_helpers.h"
 #include "locale/simple_translator.h"
 #include "gui/tabs/clients_tab.h"
 #include "gui/tabs/invoice_item_dialog.h"
@@ -60,6 +63,13 @@ QString cell(const InvoiceTab& tab, int row, int column) { return tab.items_tabl
 QPushButton* remove_button(const InvoiceTab& tab, int row)
 {
     return qobject_cast<QPushButton*>(tab.items_table->cellWidget(row, 7));
+}
+
+json::Document parse_json(const char* text)
+{
+    json::Document doc;
+    json::parse(text, doc);
+    return doc;
 }
 
 json::Document read_json(const QString& path)
@@ -156,8 +166,9 @@ private slots:
         QTest::addColumn<double>("file_total");
         QTest::addColumn<double>("memory_total");
         QTest::addColumn<QString>("total_cell");
-        QTest::newRow("3 × 10, 10 %, 8 %") << 0 << 10.0 << 8.0 << 3 << "29.16" << 29.16 << 29.16 << "$29.16";
-        QTest::newRow("0.25 at 50 %") << 1 << 50.0 << 0.0 << 1 << "0.12" << 0.12 << 0.125 << "$0.13";
+        // The dialog shows the line it adds, as the table shows it.
+        QTest::newRow("3 × 10, 10 %, 8 %") << 0 << 10.0 << 8.0 << 3 << "$29.16" << 29.16 << 29.16 << "$29.16";
+        QTest::newRow("0.25 at 50 %") << 1 << 50.0 << 0.0 << 1 << "$0.13" << 0.13 << 0.13 << "$0.13";
     }
     void add_item()
     {
@@ -181,6 +192,40 @@ private slots:
         QCOMPARE(cell(tab, 0, 6), total_cell);
         QCOMPARE(tab.total_label->text(), total_cell);
         QCOMPARE_BOXES();
+    }
+
+    // The dialog's number boxes write and read the interface language's decimal
+    // mark, as the table beside them does, and take either as typed.
+    void dialog_numbers_in_the_language_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed"); // into the quantity box
+        QTest::addColumn<QStringList>("shown"); // quantity, price, discount, tax, total
+        QTest::newRow("German, comma typed") << "de_DE" << "1,5"
+                                             << QStringList{"1,5", "4,50", "12,5", "8,0", "6,38\u00A0€"};
+        QTest::newRow("German, point typed") << "de_DE" << "1.5"
+                                             << QStringList{"1,5", "4,50", "12,5", "8,0", "6,38\u00A0€"};
+        QTest::newRow("English, comma typed") << "en_US" << "1,5" << QStringList{"1.5", "4.50", "12.5", "8.0", "€6.38"};
+        QTest::newRow("whole quantity") << "en_US" << "2" << QStringList{"2", "4.50", "12.5", "8.0", "€8.51"};
+    }
+    void dialog_numbers_in_the_language()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        TestEnv env;
+        write_sources(env);
+        const InvoiceTab tab;
+        InvoiceItemDialog dialog(nullptr, &tab.pricelist_data(), "EUR", locale);
+        dialog.price_spin->setValue(4.5);
+        dialog.discount_spin->setValue(12.5);
+        dialog.quantity_spin->selectAll();
+        QTest::keyClicks(dialog.quantity_spin, typed);
+        dialog.quantity_spin->interpretText();
+        // 1.5 × 4.50 = 6.75 less 12.5 % = 5.90625 → 5.91, tax 0.47: 6.38; 2 × 4.50: 7.875 → 7.88, tax 0.63: 8.51.
+        QCOMPARE((QStringList{dialog.quantity_spin->text(), dialog.price_spin->text(), dialog.discount_spin->text(),
+                              dialog.tax_spin->text(), dialog.total_label->text()}),
+                 shown);
     }
 
     // Two records of one name: the first one's price and description, whichever is chosen.
@@ -263,12 +308,14 @@ private slots:
         QCOMPARE(tab.notes_edit->toPlainText(), QString("n"));
         QCOMPARE(tab.add_item_btn->text(), QString("Add Item"));
 
-        // A currency change: the totals at once, the cells at the next redraw.
+        // Settings' currency is the default of new invoices: one with lines keeps its own.
+        QCOMPARE(tab.currency_label->text(), QString("USD"));
         tab.set_currency("EUR");
-        QCOMPARE(tab.total_label->text(), QString("€129.60"));
-        QCOMPARE(cell(tab, 1, 3), QString("$100.00"));
+        QCOMPARE(tab.total_label->text(), QString("$129.60"));
         tab.update_items_table();
-        QCOMPARE(cell(tab, 1, 3), QString("€100.00"));
+        QCOMPARE(cell(tab, 1, 3), QString("$100.00"));
+        QCOMPARE(tab.currency_label->text(), QString("USD"));
+        QCOMPARE(tab.invoice().currency, QString("USD"));
     }
 
     void empty_items_restore_nothing()
@@ -458,46 +505,75 @@ private slots:
         QCOMPARE_BOXES();
     }
 
-    // The screen, the saved record and the printed page show the same money,
-    // and every printed figure is the sum of the figures it stands for.
+    // The screen, the item dialog, the saved record, the Open Invoice list, the
+    // printed page and the payment code on it show the same money, and every
+    // printed figure is the sum of the figures it stands for. Settings are in
+    // EUR throughout: each invoice keeps its own currency.
     void money_agrees_everywhere_data()
     {
         QTest::addColumn<QByteArray>("lines"); // the items of current_invoice.json
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("screen_total");
-        QTest::addColumn<double>("saved_total"); // unrounded, as records keep it
+        QTest::addColumn<double>("saved_total"); // the printed figure
         QTest::addColumn<QStringList>("page"); // texts on the page, white space removed
+        QTest::addColumn<QByteArray>("code"); // in the decoded payment code; empty: no code
         QTest::newRow("plain") << QByteArray(R"([{"name": "A", "description": "", "quantity": 2, "price": 10.0,)"
                                              R"("discount": 0.0, "tax": 8.0, "total": 21.6}, {"name": "B",)"
                                              R"("description": "", "quantity": 1, "price": 100.0, "discount": 10.0,)"
                                              R"("tax": 20.0, "total": 108.0}])")
                                << "USD" << "$129.60" << 129.6
                                << QStringList{"21.60USD", "108.00USD", "Subtotal:110.00USD", "VAT:19.60USD",
-                                              "Total129.60USD"};
+                                              "Total129.60USD"}
+                               << QByteArray();
+        QTest::newRow("RSD with paras") << QByteArray(R"([{"name": "A", "quantity": 1, "price": 3329.75, "tax": 8}])")
+                                        << "RSD" << QString::fromUtf8("RSD\u00A03,596.13") << 3596.13
+                                        << QStringList{"3329.75RSD", "VAT:266.38RSD", "Total3596.13RSD"}
+                                        << QByteArray("|I:RSD3596,13|");
+        QTest::newRow("79.275 is 79.28")
+            << QByteArray(R"([{"name": "A", "quantity": 1, "price": 90.60, "discount": 12.5, "tax": 0}])") << "EUR"
+            << "€79.28" << 79.28 << QStringList{"12.5%0.0%79.28EUR", "Total79.28EUR"} << QByteArray("\nEUR79.28\n");
+        QTest::newRow("2.01 at 50 %") << QByteArray(R"([{"name": "A", "quantity": 1, "price": 2.01, "discount": 50, "tax": 0}])")
+                                      << "EUR" << "€1.01" << 1.01 << QStringList{"Total1.01EUR"}
+                                      << QByteArray("\nEUR1.01\n");
+        QTest::newRow("0.25 at 50 %") << QByteArray(R"([{"name": "A", "quantity": 1, "price": 0.25, "discount": 50, "tax": 0}])")
+                                      << "EUR" << "€0.13" << 0.13 << QStringList{"Total0.13EUR"}
+                                      << QByteArray("\nEUR0.13\n");
+        QTest::newRow("quantity 1.5") << QByteArray(R"([{"name": "A", "quantity": 1.5, "price": 10, "tax": 0}])")
+                                      << "EUR" << "€15.00" << 15.0
+                                      << QStringList{"A1.510.00EUR0.0%0.0%15.00EUR", "Total15.00EUR"}
+                                      << QByteArray("\nEUR15.00\n");
         QTest::newRow("fractional quantity") << QByteArray(R"([{"name": "A", "quantity": 2.5, "price": 10, "tax": 0}])")
-                                             << "USD" << "$20.00" << 20.0
-                                             << QStringList{"A210.00USD0.0%0.0%20.00USD", "Total20.00USD"};
+                                             << "USD" << "$25.00" << 25.0
+                                             << QStringList{"A2.510.00USD0.0%0.0%25.00USD", "Total25.00USD"}
+                                             << QByteArray();
+        // The classic page keeps two decimals for every currency.
+        QTest::newRow("yen") << QByteArray(R"([{"name": "A", "quantity": 3, "price": 333.5, "tax": 10}])") << "JPY"
+                             << QString::fromUtf8("¥1,101") << 1101.0 << QStringList{"Total1101.00JPY"} << QByteArray();
         QTest::newRow("prices as texts")
             << QByteArray(R"([{"name": "A", "quantity": 1, "price": "12,50", "tax": 0},)"
                           R"({"name": "B", "quantity": 1, "price": "1.234,56", "tax": 0},)"
                           R"({"name": "C", "quantity": 1, "price": "$12.50", "tax": 0}])")
-            << "USD" << "$1,259.56" << 1259.56 << QStringList{"12.50USD", "1234.56USD", "Total1259.56USD"};
+            << "USD" << "$1,259.56" << 1259.56 << QStringList{"12.50USD", "1234.56USD", "Total1259.56USD"}
+            << QByteArray();
         QTest::newRow("missing tax") << QByteArray(R"([{"name": "A", "quantity": 1, "price": 100}])") << "USD"
-                                     << "$108.00" << 108.0 << QStringList{"8.0%108.00USD", "VAT:8.00USD"};
+                                     << "$108.00" << 108.0 << QStringList{"8.0%108.00USD", "VAT:8.00USD"}
+                                     << QByteArray();
         QTest::newRow("discount of 100 %")
             << QByteArray(R"([{"name": "A", "quantity": 3, "price": 10, "discount": 100, "tax": 20}])") << "USD"
-            << "$0.00" << 0.0 << QStringList{"100.0%20.0%0.00USD", "Total0.00USD"};
+            << "$0.00" << 0.0 << QStringList{"100.0%20.0%0.00USD", "Total0.00USD"} << QByteArray();
         QTest::newRow("large amounts") << QByteArray(R"([{"name": "A", "quantity": 9999, "price": 999999.99, "tax": 8}])")
-                                       << "USD" << "$10,798,919,892.01" << 10798919892.0108
-                                       << QStringList{"9998999900.01", "799919992.00", "10798919892.01"};
+                                       << "USD" << "$10,798,919,892.01" << 10798919892.01
+                                       << QStringList{"9998999900.01", "799919992.00", "10798919892.01"}
+                                       << QByteArray();
         // Summed unrounded, this invoice printed a total of 573.58.
         QTest::newRow("lines at two rates")
             << QByteArray(R"([{"name": "A", "quantity": 4, "price": 35.76, "tax": 10},)"
                           R"({"name": "B", "quantity": 8, "price": 37.73, "tax": 20},)"
                           R"({"name": "C", "quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])")
-            << "EUR" << "€573.57" << 573.5763
+            << "EUR" << "€573.57" << 573.57
             << QStringList{"157.34EUR", "362.21EUR", "54.02EUR", "Subtotal:493.99EUR", "VAT:79.58EUR",
-                           "Total573.57EUR"};
+                           "Total573.57EUR"}
+            << QByteArray("\nEUR573.57\n");
     }
     void money_agrees_everywhere()
     {
@@ -506,25 +582,59 @@ private slots:
         QFETCH(QString, screen_total);
         QFETCH(double, saved_total);
         QFETCH(QStringList, page);
+        QFETCH(QByteArray, code);
         TestEnv env;
         write_sources(env);
-        write_bytes(env.work_file("current_invoice.json"), R"({"items": )" + lines + R"(, "invoice_number": "M-1"})");
+        write_bytes(env.work_file("current_invoice.json"),
+                    R"({"items": )" + lines + R"(, "invoice_number": "M-1", "currency": ")" + currency.toUtf8() + R"("})");
+        json::Document company = parse_json(currency == "RSD"
+                                                 ? R"({"name": "Tillory d.o.o.", "bank_account": "160-12345-95"})"
+                                                 : R"({"name": "Tillory GmbH", "bank_account": "DE89 3704 0044 0532 0130 00"})");
+        QVERIFY(config().set_company_info(company));
         InvoiceTab tab;
-        tab.set_currency(currency);
-        tab.set_invoice_format("ProformaClassic"); // the Universal page is read back in its own tests
+        tab.set_currency("EUR"); // Settings' currency: for new invoices only
+        QCOMPARE(tab.currency_label->text(), currency);
         QCOMPARE(tab.total_label->text(), screen_total);
+
+        // The item dialog, given the first line's numbers, shows the total of that line.
+        const InvoiceLine first = tab.lines()[0];
+        QString dialog_total;
+        ui().queue_dialog(answer_dialog<InvoiceItemDialog>([&](InvoiceItemDialog& d) {
+            d.quantity_spin->setValue(first.quantity);
+            d.price_spin->setValue(first.price);
+            d.discount_spin->setValue(first.discount);
+            d.tax_spin->setValue(first.tax);
+            dialog_total = d.total_label->text();
+            return QDialog::Rejected;
+        }));
+        tab.add_item_btn->click();
+        QCOMPARE(dialog_total, cell(tab, 0, 6));
 
         tab.save_btn->click();
         const json::Document saved = read_json(env.work_file("invoice_M-1.json"));
-        QVERIFY(saved["total"].IsNumber());
-        QVERIFY(std::abs(saved["total"].GetDouble() - saved_total) <= 1e-6 * std::max(1.0, saved_total));
+        QCOMPARE(saved["total"].GetDouble(), saved_total);
+        QCOMPARE(QString(saved["currency"].GetString()), currency);
+        const std::vector<SavedInvoice> listed = list_saved_invoices(env.work());
+        QCOMPARE(listed.size(), size_t(1));
+        QCOMPARE(listed[0].total, std::optional<double>(saved_total));
+        QCOMPARE(format_amount(*listed[0].total, listed[0].currency, "en_US"), screen_total); // as the list shows it
 
         const QString path = env.home() + "/m.pdf";
+        tab.set_invoice_format("ProformaClassic");
         ui().queue_file_name(path);
         tab.print_btn->click();
         const QString printed = packed_text(path);
         for (const QString& text : page)
             QVERIFY2(printed.contains(text), qPrintable(text + " in " + printed));
+
+        const QString universal = env.home() + "/u.pdf";
+        tab.set_invoice_format("Universal");
+        ui().queue_file_name(universal);
+        tab.print_btn->click();
+        const QList<QByteArray> codes = decoded_qr_codes(read_pdf_data(read_bytes(universal), 150).pages[0].image);
+        QCOMPARE(codes.size(), code.isEmpty() ? 0 : 1);
+        if (!code.isEmpty())
+            QVERIFY2(codes[0].contains(code), codes[0].constData());
         ui().take_boxes(); // the success boxes, and a notice for hand-edited lines
     }
 
@@ -545,6 +655,46 @@ private slots:
         QVERIFY(set_language("en"));
     }
 
+    // A saved USD invoice opened while Settings say EUR: shown, printed and saved
+    // in USD, and no EPC code for it although the account is a SEPA IBAN.
+    void opened_invoice_keeps_its_currency()
+    {
+        TestEnv env;
+        write_sources(env);
+        QVERIFY(config().set_company_info(parse_json(R"({"name": "Tillory GmbH", "bank_account": "DE89370400440532013000"})")));
+        write_bytes(env.work_file("invoice_U-1.json"),
+                    R"({"invoice_number": "U-1", "invoice_date": "2026-03-01", "client": "Ann - Acme", "items": [)"
+                    R"({"name": "Tea", "quantity": 1, "price": 10, "tax": 8, "total": 10.8}], "subtotal": 10.0,)"
+                    R"("tax": 0.8, "total": 10.8, "currency": "USD", "format": "Universal"})");
+        InvoiceTab tab;
+        tab.set_currency("EUR");
+        QCOMPARE(tab.currency_label->text(), QString("EUR"));
+        ui().queue_dialog(answer_dialog<OpenInvoiceDialog>([](OpenInvoiceDialog& d) {
+            d.select_row(0);
+            d.open_btn->click();
+            return QDialog::Accepted;
+        }));
+        tab.open_btn->click();
+        QCOMPARE(tab.currency_label->text(), QString("USD"));
+        QCOMPARE(tab.total_label->text(), QString("$10.80"));
+        QCOMPARE(cell(tab, 0, 6), QString("$10.80"));
+        QCOMPARE(QString(read_json(env.work_file("current_invoice.json"))["currency"].GetString()), QString("USD"));
+        const QString path = env.home() + "/u.pdf";
+        ui().queue_file_name(path);
+        tab.print_btn->click();
+        const Pdf pdf = read_pdf_data(read_bytes(path), 150);
+        QVERIFY2(pdf.all_text().contains("10.80 USD"), qPrintable(pdf.all_text()));
+        QVERIFY(!pdf.all_text().contains("EUR"));
+        QCOMPARE(decoded_qr_codes(pdf.pages[0].image), QList<QByteArray>{});
+        tab.save_btn->click();
+        QCOMPARE(QString(read_json(env.work_file("invoice_U-1.json"))["currency"].GetString()), QString("USD"));
+        // A new invoice is in Settings' currency again.
+        ui().queue_answer(QMessageBox::Yes);
+        tab.clear_btn->click();
+        QCOMPARE(tab.currency_label->text(), QString("EUR"));
+        ui().take_boxes();
+    }
+
     // Lines restored from a hand-edited file meet the item dialog's limits; the
     // file as it was is kept, and the user is told once where.
     void restored_lines_meet_the_limits()
@@ -557,11 +707,11 @@ private slots:
         write_bytes(env.work_file("current_invoice.json"), stored);
         InvoiceTab tab;
         QCOMPARE(tab.lines().size(), size_t(2));
-        QCOMPARE(tab.lines()[0].quantity, 2LL);
+        QCOMPARE(tab.lines()[0].quantity, 2.5);
         QCOMPARE(tab.lines()[0].price, 999999.99);
         QCOMPARE(tab.lines()[0].discount, 100.0);
         QCOMPARE(tab.lines()[0].tax, 0.0);
-        QCOMPARE(tab.lines()[1].quantity, 1LL);
+        QCOMPARE(tab.lines()[1].quantity, 1.0);
         QCOMPARE(tab.lines()[1].price, 0.0);
         QCOMPARE(tab.total_label->text(), QString("$0.00"));
         const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.changed-*"}, QDir::Files);
@@ -582,7 +732,7 @@ private slots:
                        information_box("Success", "Invoice saved as invoice_draft.json"));
         const QString printed = packed_text(path);
         // The price stays with its currency, set smaller in its narrow column.
-        QVERIFY2(printed.contains("A2999999.99USD100.0%0.0%0.00USD"), qPrintable(printed));
+        QVERIFY2(printed.contains("A2.5999999.99USD100.0%0.0%0.00USD"), qPrintable(printed));
         QVERIFY(!printed.contains("inf") && !printed.contains("nan"));
         const json::Document saved = read_json(env.work_file("invoice_draft.json"));
         QCOMPARE(saved["total"].GetDouble(), 0.0);
@@ -755,7 +905,7 @@ private slots:
         QCOMPARE(tab.invoice_number->text(), QString("2026-001"));
         QCOMPARE(tab.invoice_date->date(), QDate(2026, 3, 1));
         QCOMPARE(tab.lines().size(), size_t(1));
-        QCOMPARE(tab.lines()[0].quantity, 1LL);
+        QCOMPARE(tab.lines()[0].quantity, 1.0);
         QCOMPARE(tab.total_label->text(), QString("$10.80"));
         QCOMPARE(read_json(env.work_file("current_invoice.json"))["invoice_number"].GetString(), "2026-001");
 
@@ -773,7 +923,7 @@ private slots:
         QCOMPARE(tab.invoice_date->date(), today);
         QCOMPARE(tab.transaction_date->date(), today);
         QCOMPARE(tab.due_date->date(), today.addDays(30));
-        QCOMPARE(tab.lines()[0].quantity, 2LL);
+        QCOMPARE(tab.lines()[0].quantity, 2.0);
         QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_2026-001.json"),
                        question_box("Confirm Clear", "Are you sure you want to clear the invoice?"),
                        information_box("Success", "Invoice saved as invoice_2026-002.json"),

@@ -14,11 +14,12 @@
 
 namespace {
 
+// One line of `total`, untaxed; the stored total, a stale 1.0, is not what the list shows.
 QByteArray record(const char* number, const char* date, const char* client, const char* total, const char* currency)
 {
     return QByteArray(R"({"invoice_number": ")") + number + R"(", "invoice_date": ")" + date + R"(", "client": ")"
-           + client + R"(", "items": [{"name": "A", "total": 1.0}], "total": )" + total + R"(, "currency": ")"
-           + currency + R"("})";
+           + client + R"(", "items": [{"name": "A", "quantity": 1, "price": )" + total
+           + R"(, "tax": 0, "total": 1.0}], "total": 1.0, "currency": ")" + currency + R"("})";
 }
 
 void write_folder(const TestEnv& env)

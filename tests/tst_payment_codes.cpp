@@ -83,7 +83,10 @@ private slots:
         QTest::newRow("short bank") << "16-12345-95" << "";
         QTest::newRow("inner blanks") << "160 12345 95" << "";
         QTest::newRow("double hyphen") << "160--12345-95" << "";
-        QTest::newRow("IBAN") << "RS35260005601001611379" << "";
+        QTest::newRow("IBAN") << "RS35260005601001611379" << "260005601001611379";
+        QTest::newRow("IBAN with spaces") << "rs35 1600 0000 0001 2345 95" << "160000000001234595";
+        QTest::newRow("IBAN failing its check") << "RS36160000000001234595" << "";
+        QTest::newRow("IBAN whose account fails") << "RS08160000000001234596" << "";
         QTest::newRow("empty") << "" << "";
     }
     void serbian_accounts()
@@ -204,8 +207,8 @@ private slots:
             << with(rsd_invoice(), [](auto& d) { d.bank_account = "160-12345-96"; }) << no_code;
         QTest::newRow("RSD 18 digits failing")
             << with(rsd_invoice(), [](auto& d) { d.bank_account = "160000000001234596"; }) << no_code;
-        QTest::newRow("RSD to an IBAN")
-            << with(rsd_invoice(), [](auto& d) { d.bank_account = "RS35260005601001611379"; }) << no_code;
+        QTest::newRow("RSD to the account's IBAN")
+            << with(rsd_invoice(), [](auto& d) { d.bank_account = "RS35 1600 0000 0001 2345 95"; }) << ips_base;
         QTest::newRow("RSD 0.01") << with(rsd_invoice(), [](auto& d) { d.cents = 1; })
                                   << ips("Tillory d.o.o.", "Knez Mihailova 1", "Beograd", "0,01", "Faktura 2024-017",
                                          "002024-017");
@@ -348,6 +351,46 @@ private slots:
         QTest::newRow("USD with a Serbian account")
             << with(rsd_invoice(), [](auto& d) { d.currency = "USD"; }) << no_code;
     }
+    // Which accounts carry which code, and why the others carry none.
+    void accounts_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("epc"); // for an EUR invoice
+        QTest::addColumn<bool>("ips"); // for an RSD invoice
+        QTest::addColumn<int>("problem");
+        using P = AccountProblem;
+        QTest::newRow("German IBAN") << "DE89 3704 0044 0532 0130 00" << true << false << int(P::None);
+        QTest::newRow("Austrian IBAN") << "AT611904300234573201" << true << false << int(P::None);
+        QTest::newRow("Norwegian IBAN, 15") << "NO9193860111797" << true << false << int(P::None);
+        QTest::newRow("Swiss IBAN") << "CH93 0076 2011 6238 5295 7" << true << false << int(P::None);
+        QTest::newRow("Turkish IBAN, outside SEPA") << "TR33 0006 1005 1978 6457 8413 26" << false << false
+                                                    << int(P::OutsideSepa);
+        QTest::newRow("German IBAN of 23") << "DE543704004405320130001" << false << false << int(P::WrongLength);
+        QTest::newRow("German IBAN, check digits wrong") << "DE88 3704 0044 0532 0130 00" << false << false
+                                                         << int(P::CheckDigits);
+        QTest::newRow("Serbian IBAN") << "RS35160000000001234595" << true << true << int(P::None);
+        QTest::newRow("Serbian IBAN, check wrong") << "RS36160000000001234595" << false << false
+                                                   << int(P::CheckDigits);
+        QTest::newRow("Serbian account") << "160-12345-95" << false << true << int(P::None);
+        QTest::newRow("Serbian account, check wrong") << "160-12345-96" << false << false << int(P::CheckDigits);
+        QTest::newRow("not an IBAN") << "account 12" << false << false << int(P::NotIban);
+        QTest::newRow("none") << "" << false << false << int(P::None);
+    }
+    void accounts()
+    {
+        QFETCH(QString, account);
+        QFETCH(bool, epc);
+        QFETCH(bool, ips);
+        QFETCH(int, problem);
+        const auto code = [&](PaymentDetails d) {
+            d.bank_account = account;
+            return payment_code(d).has_value();
+        };
+        QCOMPARE(code(eur_invoice()), epc);
+        QCOMPARE(code(rsd_invoice()), ips);
+        QCOMPARE(int(account_problem(account)), problem);
+    }
+
     void payloads()
     {
         QFETCH(PaymentDetails, details);

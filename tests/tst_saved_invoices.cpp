@@ -7,19 +7,21 @@
 
 namespace {
 
-// A saved record in its written form, with two lines whose own keys must not be
-// taken for the invoice's.
-QByteArray record(const char* number, const char* date, const char* client, const char* total,
+// A saved record in its written form, with lines whose own keys must not be
+// taken for the invoice's; its stored total, unrounded as earlier versions
+// wrote it, is not what the list shows: the lines' printed total is.
+const char* two_lines = R"([{"name": "A", "client": "inner", "quantity": 1, "price": 1, "tax": 0, "total": 1.0},)"
+                        R"({"name": "B", "invoice_number": "inner", "quantity": 1, "price": 2, "tax": 0, "total": 2.0}])";
+
+QByteArray record(const char* number, const char* date, const char* client, const char* items = two_lines,
                   const char* currency = "USD")
 {
     return QByteArray("{\n    \"invoice_number\": \"") + number + "\",\n    \"invoice_date\": \"" + date
            + "\",\n    \"transaction_date\": \"2024-01-01\",\n    \"due_date\": \"2024-01-31\",\n    \"client\": \""
-           + client
-           + "\",\n    \"items\": [\n        {\"name\": \"A\", \"client\": \"inner\", \"total\": 1.0},\n"
-             "        {\"name\": \"B\", \"invoice_number\": \"inner\", \"total\": 2.0}\n    ],\n"
-             "    \"subtotal\": 1.0,\n    \"tax\": 0.0,\n    \"total\": "
-           + total + ",\n    \"legal_clauses\": \"\",\n    \"notes\": \"\",\n    \"currency\": \"" + currency
-           + "\",\n    \"format\": \"Universal\"\n}";
+           + client + "\",\n    \"items\": " + items
+           + ",\n    \"subtotal\": 1.0,\n    \"tax\": 0.0,\n    \"total\": 573.5763,\n    \"legal_clauses\": \"\","
+             "\n    \"notes\": \"\",\n    \"currency\": \""
+           + currency + "\",\n    \"format\": \"Universal\"\n}";
 }
 
 QByteArray nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
@@ -28,20 +30,26 @@ QByteArray nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth,
 QList<QPair<QString, QByteArray>> folder_files()
 {
     return {
-        {"invoice_2024-001.json", record("2024-001", "2024-03-01", "Zoran Zec - Zec d.o.o.", "100.0")},
-        {"invoice_2024-002.json", record("2024-002", "2024-03-05", "Ana - ", "129.6", "EUR")},
-        {"invoice_2024-010.json", record("2024-010", "2024-03-05", "Đurić - Mlekara", "\"12.5\"", "RSD")},
-        {"invoice_2024-9.json", record("2024-9", "2024-03-05", "Nine", "9.0")},
-        {"invoice_late.json", record("L-1", "2025-01-15", "中国贸易 - 公司", "5")},
-        {"invoice_undated.json", record("U-1", "05.03.2024", "Undated", "\"n/a\"")},
+        {"invoice_2024-001.json", record("2024-001", "2024-03-01", "Zoran Zec - Zec d.o.o.")},
+        // Unrounded sums of these lines were stored as 573.5763; they print 573.57.
+        {"invoice_2024-002.json",
+         record("2024-002", "2024-03-05", "Ana - ",
+                R"([{"quantity": 4, "price": 35.76, "tax": 10}, {"quantity": 8, "price": 37.73, "tax": 20},)"
+                R"({"quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])",
+                "EUR")},
+        {"invoice_2024-010.json",
+         record("2024-010", "2024-03-05", "Đurić - Mlekara", R"([{"quantity": "1", "price": "3329,75"}])", "RSD")},
+        {"invoice_2024-9.json", record("2024-9", "2024-03-05", "Nine")},
+        {"invoice_late.json", record("L-1", "2025-01-15", "中国贸易 - 公司", R"([{"quantity": 2, "price": 2.5, "tax": 0}])")},
+        {"invoice_undated.json", record("U-1", "05.03.2024", "Undated", "[]")},
         {"invoice_broken.json", "{\"invoice_number\": \"B-1\", \"items\": ["},
         {"invoice_latin1.json", "{\"invoice_number\": \"\xe9\", \"items\": []}"},
         {"invoice_deep.json", "{\"invoice_number\": \"D-1\", \"items\": " + nested(300) + "}"},
         {"invoice_list.json", "[{\"invoice_number\": \"X\"}]"},
         {"invoice_no_items.json", "{\"invoice_number\": \"Y\", \"client\": \"c\"}"},
         {"invoice_number_not_text.json", "{\"invoice_number\": 7, \"items\": []}"},
-        {"current_invoice.json", record("C-1", "2024-03-09", "Current", "1.0")},
-        {"invoice_2024-003.json.replaced-20240301-101010", record("2024-003", "2024-03-09", "Old", "1.0")},
+        {"current_invoice.json", record("C-1", "2024-03-09", "Current")},
+        {"invoice_2024-003.json.replaced-20240301-101010", record("2024-003", "2024-03-09", "Old")},
         {"pricelist.json", "[]"},
     };
 }
@@ -98,15 +106,20 @@ void TestSavedInvoices::columns_from_the_top_level_only()
     QCOMPARE(late.currency, QString("USD"));
     QCOMPARE(late.path, QDir(env.work()).filePath("invoice_late.json"));
 
+    // Texts read leniently; no tax key is 8 %; RSD with paras.
     const SavedInvoice& text_total = listed[1];
     QCOMPARE(text_total.client, QString::fromUtf8("Đurić - Mlekara"));
-    QCOMPARE(text_total.total, std::optional<double>(12.5));
+    QCOMPARE(text_total.total, std::optional<double>(3596.13));
     QCOMPARE(text_total.currency, QString("RSD"));
+
+    QCOMPARE(listed[2].total, std::optional<double>(3.0));
+    QCOMPARE(listed[3].number, QString("2024-002"));
+    QCOMPARE(listed[3].total, std::optional<double>(573.57));
 
     const SavedInvoice& undated = listed[5];
     QVERIFY(!undated.invoice_date.isValid());
     QCOMPARE(undated.invoice_date_text, QString("05.03.2024"));
-    QCOMPARE(undated.total, std::optional<double>());
+    QCOMPARE(undated.total, std::optional<double>(0.0));
 
     const SavedInvoice& broken = listed[6];
     QVERIFY(!broken.readable);

@@ -40,6 +40,8 @@ private slots:
     void invoice_number_pattern();
     void failed_save_shows_error_not_success();
     void german_relabels_every_text();
+    void bank_account_note_data();
+    void bank_account_note();
 };
 
 void TestSettingsTab::stored_format_written_once_while_built()
@@ -226,6 +228,43 @@ void TestSettingsTab::german_relabels_every_text()
         buttons << button->text();
     QCOMPARE(buttons, QStringList({"Einstellungen speichern"}));
     QVERIFY(!QFileInfo::exists(env.config_file())); // not stored until saved
+}
+
+// Beside the account, in the interface language: why no payment code can be drawn.
+void TestSettingsTab::bank_account_note_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("note"); // empty: hidden
+    QTest::newRow("SEPA IBAN") << "DE89 3704 0044 0532 0130 00" << "English" << "";
+    QTest::newRow("Serbian account") << "160-12345-95" << "English" << "";
+    QTest::newRow("Serbian IBAN") << "RS35160000000001234595" << "Srpski" << "";
+    QTest::newRow("none") << "" << "English" << "";
+    QTest::newRow("not an IBAN") << "12345" << "English"
+                                 << "No payment code: this is not a valid IBAN or Serbian account.";
+    QTest::newRow("check digits") << "DE88 3704 0044 0532 0130 00" << "Deutsch"
+                                  << "Kein Zahlungscode: Die Prüfziffern sind falsch.";
+    QTest::newRow("outside SEPA") << "TR330006100519786457841326" << "Srpski"
+                                  << "Nema koda za plaćanje: zemlja banke nije u SEPA području.";
+    QTest::newRow("length") << "DE543704004405320130001" << "Español"
+                            << "Sin código de pago: la longitud del IBAN no corresponde a su país.";
+    QTest::newRow("Chinese") << "TR330006100519786457841326" << "中文"
+                             << "无法生成付款码：银行所在国家不在 SEPA 区域内。";
+}
+
+void TestSettingsTab::bank_account_note()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, language);
+    QFETCH(QString, note);
+    TestEnv env;
+    StdoutCapture out;
+    InvoiceApp app;
+    SettingsTab& tab = *app.settings_tab;
+    tab.company_bank->setText(account);
+    tab.language_combo->setCurrentText(language);
+    QCOMPARE(tab.bank_account_note->text(), note);
+    QCOMPARE(tab.bank_account_note->isVisibleTo(&tab), !note.isEmpty());
 }
 
 TILLORY_TEST_MAIN(TestSettingsTab)

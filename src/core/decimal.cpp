@@ -127,4 +127,33 @@ double round_half_even(double value, int places)
     return result;
 }
 
+long long power_of_ten(int places)
+{
+    long long p = 1;
+    for (int i = 0; i < places; ++i)
+        p *= 10;
+    return p;
+}
+
+std::optional<long long> scaled(double value, int places)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18 / static_cast<double>(power_of_ten(places)))
+        return std::nullopt;
+    std::string text = round_half_away_text(value, places);
+    text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+    long long result = 0;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return result;
+}
+
+long long divide_half_away(__int128 numerator, __int128 denominator)
+{
+    const bool negative = numerator < 0;
+    const __int128 magnitude = negative ? -numerator : numerator;
+    __int128 quotient = magnitude / denominator;
+    if ((magnitude % denominator) * 2 >= denominator)
+        ++quotient;
+    return static_cast<long long>(negative ? -quotient : quotient);
+}
+
 } // namespace decimal

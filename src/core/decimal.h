@@ -5,6 +5,7 @@
 // - the records' rule rounds the exact binary value, ties to even
 //   (2.675 -> 2.67, 0.125 -> 0.12), as item records and the printed invoice do.
 
+#include <optional>
 #include <string>
 
 namespace decimal {
@@ -31,5 +32,17 @@ std::string round_half_away_text(long long value, int places);
 std::string fixed_half_even(double value, int places);
 // The same rule as a number: the double nearest to that text. Non-finite values pass through.
 double round_half_even(double value, int places);
+
+// Money from the typed digits: `value` as a whole count of 10^-places, its
+// shortest text rounded half away from zero. For a number held to at most
+// `places` decimals (a price of 90.6, a rate of 12.5) this is exactly the
+// digits typed. Nothing for a non-finite value or one beyond ±9e18 steps.
+std::optional<long long> scaled(double value, int places);
+
+// numerator / denominator (> 0) rounded half away from zero, exactly.
+long long divide_half_away(__int128 numerator, __int128 denominator);
+
+// 10^places, for 0 <= places <= 18.
+long long power_of_ten(int places);
 
 } // namespace decimal

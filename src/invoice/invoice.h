@@ -14,12 +14,12 @@
 struct InvoiceLine {
     QString name;
     QString description;
-    long long quantity = 0;
+    double quantity = 0; // up to three decimals (1.5 hours, 0.75 kg)
     double price = 0;
     double discount = 0; // percent of quantity × price
     double tax = 8; // percent of the amount after discount
-    // The line total as the records keep it: rounded when the line is entered,
-    // unrounded once the totals have been worked out again.
+    // The line's total as printed, in the invoice's currency (invoice_totals);
+    // derived: the writers work it out again from the numbers above.
     double total = 0;
 
     bool operator==(const InvoiceLine& other) const;

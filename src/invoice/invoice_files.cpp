@@ -92,7 +92,7 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today)
 {
     json::Document doc(rapidjson::kObjectType);
     auto& alloc = doc.GetAllocator();
-    doc.AddMember("items", line_records(invoice.lines, alloc), alloc);
+    doc.AddMember("items", line_records(invoice.lines, invoice.currency, alloc), alloc);
     doc.AddMember("invoice_number", text_value(invoice.number, alloc), alloc);
     doc.AddMember("invoice_date", date_value(invoice.invoice_date, alloc), alloc);
     doc.AddMember("transaction_date", date_value(invoice.transaction_date, alloc), alloc);
@@ -104,12 +104,14 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today)
     doc.AddMember("timestamp", date_value(today, alloc), alloc);
     if (!invoice.document_language.isEmpty())
         doc.AddMember("document_language", text_value(invoice.document_language, alloc), alloc);
+    doc.AddMember("currency", text_value(invoice.currency, alloc), alloc);
     return json::write(doc, 2);
 }
 
 std::string saved_invoice_text(const Invoice& invoice)
 {
-    const InvoiceTotals totals = record_totals(invoice.lines);
+    // What was issued: the printed figures, worked out here from the lines.
+    const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
     json::Document doc(rapidjson::kObjectType);
     auto& alloc = doc.GetAllocator();
     doc.AddMember("invoice_number", text_value(invoice.number, alloc), alloc);
@@ -117,10 +119,10 @@ std::string saved_invoice_text(const Invoice& invoice)
     doc.AddMember("transaction_date", date_value(invoice.transaction_date, alloc), alloc);
     doc.AddMember("due_date", date_value(invoice.due_date, alloc), alloc);
     doc.AddMember("client", text_value(invoice.client, alloc), alloc);
-    doc.AddMember("items", line_records(invoice.lines, alloc), alloc);
-    doc.AddMember("subtotal", json::Value(totals.subtotal), alloc);
-    doc.AddMember("tax", json::Value(totals.tax), alloc);
-    doc.AddMember("total", json::Value(totals.total), alloc);
+    doc.AddMember("items", line_records(invoice.lines, invoice.currency, alloc), alloc);
+    doc.AddMember("subtotal", json::Value(money.money(money.subtotal).value()), alloc);
+    doc.AddMember("tax", json::Value(money.money(money.tax).value()), alloc);
+    doc.AddMember("total", json::Value(money.money(money.total).value()), alloc);
     doc.AddMember("legal_clauses", text_value(invoice.legal_clauses, alloc), alloc);
     doc.AddMember("notes", text_value(invoice.notes, alloc), alloc);
     doc.AddMember("currency", text_value(invoice.currency, alloc), alloc);
@@ -176,6 +178,7 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
     text("legal_clauses", stored.legal_clauses);
     text("notes", stored.notes);
     text("document_language", stored.document_language);
+    text("currency", stored.currency);
     return Status::success();
 }
 

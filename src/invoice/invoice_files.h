@@ -25,12 +25,13 @@ QString invoice_file_stem(const QString& number);
 QString saved_invoice_file_name(const QString& number);
 
 // The text of current_invoice.json: items, number, dates, client, swift,
-// legal_clauses, notes, `today` as the date of writing, and document_language
-// when one is chosen.
+// legal_clauses, notes, `today` as the date of writing, document_language
+// when one is chosen, and the invoice's currency.
 std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 
-// The text of a saved invoice record, its totals unrounded as the records keep
-// them, document_language last when one is chosen.
+// The text of a saved invoice record: every line's total and the record's
+// subtotal, tax and total are the printed figures, worked out from the lines in
+// the invoice's currency; document_language last when one is chosen.
 std::string saved_invoice_text(const Invoice& invoice);
 
 // What the invoice in progress holds, each field only when stored as its type.
@@ -39,6 +40,7 @@ struct StoredInvoice {
     std::optional<QString> invoice_number;
     std::optional<QDate> invoice_date, transaction_date, due_date; // only dates that read "yyyy-MM-dd"
     std::optional<QString> client, swift, legal_clauses, notes, document_language;
+    std::optional<QString> currency; // files of earlier versions of the invoice in progress hold none
     // What was read otherwise than as stored, or left out: a value of the wrong
     // type, a number out of range, a line that is not a record.
     QStringList changes;

@@ -2,6 +2,7 @@
 
 #include "locale/currency_helpers.h"
 #include "core/decimal.h"
+#include "invoice/invoice_totals.h"
 #include "core/logger.h"
 #include "json/record_values.h"
 
@@ -138,14 +139,49 @@ long long safe_parse_int(const json::Value* value, long long fallback)
     return fallback;
 }
 
-double entry_line_total(double quantity, double price, double discount, double tax)
+namespace {
+
+// A quantity is a number like any other ("2,5" is 2.5); a text that does not
+// read as one keeps its digits ("12 pcs" is 12). Nothing when absent or null.
+std::optional<double> quantity_of(const json::Value* value)
 {
-    const double subtotal = quantity * price;
-    const double after_discount = subtotal - subtotal * discount / 100;
-    return after_discount + after_discount * tax / 100;
+    if (!value || value->IsNull())
+        return std::nullopt;
+    if (value->IsString()) {
+        const QString text = record_text(value);
+        if (const std::optional<double> number = read_number(text))
+            return *number;
+        return static_cast<double>(safe_parse_int(text, 0));
+    }
+    return safe_parse_float(value, 0.0);
 }
 
-bool validate_item(const json::Value& raw, InvoiceLine& line)
+// Held to the limits and to three decimals; nothing or less is taken as one unit,
+// as whole quantities always were.
+double held_quantity(double quantity)
+{
+    using namespace item_limits;
+    if (!(quantity > 0))
+        return 1;
+    return decimal::round_half_even(std::clamp(quantity, min_quantity, max_quantity), quantity_decimals);
+}
+
+} // namespace
+
+InvoiceLine entry_line(double quantity, double price, double discount, double tax, const QString& currency)
+{
+    using namespace item_limits;
+    InvoiceLine line;
+    line.quantity = held_quantity(quantity);
+    line.price = decimal::round_half_even(std::clamp(price, 0.0, max_price), 2);
+    line.discount = decimal::round_half_even(std::clamp(discount, 0.0, max_percent), 1);
+    line.tax = decimal::round_half_even(std::clamp(tax, 0.0, max_percent), 1);
+    const int places = money_places(currency);
+    line.total = Money{line_money(line, places).total, places}.value();
+    return line;
+}
+
+bool validate_item(const json::Value& raw, InvoiceLine& line, const QString& currency)
 {
     using namespace item_limits;
     if (!raw.IsObject() || raw.ObjectEmpty())
@@ -155,30 +191,32 @@ bool validate_item(const json::Value& raw, InvoiceLine& line)
         print_line("Warning: Item name is empty");
         return false;
     }
-    const long long quantity =
-        std::clamp<long long>(safe_parse_int(json::member(raw, "quantity"), 1), min_quantity, max_quantity);
-    const double price = std::clamp(safe_parse_float(json::member(raw, "price"), 0.0), 0.0, max_price);
-    const double discount = std::clamp(safe_parse_float(json::member(raw, "discount"), 0.0), 0.0, max_percent);
-    const double tax = std::clamp(safe_parse_float(json::member(raw, "tax"), 0.0), 0.0, max_percent);
-    const double total = entry_line_total(static_cast<double>(quantity), price, discount, tax);
-
+    line = entry_line(quantity_of(json::member(raw, "quantity")).value_or(1),
+                      safe_parse_float(json::member(raw, "price"), 0.0),
+                      safe_parse_float(json::member(raw, "discount"), 0.0),
+                      safe_parse_float(json::member(raw, "tax"), 0.0), currency);
     line.name = name;
     line.description = cut_text(record_text(json::member(raw, "description")).trimmed(), max_description);
-    line.quantity = quantity;
-    line.price = decimal::round_half_even(price, 2);
-    line.discount = decimal::round_half_even(discount, 1);
-    line.tax = decimal::round_half_even(tax, 1);
-    line.total = decimal::round_half_even(total, 2);
     return true;
 }
 
-bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& out)
+bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& out, const QString& currency)
 {
     InvoiceLine line;
-    if (!validate_item(raw, line))
+    if (!validate_item(raw, line, currency))
         return false;
     out = line_record(line, alloc);
     return true;
+}
+
+QString quantity_text(double quantity)
+{
+    std::string text = decimal::round_half_away_text(quantity, item_limits::quantity_decimals);
+    // Whole quantities as integers, others without trailing zeros.
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return QString::fromStdString(text);
 }
 
 json::Value line_record(const InvoiceLine& line, json::Allocator& alloc)
@@ -186,7 +224,11 @@ json::Value line_record(const InvoiceLine& line, json::Allocator& alloc)
     json::Value record(rapidjson::kObjectType);
     record.AddMember("name", json::string(line.name.toStdString(), alloc), alloc);
     record.AddMember("description", json::string(line.description.toStdString(), alloc), alloc);
-    record.AddMember("quantity", json::Value(static_cast<int64_t>(line.quantity)), alloc);
+    // A whole quantity stays an integer, as files have always held it.
+    if (line.quantity == std::trunc(line.quantity) && std::fabs(line.quantity) < 9.0e15)
+        record.AddMember("quantity", json::Value(static_cast<int64_t>(line.quantity)), alloc);
+    else
+        record.AddMember("quantity", json::Value(line.quantity), alloc);
     record.AddMember("price", json::Value(line.price), alloc);
     record.AddMember("discount", json::Value(line.discount), alloc);
     record.AddMember("tax", json::Value(line.tax), alloc);
@@ -202,12 +244,16 @@ bool same_lines(const std::vector<InvoiceLine>& a, const std::vector<InvoiceLine
     });
 }
 
-json::Value line_records(const std::vector<InvoiceLine>& lines, json::Allocator& alloc)
+json::Value line_records(const std::vector<InvoiceLine>& lines, const QString& currency, json::Allocator& alloc)
 {
+    const MoneyTotals money = money_totals(lines, currency);
     json::Value records(rapidjson::kArrayType);
     records.Reserve(static_cast<rapidjson::SizeType>(lines.size()), alloc);
-    for (const InvoiceLine& line : lines)
+    for (size_t i = 0; i < lines.size(); ++i) {
+        InvoiceLine line = lines[i];
+        line.total = money.money(money.lines[i].total).value();
         records.PushBack(line_record(line, alloc), alloc);
+    }
     return records;
 }
 
@@ -229,20 +275,6 @@ StoredNumber stored_number(const json::Value& line, const char* key, double fall
     if (value->IsNumber())
         return {true, true, value->GetDouble()};
     return {true, false, safe_parse_float(value, fallback)};
-}
-
-// A quantity is a number like any other ("2,5" is 2.5); a text that does not
-// read as one keeps its digits ("12 pcs" is 12).
-StoredNumber stored_quantity(const json::Value& line)
-{
-    const json::Value* value = json::member(line, "quantity");
-    if (value && value->IsString()) {
-        const QString text = record_text(value);
-        if (const std::optional<double> number = read_number(text))
-            return {true, false, *number};
-        return {true, false, static_cast<double>(safe_parse_int(text, 0))};
-    }
-    return stored_number(line, "quantity", 0);
 }
 
 } // namespace
@@ -271,12 +303,11 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
     text("name", line.name, 0);
     text("description", line.description, max_description);
 
-    const StoredNumber quantity = stored_quantity(stored);
-    if (quantity.present) {
-        const double whole = std::trunc(std::clamp<double>(quantity.value, min_quantity, max_quantity));
-        line.quantity = static_cast<long long>(whole);
-        if (!quantity.is_number || whole != quantity.value)
-            note("quantity", QString::number(line.quantity));
+    const json::Value* stored_quantity = json::member(stored, "quantity");
+    if (const std::optional<double> quantity = quantity_of(stored_quantity)) {
+        line.quantity = held_quantity(*quantity);
+        if (!stored_quantity->IsNumber() || line.quantity != *quantity)
+            note("quantity", quantity_text(line.quantity));
     }
     auto bounded = [&](const char* key, double fallback, double high, int places, double& out) {
         const StoredNumber number = stored_number(stored, key, fallback);
@@ -308,7 +339,7 @@ QStringList item_row_texts(const InvoiceLine& line, double total, const QString&
     };
     return {line.name,
             line.description,
-            QString::number(line.quantity),
+            format_decimal_text(quantity_text(line.quantity), locale),
             format_amount(line.price, currency, locale),
             percent(line.discount),
             percent(line.tax),

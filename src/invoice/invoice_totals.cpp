@@ -1,53 +1,23 @@
 #include "invoice/invoice_totals.h"
 
 #include "core/decimal.h"
-
-#include <QSet>
-
-#include <algorithm>
+#include "core/minor_units.h"
 
 #include <climits>
 #include <cmath>
 #include <map>
 
-namespace {
+int money_places(const QString& currency) { return minor_units(currency); }
 
-long long power_of_ten(int places)
+double Money::value() const
 {
-    long long p = 1;
-    for (int i = 0; i < places; ++i)
-        p *= 10;
-    return p;
+    // One correctly rounded division: 7928 cents is the double nearest 79.28.
+    return static_cast<double>(minor) / static_cast<double>(decimal::power_of_ten(places));
 }
-
-// quantity × price less the discount, as the records have always worked it out.
-double after_discount(const InvoiceLine& line)
-{
-    const double amount = static_cast<double>(line.quantity) * line.price;
-    return amount - amount * line.discount / 100;
-}
-
-} // namespace
-
-int money_places(const QString& currency)
-{
-    static const QSet<QString> none{"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG",
-                                    "RWF", "UGX", "UYI", "VND", "VUV", "XAF", "XOF", "XPF"};
-    static const QSet<QString> three{"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
-    if (none.contains(currency))
-        return 0;
-    if (three.contains(currency))
-        return 3;
-    if (currency == "CLF" || currency == "UYW")
-        return 4;
-    return 2;
-}
-
-double Money::value() const { return static_cast<double>(minor) / static_cast<double>(power_of_ten(places)); }
 
 QString Money::fixed(int shown) const
 {
-    const long long scale = power_of_ten(places);
+    const long long scale = decimal::power_of_ten(places);
     const unsigned long long magnitude =
         minor < 0 ? 0ULL - static_cast<unsigned long long>(minor) : static_cast<unsigned long long>(minor);
     QString text = QString::number(magnitude / static_cast<unsigned long long>(scale));
@@ -61,29 +31,39 @@ QString Money::fixed(int shown) const
 
 long long to_minor(double value, int places)
 {
+    if (const std::optional<long long> minor = decimal::scaled(value, places))
+        return *minor;
     if (!std::isfinite(value))
         return 0;
-    const double limit = 9.0e18 / static_cast<double>(power_of_ten(places));
-    if (std::fabs(value) >= limit)
-        return value < 0 ? -LLONG_MAX : LLONG_MAX;
-    std::string text = decimal::round_half_away_text(value, places);
-    text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
-    return std::stoll(text);
+    return value < 0 ? -LLONG_MAX : LLONG_MAX;
+}
+
+LineMoney line_money(const InvoiceLine& line, int places)
+{
+    using decimal::scaled;
+    // The readers hold every number to its decimals, so these are the digits typed.
+    const __int128 quantity = scaled(line.quantity, 3).value_or(0);
+    const __int128 price = scaled(line.price, 2).value_or(0);
+    const __int128 kept = 1000 - scaled(line.discount, 1).value_or(0); // tenths of a percent
+    const __int128 rate = scaled(line.tax, 1).value_or(0);
+    LineMoney money;
+    // q × p × kept is in 10^-3 × 10^-2 × 10^-3 of a unit.
+    money.base = decimal::divide_half_away(quantity * price * kept * decimal::power_of_ten(places),
+                                           decimal::power_of_ten(8));
+    // The tax of the printed base, so that each rate's tax follows from its base.
+    money.tax = decimal::divide_half_away(static_cast<__int128>(money.base) * rate, 1000);
+    money.total = money.base + money.tax;
+    return money;
 }
 
 MoneyTotals money_totals(const std::vector<InvoiceLine>& lines, const QString& currency)
 {
     MoneyTotals totals;
     totals.places = money_places(currency);
-    const double scale = static_cast<double>(power_of_ten(totals.places));
     std::map<double, RateMoney> rates;
     totals.lines.reserve(lines.size());
     for (const InvoiceLine& line : lines) {
-        LineMoney money;
-        money.base = to_minor(after_discount(line), totals.places);
-        // The tax of the printed base, so that each rate's tax follows from its base.
-        money.tax = to_minor(static_cast<double>(money.base) / scale * line.tax / 100, totals.places);
-        money.total = money.base + money.tax;
+        const LineMoney money = line_money(line, totals.places);
         totals.subtotal += money.base;
         totals.tax += money.tax;
         RateMoney& rate = rates[line.tax];
@@ -98,24 +78,11 @@ MoneyTotals money_totals(const std::vector<InvoiceLine>& lines, const QString& c
     return totals;
 }
 
-InvoiceTotals record_totals(const std::vector<InvoiceLine>& lines)
+void refresh_line_totals(std::vector<InvoiceLine>& lines, const QString& currency)
 {
-    InvoiceTotals totals;
-    for (const InvoiceLine& line : lines) {
-        const double after = after_discount(line);
-        totals.subtotal += after;
-        totals.tax += after * line.tax / 100;
-    }
-    totals.total = totals.subtotal + totals.tax;
-    return totals;
-}
-
-void refresh_line_totals(std::vector<InvoiceLine>& lines)
-{
-    for (InvoiceLine& line : lines) {
-        const double after = after_discount(line);
-        line.total = after + after * line.tax / 100;
-    }
+    const MoneyTotals money = money_totals(lines, currency);
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i].total = money.money(money.lines[i].total).value();
 }
 
 std::optional<double> common_tax_rate(const std::vector<InvoiceLine>& lines)

@@ -1,11 +1,10 @@
 #pragma once
-// The money of an invoice, worked out once for the screen, the printed page and
-// the payment code: every line's amount after discount and its tax are rounded
-// to the currency's minor units (half away from zero, as the screen rounds), and
-// every sum is a sum of those rounded figures, so what is printed adds up.
-//
-// The records keep the figures unrounded, as they always have: the lines'
-// `total` and a saved invoice's subtotal, tax and total (`record_totals`).
+// The money of an invoice, worked out once for the screen, the item dialog, the
+// files, the printed page and the payment code, from the digits typed (never
+// through a binary product): every line's amount after discount and its tax are
+// rounded half away from zero to the currency's minor units (ISO 4217: RSD 2,
+// JPY 0), the line's total is their sum, and every sum is a sum of those
+// rounded figures, so what is shown, saved, printed and encoded adds up.
 
 #include "invoice/invoice.h"
 
@@ -26,7 +25,7 @@ struct Money {
     QString fixed() const { return fixed(places); }
 };
 
-// `value` rounded half away from zero to `places` decimals, in minor units.
+// `value` rounded half away from zero (on its shortest text) to `places` decimals, in minor units.
 long long to_minor(double value, int places);
 
 struct LineMoney {
@@ -34,6 +33,11 @@ struct LineMoney {
     long long tax = 0;
     long long total = 0;
 };
+
+// One line's money, in minor units of a currency with `places` decimals: the
+// quantity (3 decimals), price (2), discount and tax (1 each) taken as the
+// decimals they hold; q × p × (1 − d/100) rounded, then that × t/100 rounded.
+LineMoney line_money(const InvoiceLine& line, int places);
 
 // The lines at one tax rate.
 struct RateMoney {
@@ -54,17 +58,8 @@ struct MoneyTotals {
 
 MoneyTotals money_totals(const std::vector<InvoiceLine>& lines, const QString& currency);
 
-// The records' unrounded figures: per line, after discount = q × p − q × p × d/100,
-// tax = that × t/100; summed in order.
-struct InvoiceTotals {
-    double subtotal = 0; // after discount, before tax
-    double tax = 0;
-    double total = 0;
-};
-InvoiceTotals record_totals(const std::vector<InvoiceLine>& lines);
-
-// Sets every line's `total` to its unrounded after-discount amount plus tax.
-void refresh_line_totals(std::vector<InvoiceLine>& lines);
+// Sets every line's `total` to its printed total in `currency`.
+void refresh_line_totals(std::vector<InvoiceLine>& lines, const QString& currency);
 
 // The one tax rate all lines share (8 without lines), or nothing when they differ.
 std::optional<double> common_tax_rate(const std::vector<InvoiceLine>& lines);

@@ -118,26 +118,90 @@ QString ips_purpose(const IpsFields& fields)
 
 } // namespace
 
+namespace {
+
+// The domestic form's own check: 98 - (first 16 digits x 100 mod 97) is the last two.
+bool serbian_check_holds(const QString& digits)
+{
+    return 98 - mod97(digits.left(16) + "00") == digits.right(2).toInt();
+}
+
+bool iban_shape(const QString& compact)
+{
+    static const QRegularExpression shape("^[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}$");
+    return shape.match(compact).hasMatch();
+}
+
+bool iban_check_holds(const QString& compact) { return mod97(compact.mid(4) + compact.left(4)) == 1; }
+
+} // namespace
+
 std::optional<QString> serbian_account(const QString& text)
 {
     static const QRegularExpression shape("^([0-9]{3})-?([0-9]{1,13})-?([0-9]{2})$");
     const auto match = shape.match(text.trimmed());
-    if (!match.hasMatch())
+    if (match.hasMatch()) {
+        const QString digits = match.captured(1) + match.captured(2).rightJustified(13, '0') + match.captured(3);
+        if (!serbian_check_holds(digits))
+            return std::nullopt;
+        return digits;
+    }
+    // The same account as its IBAN: RS, two check digits, the 18 digits.
+    static const QRegularExpression serbian_iban("^RS[0-9]{20}$");
+    const QString compact = without_blanks(text).toUpper();
+    if (!serbian_iban.match(compact).hasMatch() || !iban_check_holds(compact) || !serbian_check_holds(compact.mid(4)))
         return std::nullopt;
-    const QString digits = match.captured(1) + match.captured(2).rightJustified(13, '0') + match.captured(3);
-    const int check = 98 - mod97(digits.left(16) + "00");
-    if (check != digits.right(2).toInt())
-        return std::nullopt;
-    return digits;
+    return compact.mid(4);
 }
 
 std::optional<QString> iban(const QString& text)
 {
-    static const QRegularExpression shape("^[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}$");
     const QString compact = without_blanks(text).toUpper();
-    if (!shape.match(compact).hasMatch() || mod97(compact.mid(4) + compact.left(4)) != 1)
+    if (!iban_shape(compact) || !iban_check_holds(compact))
         return std::nullopt;
     return compact;
+}
+
+int sepa_iban_length(const QString& country)
+{
+    // The countries of the SEPA schemes and the length of their IBANs (ISO 13616
+    // registry). Territories such as Åland, the French overseas departments or
+    // the Channel Islands use their state's IBAN.
+    static const std::map<QString, int> lengths{
+        {"AD", 24}, {"AL", 28}, {"AT", 20}, {"BE", 16}, {"BG", 22}, {"CH", 21}, {"CY", 28}, {"CZ", 24},
+        {"DE", 22}, {"DK", 18}, {"EE", 20}, {"ES", 24}, {"FI", 18}, {"FR", 27}, {"GB", 22}, {"GI", 23},
+        {"GR", 27}, {"HR", 21}, {"HU", 28}, {"IE", 22}, {"IS", 26}, {"IT", 27}, {"LI", 21}, {"LT", 20},
+        {"LU", 20}, {"LV", 21}, {"MC", 27}, {"MD", 24}, {"ME", 22}, {"MK", 19}, {"MT", 31}, {"NL", 18},
+        {"NO", 15}, {"PL", 28}, {"PT", 25}, {"RO", 24}, {"RS", 22}, {"SE", 24}, {"SI", 19}, {"SK", 24},
+        {"SM", 27}, {"VA", 22}};
+    const auto found = lengths.find(country);
+    return found == lengths.end() ? 0 : found->second;
+}
+
+std::optional<QString> sepa_iban(const QString& text)
+{
+    const std::optional<QString> valid = iban(text);
+    if (!valid || sepa_iban_length(valid->left(2)) != valid->size())
+        return std::nullopt;
+    return valid;
+}
+
+AccountProblem account_problem(const QString& text)
+{
+    if (text.trimmed().isEmpty() || serbian_account(text) || sepa_iban(text))
+        return AccountProblem::None;
+    const QString compact = without_blanks(text).toUpper();
+    static const QRegularExpression domestic("^[0-9]{3}-?[0-9]{1,13}-?[0-9]{2}$");
+    if (domestic.match(text.trimmed()).hasMatch())
+        return AccountProblem::CheckDigits; // a Serbian account whose check fails
+    if (!iban_shape(compact))
+        return AccountProblem::NotIban;
+    const int length = sepa_iban_length(compact.left(2));
+    if (length > 0 && length != compact.size())
+        return AccountProblem::WrongLength;
+    if (!iban_check_holds(compact))
+        return AccountProblem::CheckDigits;
+    return AccountProblem::OutsideSepa;
 }
 
 std::optional<QString> bic(const QString& text)
@@ -223,7 +287,8 @@ std::optional<PaymentCode> payment_code(const PaymentDetails& details)
         return PaymentCode{Scheme::Ips, *payload};
     }
     if (details.currency == "EUR") {
-        const auto account = iban(details.bank_account);
+        // Only where a SEPA credit transfer can reach the account.
+        const auto account = sepa_iban(details.bank_account);
         if (!account)
             return std::nullopt;
         const auto payload = epc_payload({*account, bic(details.bic).value_or(QString()), details.seller_name,

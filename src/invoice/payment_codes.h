@@ -17,12 +17,25 @@ namespace payment_codes {
 // hyphens optional, surrounding blanks ignored), as its 18-digit form with the
 // middle part padded with zeros on the left, when that form passes ISO 7064
 // mod 97: 98 - (first 16 digits x 100 mod 97) equals the last two digits.
+// The account typed as its IBAN (RS, two check digits, the 18 digits; spaces
+// ignored) gives the same 18 digits when both checks hold.
 std::optional<QString> serbian_account(const QString& text);
 
 // An IBAN (two country letters, two check digits, 11..30 letters or digits; spaces
 // ignored, letters taken in either case) without spaces and in capitals, when
 // its ISO 13616 mod 97 is 1.
 std::optional<QString> iban(const QString& text);
+
+// The IBAN length of a country of the SEPA schemes ("DE" 22), 0 for any other.
+int sepa_iban_length(const QString& country);
+// An IBAN as above of a SEPA country, with that country's length: one a SEPA
+// credit transfer, and so an EPC code, can reach.
+std::optional<QString> sepa_iban(const QString& text);
+
+// Why an account as stored can carry no payment code: none for an empty text,
+// a valid Serbian account (or its IBAN) or a SEPA IBAN.
+enum class AccountProblem { None, NotIban, WrongLength, CheckDigits, OutsideSepa };
+AccountProblem account_problem(const QString& text);
 
 // A BIC (4 + 2 letters, 2 letters or digits, optionally 3 more; spaces ignored)
 // in capitals, when it has that shape.
@@ -94,9 +107,10 @@ struct PaymentCode {
     QByteArray payload; // UTF-8
 };
 
-// The code the invoice gets: IPS for RSD with a valid Serbian account, EPC for
-// EUR with a valid IBAN (the BIC line left empty when the stored BIC is not
-// one); nothing for any other case or when the payload cannot be formed.
+// The code the invoice gets: IPS for RSD with a valid Serbian account (or its
+// IBAN), EPC for EUR with a SEPA IBAN (the BIC line left empty when the stored
+// BIC is not one); nothing for any other currency or case, or when the payload
+// cannot be formed.
 std::optional<PaymentCode> payment_code(const PaymentDetails& details);
 
 // The blank border around a QR symbol, in modules, on every side.

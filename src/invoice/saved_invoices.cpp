@@ -1,5 +1,7 @@
 #include "invoice/saved_invoices.h"
 
+#include "invoice/invoice_items.h"
+#include "invoice/invoice_totals.h"
 #include "json/json_events.h"
 #include "json/record_values.h"
 
@@ -13,13 +15,15 @@ namespace {
 
 // The values a list of saved invoices shows, taken from the events of one file:
 // the members of the top-level object only, the first of each key (as
-// json::member finds it); the items are only seen to be a list.
+// json::member finds it); of the first list of items, each record's plain
+// members, so that the total is what its lines give by the money rule.
 class Columns {
 public:
     explicit Columns(SavedInvoice& invoice) : invoice(invoice) {}
 
     // An object with a text invoice_number and a list of items.
     bool is_invoice() const { return object && has_number && has_items; }
+    const std::vector<InvoiceLine>& lines() const { return read_lines; }
 
     bool Null() { return scalar(json::Value()); }
     bool Bool(bool b) { return scalar(json::Value(b)); }
@@ -32,6 +36,13 @@ public:
     }
     bool Key(const char* s, rapidjson::SizeType n, bool)
     {
+        if (depth == 3 && in_items) {
+            // Only the numbers the money is worked out from are kept.
+            const std::string_view key(s, n);
+            const bool money = key == "quantity" || key == "price" || key == "discount" || key == "tax";
+            item_key.assign(money ? key : std::string_view());
+            return true;
+        }
         if (depth != 1)
             return true;
         pending = None;
@@ -47,16 +58,38 @@ public:
     {
         if (depth == 0)
             object = true;
+        if (depth == 2 && in_items) {
+            item.SetObject();
+            item_key.clear();
+        }
         return open();
     }
     bool StartArray()
     {
-        if (depth == 1 && pending == Items)
+        if (depth == 1 && pending == Items) {
+            in_items = !has_items;
             has_items = true;
+        }
         return open();
     }
-    bool EndObject(rapidjson::SizeType) { return close(); }
-    bool EndArray(rapidjson::SizeType) { return close(); }
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (depth == 3 && in_items) {
+            // Read as a saved invoice's lines are read when it is opened.
+            QStringList changes;
+            if (std::optional<InvoiceLine> line = restore_line(item, position++, changes))
+                read_lines.push_back(std::move(*line));
+            item.SetNull();
+            items.GetAllocator().Clear();
+        }
+        return close();
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (depth == 2)
+            in_items = false;
+        return close();
+    }
 
 private:
     enum Column { Number, Date, Client, Total, Currency, Items, None };
@@ -79,6 +112,16 @@ private:
 
     bool scalar(const json::Value& value)
     {
+        if (depth == 3 && in_items && !item_key.empty()) {
+            json::Allocator& alloc = items.GetAllocator();
+            // A string is copied: the event's text does not outlive it.
+            json::Value copy = value.IsString() ? json::Value(value.GetString(), value.GetStringLength(), alloc)
+                                                : json::Value(value, alloc);
+            item.AddMember(json::Value(item_key.data(), static_cast<rapidjson::SizeType>(item_key.size()), alloc),
+                           copy, alloc);
+            item_key.clear();
+            return true;
+        }
         if (depth != 1 || pending == None)
             return true;
         const bool text = value.IsString();
@@ -95,7 +138,7 @@ private:
             }
             break;
         case Client: invoice.client = record_text(&value); break;
-        case Total: invoice.total = record_number_if(&value); break;
+        case Total: break; // worked out from the lines
         case Currency:
             if (text)
                 invoice.currency = record_text(&value);
@@ -128,6 +171,12 @@ private:
     Column pending = None;
     unsigned seen = 0;
     bool object = false, has_number = false, has_items = false;
+    bool in_items = false;
+    std::string item_key;
+    json::Document items; // owns the record being read
+    json::Value item;
+    int position = 0;
+    std::vector<InvoiceLine> read_lines;
 };
 
 bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -204,6 +253,10 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
             read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), columns);
             if (read && !columns.is_invoice())
                 continue;
+            if (read) {
+                const MoneyTotals money = money_totals(columns.lines(), invoice.currency);
+                invoice.total = money.money(money.total).value();
+            }
         }
         if (!read) {
             SavedInvoice unreadable;

@@ -1,8 +1,9 @@
 #pragma once
 // The saved invoices of a folder (invoice_*.json) as a list shows them: number,
 // invoice date, client, total and currency. Each file is read whole, with
-// every check of the JSON reader, but only those values are kept: the lines
-// are read past without being built. Nothing is ever written.
+// every check of the JSON reader, but only those values are kept; the total is
+// the one the lines give by the money rule (invoice_totals), whatever total an
+// earlier version stored. Nothing is ever written.
 
 #include <QDate>
 #include <QString>
@@ -22,7 +23,7 @@ struct SavedInvoice {
     QDate invoice_date;        // invalid when not stored as yyyy-MM-dd
     QString invoice_date_text; // as stored
     QString client;
-    std::optional<double> total; // a number, or a text that reads as one
+    std::optional<double> total; // the printed total of its lines, in its currency
     QString currency;
 };
 

@@ -1,5 +1,6 @@
 #include "locale/currency_helpers.h"
 #include "core/decimal.h"
+#include "core/minor_units.h"
 
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
@@ -218,28 +219,14 @@ bool _formatter_available()
     return available;
 }
 
-int _minor_units(const QString& currency, bool formatter_available)
+int _minor_units(const QString& currency, bool)
 {
-    if (formatter_available && currency.size() == 3) {
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t digits = ucurr_getDefaultFractionDigits(u16(currency), &status);
-        if (U_SUCCESS(status) && digits >= 0) return digits;
-    }
-    static const QStringList zero_decimal = {"CLP", "HUF", "ISK", "JPY", "KRW"};
-    static const QStringList three_decimal = {"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
-    if (zero_decimal.contains(currency)) return 0;
-    if (three_decimal.contains(currency)) return 3;
-    return 2;
+    // The invoice's own table, with or without ICU: the screen shows the figures
+    // the page prints and the code encodes (RSD with paras, though CLDR says 0).
+    return minor_units(currency);
 }
 
-int _minor_units(const QString& currency)
-{
-    // Asked once per code: ICU's lookup costs about as much as formatting an amount.
-    static QHash<QString, int> cache;
-    auto it = cache.constFind(currency);
-    if (it == cache.constEnd()) it = cache.insert(currency, _minor_units(currency, _formatter_available()));
-    return *it;
-}
+int _minor_units(const QString& currency) { return minor_units(currency); }
 
 std::optional<std::string> _round_amount(double amount, const QString& currency)
 {

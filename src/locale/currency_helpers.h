@@ -19,10 +19,10 @@ namespace currency_helpers {
 // Whether ICU answered when first asked; settled once for the process.
 bool _formatter_available();
 
-// Decimals the currency shows: ICU's CLDR answer, or the fallback sets
-// (CLP HUF ISK JPY KRW: 0; BHD IQD JOD KWD LYD OMR TND: 3; else 2).
+// Decimals the currency shows: ISO 4217's minor units (core/minor_units), the
+// one table the invoice's money is rounded to (RSD 2, JPY 0, KWD 3).
 int _minor_units(const QString& currency);
-// The same with availability given, so the fallback sets can be reached.
+// The same whether ICU is there or not.
 int _minor_units(const QString& currency, bool formatter_available);
 
 // The amount rounded half away from zero to the currency's minor units, as exact

@@ -86,7 +86,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
         const InvoiceLine& line = invoice.lines[i];
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
                               cell(line.description, 9, false, pdf::Align::Left),
-                              number(QString::number(line.quantity)),
+                              number(quantity_text(line.quantity)),
                               number(fixed(line.price, 2) + ' ' + currency),
                               number(percent(line.discount)),
                               number(percent(line.tax)),

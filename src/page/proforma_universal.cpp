@@ -4,6 +4,7 @@
 #include "locale/currency_helpers.h"
 #include "locale/date_display.h"
 #include "core/decimal.h"
+#include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/payment_codes.h"
 #include "pdf/pdf_layout.h"
@@ -52,7 +53,7 @@ struct Numbers {
             plain.chop(1);
         return format_decimal_text(plain, locale);
     }
-    QString quantity(long long value) const { return format_decimal_text(QString::number(value), locale); }
+    QString quantity(double value) const { return format_decimal_text(quantity_text(value), locale); }
 };
 
 // What every block of the page reads.

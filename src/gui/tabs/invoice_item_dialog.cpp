@@ -1,7 +1,8 @@
 #include "gui/tabs/invoice_item_dialog.h"
 
-#include "core/decimal.h"
 #include "invoice/invoice_items.h"
+#include "locale/currency_helpers.h"
+#include "settings/config.h"
 #include "invoice/invoice_sources.h"
 #include "core/logger.h"
 #include "locale/simple_translator.h"
@@ -15,7 +16,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSpinBox>
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,10 +27,64 @@ const ProductCatalogue& no_products()
     return empty;
 }
 
+// A number box in the interface language's decimals ("4,50" in German) that
+// takes either mark as typed; a quantity shows no trailing zeros ("1.5", "2").
+class DecimalSpin : public QDoubleSpinBox {
+public:
+    DecimalSpin(QWidget* parent, const QString& locale, int decimals, double low, double high, bool trim)
+        : QDoubleSpinBox(parent), trim(trim)
+    {
+        QLocale shown(locale.isEmpty() ? QStringLiteral("en_US") : locale);
+        shown.setNumberOptions(QLocale::OmitGroupSeparator);
+        setLocale(shown);
+        setDecimals(decimals);
+        setRange(low, high);
+    }
+
+    QString textFromValue(double value) const override
+    {
+        QString text = locale().toString(value, 'f', decimals());
+        const QChar point = locale().decimalPoint();
+        if (trim && text.contains(point)) {
+            while (text.endsWith('0'))
+                text.chop(1);
+            if (text.endsWith(point))
+                text.chop(1);
+        }
+        return text;
+    }
+    double valueFromText(const QString& text) const override
+    {
+        QString own = text;
+        return QDoubleSpinBox::valueFromText(with_own_point(own));
+    }
+    QValidator::State validate(QString& text, int& position) const override
+    {
+        return QDoubleSpinBox::validate(with_own_point(text), position);
+    }
+
+private:
+    // The other mark typed where the locale's is meant: the same length, so the cursor stays.
+    QString& with_own_point(QString& text) const
+    {
+        const QChar point = locale().decimalPoint();
+        const QChar other = point == '.' ? QChar(',') : QChar('.');
+        text.replace(other, point);
+        return text;
+    }
+
+    bool trim;
+};
+
 } // namespace
 
-InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* products)
-    : QDialog(parent), pricelist_data(products ? products : &no_products()), parent_widget(parent)
+InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* products, const QString& currency,
+                                     const QString& locale)
+    : QDialog(parent)
+    , pricelist_data(products ? products : &no_products())
+    , money_currency(currency.isEmpty() ? config().currency() : currency)
+    , money_locale(locale.isEmpty() ? locale_for_language(config().language()) : locale)
+    , parent_widget(parent)
 {
     setWindowTitle(tr("Add Invoice Item"));
     setModal(true);
@@ -61,23 +116,17 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     description_edit->setReadOnly(true);
     description_edit->setMaximumHeight(60);
 
-    quantity_spin = new QSpinBox(this);
-    quantity_spin->setRange(item_limits::min_quantity, item_limits::max_quantity);
+    using namespace item_limits;
+    quantity_spin = new DecimalSpin(this, money_locale, quantity_decimals, min_quantity, max_quantity, true);
     quantity_spin->setValue(1);
-    price_spin = new QDoubleSpinBox(this);
-    price_spin->setDecimals(2);
-    price_spin->setRange(0, item_limits::max_price);
+    price_spin = new DecimalSpin(this, money_locale, 2, 0, max_price, false);
     price_spin->setValue(0);
-    discount_spin = new QDoubleSpinBox(this);
-    discount_spin->setDecimals(1);
-    discount_spin->setRange(0, item_limits::max_percent);
+    discount_spin = new DecimalSpin(this, money_locale, 1, 0, max_percent, false);
     discount_spin->setValue(0);
-    tax_spin = new QDoubleSpinBox(this);
-    tax_spin->setDecimals(1);
-    tax_spin->setRange(0, item_limits::max_percent);
+    tax_spin = new DecimalSpin(this, money_locale, 1, 0, max_percent, false);
     tax_spin->setValue(8);
 
-    total_label = new QLabel("0.00", this);
+    total_label = new QLabel(format_amount(0LL, money_currency, money_locale), this);
     widget_style::apply_header_label(total_label, 14);
 
     form->addRow(tr("Product:"), product_combo);
@@ -96,9 +145,8 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
 
     // Connected after the start values are set, so setting them computed nothing.
     connect(product_combo, &QComboBox::currentTextChanged, this, [this](const QString& name) { on_product_changed(name); });
-    for (QDoubleSpinBox* spin : {price_spin, discount_spin, tax_spin})
+    for (QDoubleSpinBox* spin : {quantity_spin, price_spin, discount_spin, tax_spin})
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { calculate_total(); });
-    connect(quantity_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { calculate_total(); });
 
     if (!pricelist_data->empty()) {
         on_product_changed(product_combo->currentText());
@@ -124,14 +172,15 @@ void InvoiceItemDialog::on_product_changed(const QString& product_name)
     price_spin->setValue(*price);
 }
 
-double InvoiceItemDialog::current_total() const
+InvoiceLine InvoiceItemDialog::current_line() const
 {
-    return entry_line_total(quantity_spin->value(), price_spin->value(), discount_spin->value(), tax_spin->value());
+    return entry_line(quantity_spin->value(), price_spin->value(), discount_spin->value(), tax_spin->value(), money_currency);
 }
 
 void InvoiceItemDialog::calculate_total()
 {
-    total_label->setText(QString::fromStdString(decimal::fixed_half_even(current_total(), 2)));
+    // The total of the line OK adds, shown as the item table shows it.
+    total_label->setText(format_amount(current_line().total, money_currency, money_locale));
 }
 
 json::Document InvoiceItemDialog::get_data() const
@@ -147,6 +196,6 @@ json::Document InvoiceItemDialog::get_data() const
     raw.AddMember("price", json::Value(price_spin->value()), alloc);
     raw.AddMember("discount", json::Value(discount_spin->value()), alloc);
     raw.AddMember("tax", json::Value(tax_spin->value()), alloc);
-    raw.AddMember("total", json::Value(current_total()), alloc);
+    raw.AddMember("total", json::Value(current_line().total), alloc);
     return raw;
 }

@@ -2,6 +2,7 @@
 // The modal form in which one invoice line is composed from a product of the
 // price list: product, quantity, price, discount and tax, with its live total.
 
+#include "invoice/invoice.h"
 #include "json/json_io.h"
 #include "core/status.h"
 
@@ -14,20 +15,23 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPlainTextEdit;
-class QSpinBox;
 
 class InvoiceItemDialog : public QDialog {
     Q_OBJECT
 public:
-    // `pricelist_data` (nothing: no products) must outlive the dialog.
-    InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pricelist_data);
+    // `pricelist_data` (nothing: no products) must outlive the dialog. The total
+    // is shown in `currency` for `locale` (empty: the configured ones), the
+    // number fields with that locale's decimal mark.
+    InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pricelist_data, const QString& currency = {},
+                      const QString& locale = {});
 
     // With a parent, the interface translation; without, the text unchanged.
     QString tr(const QString& text) const;
 
     void on_product_changed(const QString& product_name);
     void calculate_total();
-    // The raw item: name, description, quantity, price, discount, tax, total (unrounded).
+    // The raw item: name, description, quantity, price, discount, tax, and the
+    // total the line will have.
     json::Document get_data() const;
 
     // Why the form could not be set up (a first product whose price is no number).
@@ -37,16 +41,19 @@ public:
     // Typing into the product combo narrows it to the products whose name or code holds the text.
     ComboSearch* product_search = nullptr;
     QPlainTextEdit* description_edit = nullptr;
-    QSpinBox* quantity_spin = nullptr;
+    QDoubleSpinBox* quantity_spin = nullptr; // up to three decimals
     QDoubleSpinBox* price_spin = nullptr;
     QDoubleSpinBox* discount_spin = nullptr;
     QDoubleSpinBox* tax_spin = nullptr;
     QLabel* total_label = nullptr;
 
 private:
-    double current_total() const;
+    // The line the boxes make, its total by the invoice's money rule.
+    InvoiceLine current_line() const;
 
     const ProductCatalogue* pricelist_data;
+    QString money_currency;
+    QString money_locale;
     QWidget* parent_widget;
     Status built;
 };

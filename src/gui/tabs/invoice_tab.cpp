@@ -61,6 +61,7 @@ InvoiceTab::InvoiceTab(QWidget* parent, Build when, const MasterLists* lists)
     , config(::config())
     , form(Invoice::blank(QDate::currentDate()))
     , currency_code(config.currency())
+    , default_currency(currency_code)
     , format(config.invoice_format())
 {
     set_texts();
@@ -120,14 +121,22 @@ void InvoiceTab::retranslate_ui()
 {
     set_texts();
     set_document_languages();
-    currency_code = config.get_qstring("currency", currency_code.toStdString());
+    set_default_currency(config.get_qstring("currency", default_currency.toStdString()));
     update_items_table();
     update_totals();
 }
 
+void InvoiceTab::set_default_currency(const QString& currency)
+{
+    default_currency = currency;
+    // An invoice with lines was made in its own currency and stays in it.
+    if (invoice_lines.empty())
+        currency_code = currency;
+}
+
 void InvoiceTab::set_currency(const QString& currency)
 {
-    currency_code = currency;
+    set_default_currency(currency);
     update_totals(); // the table's cells follow at its next redraw
 }
 
@@ -306,7 +315,7 @@ void InvoiceTab::remove_item(int row)
 void InvoiceTab::update_totals()
 {
     print_line("update_totals called");
-    refresh_line_totals(invoice_lines);
+    refresh_line_totals(invoice_lines, currency_code);
     const MoneyTotals money = money_totals(invoice_lines, currency_code);
     shown.subtotal_amount = money.money(money.subtotal).value();
     shown.tax_amount = money.money(money.tax).value();
@@ -328,13 +337,13 @@ void InvoiceTab::add_item()
             MessageBox::warning(this, tr("Warning"),
                                 tr("No pricelist items available. Please add items to pricelist first."));
         } else {
-            InvoiceItemDialog dialog(this, &products);
+            InvoiceItemDialog dialog(this, &products, currency_code, locale());
             if (!dialog.build_status())
                 throw std::runtime_error(dialog.build_status().error);
             if (DialogRunner::run_local_loop(dialog) == QDialog::Accepted) {
                 const json::Document raw = dialog.get_data();
                 InvoiceLine line;
-                if (!validate_item(raw, line)) {
+                if (!validate_item(raw, line, currency_code)) {
                     MessageBox::warning(this, tr("Warning"), tr("Invalid item data. Please check your input."));
                 } else {
                     invoice_lines.push_back(std::move(line));
@@ -456,6 +465,9 @@ void InvoiceTab::load_current_invoice()
 void InvoiceTab::apply_stored(StoredInvoice& stored)
 {
     invoice_lines = std::move(stored.lines);
+    // An invoice is shown, saved and printed in its own currency; one stored
+    // without a currency is in Settings' currency, as it always was.
+    currency_code = stored.currency && !stored.currency->isEmpty() ? *stored.currency : default_currency;
     Invoice fields = form_fields();
     if (stored.invoice_number)
         fields.number = *stored.invoice_number;
@@ -565,6 +577,7 @@ void InvoiceTab::reset_form()
         choose_client(0);
     show_swift({});
     invoice_lines.clear();
+    currency_code = default_currency;
     update_items_table();
     update_totals();
 }

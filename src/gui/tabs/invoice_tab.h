@@ -51,10 +51,13 @@ public:
     // looks the buyer up again.
     void reload_clients(const json::Value* records = nullptr);
     void retranslate_ui();
+    // Settings' currency: the default of new invoices. The invoice in progress
+    // takes it only while it has no lines; one with lines keeps its own.
     void set_currency(const QString& currency);
     void set_invoice_format(const QString& format_type);
     QString tr(const QString& text) const;
 
+    // The currency of the invoice in progress.
     const QString& currency() const { return currency_code; }
     const QString& invoice_format() const { return format; }
 
@@ -110,6 +113,7 @@ public:
     QPushButton* add_item_btn = nullptr;
     QTableWidget* items_table = nullptr;
     QLabel *subtotal_label = nullptr, *tax_label = nullptr, *total_label = nullptr;
+    QLabel* currency_label = nullptr; // the invoice's currency code
     QPlainTextEdit *notes_edit = nullptr, *legal_clauses_edit = nullptr;
     QPushButton* next_number_btn = nullptr;
     QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
@@ -124,7 +128,7 @@ private:
         QString client, select_client, swift, swift_placeholder;
         QString items, add_item, remove;
         QStringList headers;
-        QString totals, subtotal, tax, total;
+        QString totals, subtotal, tax, total, currency;
         // Formatted when shown: the first currency formatter is not made at start.
         double subtotal_amount = 0, tax_amount = 0, total_amount = 0;
         bool amounts_made = false;
@@ -136,6 +140,7 @@ private:
     void set_texts();
     void show_texts();
     void show_totals();
+    void set_default_currency(const QString& currency);
     // The lines into the item table, when built.
     void draw_items();
     void reset_form();
@@ -165,7 +170,8 @@ private:
     Shown shown;
     // The form's fields while its widgets are not built; the widgets hold them after.
     Invoice form;
-    QString currency_code;
+    QString currency_code; // the invoice's
+    QString default_currency; // Settings', for new invoices
     QString format;
     CurrentInvoiceFile current_invoice;
     ClientDirectory clients;

@@ -98,7 +98,9 @@ void InvoiceTab::build_ui()
     subtotal_label = new QLabel("0.00", totals_group);
     tax_label = new QLabel("0.00", totals_group);
     total_label = new QLabel("0.00", totals_group);
-    for (QLabel* amount : {subtotal_label, tax_label, total_label})
+    // The invoice's own currency, which an opened invoice keeps whatever Settings say.
+    currency_label = new QLabel(currency_code, totals_group);
+    for (QLabel* amount : {currency_label, subtotal_label, tax_label, total_label})
         add_row(totals, amount);
     layout->addWidget(totals_group);
 
@@ -170,6 +172,7 @@ void InvoiceTab::set_texts()
     shown.subtotal = tr("Subtotal:");
     shown.tax = invoice_texts::tax_row_label(common_tax_rate(invoice_lines));
     shown.total = tr("common.total_colon"); // "Total:" gives the header's "Total"
+    shown.currency = tr("settings.currency");
 
     shown.notes = tr("Notes");
     shown.notes_placeholder = tr("Additional notes or terms...");
@@ -217,6 +220,7 @@ void InvoiceTab::show_texts()
     set_row_label(subtotal_label, shown.subtotal);
     set_row_label(tax_label, shown.tax);
     set_row_label(total_label, shown.total);
+    set_row_label(currency_label, shown.currency);
 
     notes_group->setTitle(shown.notes);
     notes_edit->setPlaceholderText(shown.notes_placeholder);
@@ -242,5 +246,6 @@ void InvoiceTab::show_totals()
     subtotal_label->setText(format_amount(shown.subtotal_amount, currency_code, where));
     tax_label->setText(format_amount(shown.tax_amount, currency_code, where));
     total_label->setText(format_amount(shown.total_amount, currency_code, where));
+    currency_label->setText(currency_code);
     set_row_label(tax_label, shown.tax);
 }

@@ -2,6 +2,7 @@
 
 #include "settings/config.h"
 #include "invoice/invoice_numbers.h"
+#include "invoice/payment_codes.h"
 #include "core/logger.h"
 #include "gui/widgets/message_box.h"
 #include "locale/simple_translator.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -118,6 +120,12 @@ void SettingsTab::build_company_group()
     company_tax_id = line();
     company_registration = line();
     company_bank = line();
+    bank_account_note = new QLabel(company_group);
+    bank_account_note->setWordWrap(true);
+    bank_account_note->setStyleSheet("color: #c62828;");
+    bank_account_note->hide();
+    form->addRow(QString(), bank_account_note);
+    connect(company_bank, &QLineEdit::textChanged, this, [this] { show_bank_account_note(); });
     company_swift = line();
     invoice_number_pattern = line();
     invoice_number_pattern->setPlaceholderText(default_invoice_number_pattern);
@@ -140,6 +148,22 @@ void SettingsTab::set_texts()
     for (const auto& [field, label] : rows)
         set_row_label(field, tr(label));
     save_btn->setText(tr("Save Settings"));
+    show_bank_account_note();
+}
+
+void SettingsTab::show_bank_account_note()
+{
+    using payment_codes::AccountProblem;
+    const char* key = nullptr;
+    switch (payment_codes::account_problem(company_bank->text())) {
+    case AccountProblem::None: break;
+    case AccountProblem::NotIban: key = "settings.account_not_iban"; break;
+    case AccountProblem::WrongLength: key = "settings.account_wrong_length"; break;
+    case AccountProblem::CheckDigits: key = "settings.account_check_digits"; break;
+    case AccountProblem::OutsideSepa: key = "settings.account_outside_sepa"; break;
+    }
+    bank_account_note->setText(key ? tr(key) : QString());
+    bank_account_note->setVisible(key != nullptr);
 }
 
 QString SettingsTab::tr(const QString& text) const { return translator().tr(text); }

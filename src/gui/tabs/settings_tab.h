@@ -4,6 +4,7 @@
 class Config;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
@@ -38,6 +39,8 @@ public:
     QLineEdit* company_tax_id = nullptr;
     QLineEdit* company_registration = nullptr;
     QLineEdit* company_bank = nullptr;
+    // Beside the account: why it can carry no payment code; hidden when it can.
+    QLabel* bank_account_note = nullptr;
     QPushButton* save_btn = nullptr;
     QLineEdit* company_swift = nullptr;
     QLineEdit* invoice_number_pattern = nullptr; // the top-level key, not part of company_info
@@ -52,6 +55,7 @@ private:
     void build_company_group();
     // Every text of the tab in the interface language: at build and on every change.
     void set_texts();
+    void show_bank_account_note();
 
     Config& config;
 };
