@@ -209,4 +209,15 @@ void remove_stale_temporaries(const QString& path)
             folder.remove(name);
 }
 
+void remove_stale_temporaries_of(const QString& folder, const QString& names)
+{
+    QString target = QRegularExpression::escape(names);
+    target.replace(QLatin1String("\\*"), QLatin1String(".*"));
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(target + "\\.[A-Za-z0-9]{6}"));
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({names + ".*"}, QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch() && !name.endsWith(".backup"))
+            dir.remove(name);
+}
+
 } // namespace atomic_file

@@ -1,5 +1,7 @@
 #include "invoice/invoice_items.h"
 
+#include <QSet>
+
 #include "locale/currency_helpers.h"
 #include "core/decimal.h"
 #include "core/logger.h"
@@ -277,6 +279,10 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
         line.quantity = static_cast<long long>(whole);
         if (!quantity.is_number || whole != quantity.value)
             note("quantity", QString::number(line.quantity));
+    } else {
+        // A line without a quantity would count for nothing on the invoice.
+        line.quantity = min_quantity;
+        changes << QStringLiteral("%1: no quantity, read as %2").arg(where).arg(min_quantity);
     }
     auto bounded = [&](const char* key, double fallback, double high, int places, double& out) {
         const StoredNumber number = stored_number(stored, key, fallback);
@@ -293,10 +299,14 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
     line.total = stored_number(stored, "total", 0).value;
 
     static const QStringList known{"name", "description", "quantity", "price", "discount", "tax", "total"};
+    QSet<QString> seen;
     for (const auto& member : stored.GetObject()) {
         const QString key = QString::fromUtf8(member.name.GetString(), static_cast<int>(member.name.GetStringLength()));
         if (!known.contains(key))
             changes << QStringLiteral("%1: %2 left out").arg(where, key);
+        else if (seen.contains(key))
+            changes << QStringLiteral("%1: %2 given twice, the second left out").arg(where, key);
+        seen.insert(key);
     }
     return line;
 }

@@ -1,4 +1,6 @@
 #include "settings/config.h"
+
+#include "core/regular_file.h"
 #include "core/atomic_file.h"
 #include "core/process_wide.h"
 #include "core/logger.h"
@@ -56,15 +58,15 @@ std::vector<std::string_view> split_key(std::string_view key)
 // content already, only its times are set.
 Status copy_keeping_times(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return Status::failure(source.errorString().toStdString() + ": '" + from.toStdString() + "'");
+    QFile source;
+    if (Status opened = regular_file::open(source, from); !opened)
+        return Status::failure(opened.error + ": '" + from.toStdString() + "'");
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return Status::failure(source.errorString().toStdString() + ": '" + from.toStdString() + "'");
     source.close();
-    QFile target(to);
-    const bool same = target.open(QIODevice::ReadOnly) && target.readAll() == bytes
+    QFile target;
+    const bool same = regular_file::open(target, to) && target.readAll() == bytes
         && target.error() == QFileDevice::NoError;
     target.close();
     if (!same) {
