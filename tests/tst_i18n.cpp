@@ -92,7 +92,7 @@ void TestI18n::first_start_writes_every_table()
     QCOMPARE(QString::fromStdString(out.text()), QString());
 
     const QStringList english_keys = keys_of(read_bytes(fixture_path("locale_en_app.json")));
-    QCOMPARE(english_keys.size(), 172);
+    QCOMPARE(english_keys.size(), 180);
     for (const QString lang : {"en", "sr", "de", "es", "zh"})
         QCOMPARE(keys_of(read_bytes(locale_file(env, lang))), english_keys);
     QCOMPARE(read_bytes(locale_file(env, "en")), read_bytes(fixture_path("locale_en_app.json")));

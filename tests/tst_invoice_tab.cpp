@@ -797,6 +797,72 @@ private slots:
         QCOMPARE(tab.swift_display->text(), QString());
     }
 
+    // A product added in the Pricelist tab is offered by the item dialog at
+    // once, without a Refresh, as a client is; one deleted is no longer offered.
+    void saved_product_reaches_the_item_dialog()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("clients.json"), clients);
+        InvoiceApp app;
+        InvoiceTab& tab = *app.invoice_tab;
+        app.tab_widget->setCurrentWidget(app.pricelist_tab);
+        ui().queue_dialog(answer_dialog<PricelistItemDialog>([](PricelistItemDialog& dialog) {
+            json::Document coffee;
+            json::parse(R"({"name": "Coffee", "description": "Roasted", "price": 12.5})", coffee);
+            dialog.load_data(coffee);
+            return QDialog::Accepted;
+        }));
+        app.pricelist_tab->add_item();
+        app.tab_widget->setCurrentWidget(&tab);
+        QStringList offered;
+        ui().queue_dialog(answer_dialog<InvoiceItemDialog>([&offered](InvoiceItemDialog& d) {
+            for (int i = 0; i < d.product_combo->count(); ++i)
+                offered << d.product_combo->itemText(i);
+            return QDialog::Rejected;
+        }));
+        tab.add_item_btn->click();
+        QVERIFY2(offered.size() == 1 && offered[0].startsWith("Coffee"), qPrintable(offered.join('|')));
+        app.tab_widget->setCurrentWidget(app.pricelist_tab);
+        app.pricelist_tab->table->setCurrentCell(0, 0);
+        ui().queue_answer(QMessageBox::Yes);
+        app.pricelist_tab->delete_item();
+        QCOMPARE(ui().take_boxes().size(), 1); // the delete question
+        tab.add_item_btn->click();
+        QCOMPARE_BOXES(warning_box("Warning", "No pricelist items available. Please add items to pricelist first."));
+    }
+
+    // A saved invoice read with changes says so when opened; saving over it
+    // then asks, and keeps the file as it was.
+    void opened_with_changes_is_told_and_kept()
+    {
+        TestEnv env;
+        write_sources(env);
+        const QByteArray saved = R"({"invoice_number": "R-1", "invoice_date": "2024-13-40", "client": "Ann - Acme",)"
+                                 R"( "items": [{"name": "A", "quantity": 2, "price": 10, "colour": "red"}]})";
+        write_bytes(env.work_file("invoice_R-1.json"), saved);
+        InvoiceTab tab;
+        ui().queue_dialog(answer_dialog<OpenInvoiceDialog>([](OpenInvoiceDialog& d) {
+            d.select_row(0);
+            d.open_btn->click();
+            return QDialog::Accepted;
+        }));
+        tab.open_btn->click();
+        const QList<MessageBox::Shown> told = ui().take_boxes();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].text.startsWith("invoice_R-1.json could not be used entirely as saved")
+                     && told[0].text.contains("invoice_date \"2024-13-40\" is not a date")
+                     && told[0].text.contains("line 1: colour left out"),
+                 qPrintable(told[0].text));
+        ui().queue_answer(QMessageBox::Yes);
+        tab.save_btn->click();
+        QCOMPARE_BOXES(question_box("Confirm Replace", "The file invoice_R-1.json already holds another invoice. "
+                                                       "Replace it? The file as it is now is kept as a copy."),
+                       information_box("Success", "Invoice saved as invoice_R-1.json"));
+        const QStringList kept = QDir(env.work()).entryList({"invoice_R-1.json.replaced-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(env.work_file(kept[0])), saved);
+    }
+
     // Two invoices saved, the form cleared: Open lists both newest first and
     // brings the chosen one back; Duplicate gives it the next number and today.
     void open_and_duplicate_saved_invoices()

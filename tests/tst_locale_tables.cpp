@@ -39,7 +39,7 @@ void TestLocaleTables::english_shape()
 {
     TestEnv env;
     const json::Value& en = default_locales::table("en");
-    QCOMPARE(int(en.MemberCount()), 172);
+    QCOMPARE(int(en.MemberCount()), 180);
     int labels = 0;
     for (const QString& key : keys_of(en))
         labels += text_of(en, key).endsWith(':');
@@ -86,8 +86,9 @@ void TestLocaleTables::each_language()
         }
         if (lang == "sr") {
             const QString plain = text.startsWith(refresh_prefix) ? text.mid(refresh_prefix.size()) : text;
+            // Latin script: ASCII and the letters of Serbian Latin.
             for (const QChar c : plain)
-                QVERIFY2(c.unicode() < 128, qPrintable(key + ": " + text));
+                QVERIFY2(c.unicode() < 128 || QStringLiteral("šđčćžŠĐČĆŽ").contains(c), qPrintable(key + ": " + text));
         }
     }
     QCOMPARE(same, QSet<QString>(same_as_english.begin(), same_as_english.end()));

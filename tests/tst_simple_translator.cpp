@@ -18,7 +18,7 @@ private slots:
 void TestSimpleTranslator::literal_map_size()
 {
     TestEnv env;
-    QCOMPARE(int(SimpleTranslator::literal_to_key().size()), 158);
+    QCOMPARE(int(SimpleTranslator::literal_to_key().size()), 166);
 }
 
 void TestSimpleTranslator::literal_map_data()

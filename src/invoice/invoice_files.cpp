@@ -216,35 +216,24 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
     return Status::success();
 }
 
-CurrentInvoiceFile::Stamp CurrentInvoiceFile::stamp_now() const
-{
-    const QFileInfo info(file);
-    Stamp now;
-    now.exists = info.exists();
-    if (now.exists) {
-        now.size = info.size();
-        now.modified = info.lastModified();
-    }
-    return now;
-}
-
-bool CurrentInvoiceFile::changed_elsewhere() const { return stamp_known && !(stamp_now() == known); }
+bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }
 
 Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::string* error)
 {
     stored = StoredInvoice();
-    known = stamp_now();
-    stamp_known = true;
+    known.remember(file);
     copy_owed = false;
-    if (!known.exists)
+    if (!QFileInfo::exists(file))
         return Loaded::Absent;
     if (Status read = read_stored_invoice(file, stored); !read) {
         if (error)
             *error = read.error;
         copy_owed = true;
+        owed_tag = QStringLiteral("unreadable");
         return Loaded::Failed;
     }
     copy_owed = !stored.changes.isEmpty();
+    owed_tag = QStringLiteral("changed");
     return Loaded::Read;
 }
 
@@ -273,7 +262,7 @@ Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
 {
     // What was read with changes (or not at all) is kept as it is before it goes.
     if (copy_owed && QFile::exists(file)) {
-        if (Status kept = keep_aside("changed", kept_as); !kept)
+        if (Status kept = keep_aside(owed_tag, kept_as); !kept)
             return Status::failure("the file as it was could not be copied aside, so it is not replaced: " + kept.error);
     }
     // A file that no longer reads (damaged, or edited by hand) is kept for recovery.
@@ -286,8 +275,7 @@ Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
     }
     const Status written = json::write_file(file, current_invoice_text(invoice, QDate::currentDate()));
     if (written) {
-        known = stamp_now();
-        stamp_known = true;
+        known.remember(file);
         copy_owed = false;
     }
     return written;

@@ -5,6 +5,7 @@
 
 #include "invoice/invoice.h"
 #include "json/json_io.h"
+#include "core/file_stamp.h"
 #include "core/status.h"
 
 #include <QDate>
@@ -82,17 +83,9 @@ public:
     bool changed_elsewhere() const;
 
 private:
-    struct Stamp {
-        bool exists = false;
-        qint64 size = -1;
-        QDateTime modified;
-        bool operator==(const Stamp& o) const { return exists == o.exists && size == o.size && modified == o.modified; }
-    };
-    Stamp stamp_now() const;
-
     QString file;
-    Stamp known;               // as last read or written here
-    bool stamp_known = false;  // nothing read or written yet: nothing to compare
+    KnownStamp known;          // as last read or written here
+    QString owed_tag;          // what the copy owed is named: unreadable or changed
     bool copy_owed = false;    // read with changes or not at all, and not yet kept aside
     QString kept_copy; // the last copy kept aside, and what it was a copy of
     QDateTime kept_modified;
