@@ -101,6 +101,17 @@ Config::Config()
     atomic_file::remove_stale_temporaries(config_file + ".backup");
     default_config.Parse(kDefaultConfig);
     config = load_config();
+    known.remember(config_file);
+}
+
+void Config::take_changes()
+{
+    if (!known.changed(config_file))
+        return;
+    print_line("Config changed on disk; read again before storing");
+    json::Document fresh = load_config();
+    config.Swap(fresh);
+    known.remember(config_file);
 }
 
 const json::Value& Config::null_value()
@@ -163,6 +174,7 @@ Status Config::save_config()
     }
     const Status written = json::write_file(config_file, json::write(config, 4));
     if (written) {
+        known.remember(config_file);
         print_line("Config saved successfully to " + path_text(config_file));
         return written;
     }
@@ -201,6 +213,7 @@ QString Config::get_qstring(std::string_view key, std::string_view fallback) con
 
 Status Config::set(std::string_view key, const json::Value& value)
 {
+    take_changes();
     const auto pieces = split_key(key);
     auto& alloc = config.GetAllocator();
 
@@ -246,6 +259,7 @@ const json::Value& Config::block(std::string_view key) const
 
 Status Config::set_block(std::string_view key, const json::Value& value)
 {
+    take_changes();
     auto& alloc = config.GetAllocator();
     json::Value copy(value, alloc);
     auto it = config.FindMember(json::string(key, alloc));
