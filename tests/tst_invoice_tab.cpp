@@ -11,6 +11,7 @@
 #include "gui/tabs/open_invoice_dialog.h"
 #include "gui/tabs/pricelist_tab.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -795,6 +796,18 @@ private slots:
         QCOMPARE(tab.client_combo->count(), 1);
         QCOMPARE(tab.client_combo->currentText(), QString());
         QCOMPARE(tab.swift_display->text(), QString());
+    }
+
+    // Notes past any invoice's size (a paste of a large file) are cut at the
+    // limit with a message, instead of freezing the window while laid out.
+    void pasted_notes_are_held_to_the_limit()
+    {
+        TestEnv env;
+        InvoiceTab tab;
+        QApplication::clipboard()->setText(QString(250000, QLatin1Char('n')));
+        tab.notes_edit->paste();
+        QCOMPARE(tab.notes_edit->toPlainText().size(), 100000);
+        QCOMPARE_BOXES(warning_box("Warning", "This text holds at most 100000 characters; the rest was left out."));
     }
 
     // A product added in the Pricelist tab is offered by the item dialog at
