@@ -1,11 +1,26 @@
+#include "core/paths.h"
 #include "gui/app_icon.h"
 #include "gui/invoice_app.h"
+#include "gui/single_instance.h"
 #include "startup/services.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // Before anything is read or tidied: a copy already on these folders owns them.
+    SingleInstance instance(appdata_dir(), QDir::currentPath());
+    if (!instance.lock()) {
+        QCoreApplication asking(argc, argv);
+        if (instance.ask_running_to_front())
+            return 0;
+        std::fputs("Tillory is already running on this folder and did not answer.\n", stderr);
+        return 1;
+    }
     start_services();
     QApplication app(argc, argv);
     set_application_identity();
@@ -13,6 +28,13 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(TILLORY_APP_ID); // the menu entry this window belongs to
 
     InvoiceApp window;
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::activation_requested, &window, [&window] {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     return app.exec();
 }

@@ -312,9 +312,13 @@ void TestAtomicFile::start_removes_invoice_temporaries_left_by_kills()
     }
     if (left == 0)
         write_bytes(path + ".q1W2e3", "a save killed midway"); // a kill is not sure to hit a save
+    // Saved invoices and printed pages killed midway too; other files stay.
+    for (const char* name : {"invoice_7.json.Ab3dE9", "page.pdf.x1Y2z3", "invoice_7.json.backup", "notes.txt.a1B2c3"})
+        write_bytes(env.work_file(name), "x");
     StdoutCapture out;
     start_services();
-    QCOMPARE(files_in(env.work()), QStringList{"current_invoice.json"});
+    QCOMPARE(files_in(env.work()),
+             (QStringList{"current_invoice.json", "invoice_7.json.backup", "notes.txt.a1B2c3"}));
     QCOMPARE(read_bytes(path).size(), whole.size());
 }
 

@@ -63,7 +63,28 @@ private slots:
     void killed_saves_leave_whole_files();
     void leftover_temporary_files_removed_at_start();
     void company_info_accessors();
+    void another_writer_is_kept();
 };
+
+// Another copy on the same HOME stored a setting since this one read the
+// file: storing one key here keeps theirs instead of writing an old state back.
+void TestConfig::another_writer_is_kept()
+{
+    TestEnv env;
+    env.write_config(R"({"language": "en", "currency": "USD", "invoice_format": "Universal"})");
+    Config mine;
+    {
+        Config theirs;
+        QVERIFY(theirs.set("currency", std::string_view("EUR")));
+        QVERIFY(theirs.set("company_info.name", std::string_view("Acme")));
+    }
+    QVERIFY(mine.set("invoice_format", std::string_view("ProformaClassic")));
+    json::Document file;
+    QVERIFY(json::read_file(env.config_file(), file));
+    QCOMPARE(json::string_member(file, "currency"), std::string("EUR"));
+    QCOMPARE(json::string_member(file["company_info"], "name"), std::string("Acme"));
+    QCOMPARE(json::string_member(file, "invoice_format"), std::string("ProformaClassic"));
+}
 
 void TestConfig::first_start()
 {

@@ -146,14 +146,21 @@ private slots:
         QTest::addColumn<QString>("number"); // "-": absent
         QTest::addColumn<QDate>("invoice_date"); // invalid: absent
         QTest::addColumn<int>("changes");
-        QTest::newRow("full") << QByteArray(R"({"items": [{"name": "A"}], "invoice_number": "7",)"
+        QTest::newRow("full") << QByteArray(R"({"items": [{"name": "A", "quantity": 1}], "invoice_number": "7",)"
                                               R"("invoice_date": "2024-03-05"})")
                               << 1 << "7" << QDate(2024, 3, 5) << 0;
-        QTest::newRow("date not yyyy-MM-dd") << QByteArray(R"({"items": [{"name": "A"}], "invoice_date": "05.03.2024"})")
-                                             << 1 << "-" << QDate() << 0;
+        // Every value dropped counts as a change, so that the file is kept before it is replaced.
+        QTest::newRow("date not yyyy-MM-dd")
+            << QByteArray(R"({"items": [{"name": "A", "quantity": 1}], "invoice_date": "05.03.2024"})") << 1 << "-"
+            << QDate() << 1;
+        QTest::newRow("key given twice")
+            << QByteArray(R"({"items": [], "invoice_number": "7", "invoice_number": "8"})") << 0 << "7" << QDate() << 1;
+        QTest::newRow("number past the field's 32767 characters")
+            << QByteArray("{\"items\": [], \"invoice_number\": \"" + QByteArray(32768, '9') + "\"}") << 0
+            << QString(32767, '9') << QDate() << 1;
         QTest::newRow("empty items") << QByteArray(R"({"items": [], "invoice_number": "7"})") << 0 << "7" << QDate() << 0;
         QTest::newRow("items not a list") << QByteArray(R"({"items": 5})") << 0 << "-" << QDate() << 1;
-        QTest::newRow("number of the wrong type") << QByteArray(R"({"items": [{}], "invoice_number": 7})") << 1 << "-"
+        QTest::newRow("number of the wrong type") << QByteArray(R"({"items": [{"quantity": 1}], "invoice_number": 7})") << 1 << "-"
                                                   << QDate() << 1;
     }
     void restore()

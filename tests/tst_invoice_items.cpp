@@ -327,7 +327,14 @@ private slots:
         QTest::newRow("as entered") << QByteArray(R"({"name": "A", "description": "", "quantity": 2, "price": 10.5,)"
                                                   R"("discount": 0.0, "tax": 8.0, "total": 22.68})")
                                     << "2 10.50 0.0 8.0" << 0;
-        QTest::newRow("missing values take defaults") << QByteArray(R"({"name": "A"})") << "0 0.00 0.0 8.0" << 0;
+        QTest::newRow("missing values take defaults") << QByteArray(R"({"name": "A", "quantity": 1})")
+                                                      << "1 0.00 0.0 8.0" << 0;
+        // A line without a quantity would count for nothing: one, with a note.
+        QTest::newRow("quantity missing") << QByteArray(R"({"name": "A", "price": 5})") << "1 5.00 0.0 8.0" << 1;
+        QTest::newRow("quantity 0") << QByteArray(R"({"name": "A", "quantity": 0, "price": 5})") << "1 5.00 0.0 8.0"
+                                    << 1;
+        QTest::newRow("key given twice") << QByteArray(R"({"name": "A", "quantity": 2, "quantity": 3})")
+                                         << "2 0.00 0.0 8.0" << 1;
         QTest::newRow("quantity 2,5") << QByteArray(R"({"name": "A", "quantity": "2,5", "price": 10})")
                                       << "2.5 10.00 0.0 8.0" << 1;
         QTest::newRow("quantity 2.5") << QByteArray(R"({"name": "A", "quantity": 2.5, "price": 10})")
@@ -347,7 +354,8 @@ private slots:
                                                    << "1 2.67 0.0 8.0" << 1;
         QTest::newRow("wrong types") << QByteArray(R"({"name": 7, "quantity": true, "price": [1]})")
                                      << "1 0.00 0.0 8.0" << 3;
-        QTest::newRow("unknown member") << QByteArray(R"({"name": "A", "note": "x"})") << "0 0.00 0.0 8.0" << 1;
+        QTest::newRow("unknown member") << QByteArray(R"({"name": "A", "quantity": 1, "note": "x"})")
+                                        << "1 0.00 0.0 8.0" << 1;
         QTest::newRow("not a record") << QByteArray("[1]") << "refused" << 1;
     }
     void restored_lines()

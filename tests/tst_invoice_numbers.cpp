@@ -10,7 +10,26 @@ private slots:
     void next_number();
     void pattern_writes_the_date_data();
     void pattern_writes_the_date();
+    void pattern_past_a_file_name_returns_at_once();
 };
+
+// 200 bytes of text before the running number: every number cleans to one cut
+// file name. The search gives up at once instead of trying for ever, and the
+// pattern is one Settings refuses.
+void TestInvoiceNumbers::pattern_past_a_file_name_returns_at_once()
+{
+    const QString pattern = QString(200, QLatin1Char('x')) + "{NNN}";
+    const QDate date(2024, 3, 5);
+    const QString first = QString(200, QLatin1Char('x')) + "001";
+    QString next = "unset";
+    QVERIFY(returns_within(5, [&] { next = next_invoice_number(pattern, date, {first}); }));
+    QCOMPARE(next, QString());
+    QVERIFY(!InvoiceNumberPattern(pattern).fits_file_name());
+    // Room for the date and nine digits is enough; the default fits.
+    QVERIFY(InvoiceNumberPattern(QString(180, QLatin1Char('x')) + "{YYYY}{MM}{NNN}").fits_file_name());
+    QVERIFY(!InvoiceNumberPattern(QString(186, QLatin1Char('x')) + "{YYYY}{MM}{NNN}").fits_file_name());
+    QVERIFY(InvoiceNumberPattern().fits_file_name());
+}
 
 void TestInvoiceNumbers::next_number_data()
 {

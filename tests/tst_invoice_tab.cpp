@@ -14,6 +14,7 @@
 #include "gui/tabs/open_invoice_dialog.h"
 #include "gui/tabs/pricelist_tab.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -318,15 +319,118 @@ private slots:
         QCOMPARE(tab.invoice().currency, QString("USD"));
     }
 
-    void empty_items_restore_nothing()
+    // Whatever was typed is there after a restart: fields typed after the last
+    // line or without any line, written at a pause in typing or when the window closes.
+    void typed_fields_survive_a_restart_data()
+    {
+        QTest::addColumn<bool>("with_line");
+        QTest::addColumn<bool>("at_close"); // otherwise after a pause, the window left open
+        QTest::newRow("after the last line, at close") << true << true;
+        QTest::newRow("after the last line, after a pause") << true << false;
+        QTest::newRow("no lines, at close") << false << true;
+        QTest::newRow("no lines, after a pause") << false << false;
+    }
+    void typed_fields_survive_a_restart()
+    {
+        QFETCH(bool, with_line);
+        QFETCH(bool, at_close);
+        TestEnv env;
+        write_sources(env);
+        {
+            InvoiceApp app;
+            InvoiceTab& tab = *app.invoice_tab;
+            app.tab_widget->setCurrentWidget(&tab);
+            app.show();
+            if (with_line) {
+                queue_item(0, 2, 0, 8);
+                tab.add_item_btn->click();
+            }
+            QTest::keyClicks(tab.invoice_number, "2025-042");
+            tab.due_date->setDate(QDate(2025, 7, 31));
+            tab.client_combo->setCurrentIndex(1);
+            tab.document_language->setCurrentIndex(tab.document_language->findData("de"));
+            QTest::keyClicks(tab.notes_edit, "Paid by card");
+            QTest::keyClicks(tab.legal_clauses_edit, "No returns");
+            if (at_close)
+                app.close();
+            else
+                QTRY_VERIFY(!tab.write_waiting()); // the app is then gone as in a kill
+        }
+        InvoiceTab again;
+        QCOMPARE(again.lines().size(), size_t(with_line ? 1 : 0));
+        QCOMPARE(again.invoice_number->text(), QString("2025-042"));
+        QCOMPARE(again.due_date->date(), QDate(2025, 7, 31));
+        QCOMPARE(again.client_combo->currentText(), QString("Bob - "));
+        QCOMPARE(again.document_language->currentData().toString(), QString("de"));
+        QCOMPARE(again.notes_edit->toPlainText(), QString("Paid by card"));
+        QCOMPARE(again.legal_clauses_edit->toPlainText(), QString("No returns"));
+    }
+
+    // A hand-edited invoice in progress that could not be copied aside (a full
+    // disk) is told all the same, and not replaced until a copy exists.
+    void changed_file_not_copied_is_not_replaced()
     {
         TestEnv env;
-        write_bytes(env.work_file("current_invoice.json"), R"({"items": [], "invoice_number": "9", "notes": "x"})");
-        StdoutCapture out;
+        write_sources(env);
+        const QByteArray stored = R"({"items": [{"name": "A", "quantity": "2,5", "price": 10}], "invoice_number": "5"})";
+        write_bytes(env.work_file("current_invoice.json"), stored);
+        config(); // the services and their files before the disk fills
+        translator().tr("Warning");
+        std::unique_ptr<InvoiceTab> tab;
+        {
+            FullDisk full(16);
+            QVERIFY(full.active());
+            tab = std::make_unique<InvoiceTab>();
+        }
+        tab->show_restore_notice();
+        QCOMPARE_BOXES(starting(warning_box("Warning", "The invoice in progress (current_invoice.json) could not be read "
+                                                       "as stored, and the file could not be copied aside (")));
+        QVERIFY(QDir(env.work()).entryList({"current_invoice.json.*"}, QDir::Files).isEmpty());
+        QCOMPARE(tab->lines().size(), size_t(1)); // what could be read is on screen
+        {
+            FullDisk full(16);
+            tab->notes_edit->setPlainText("typed");
+            tab->write_pending();
+            QCOMPARE_BOXES(starting(critical_box("Error", "The invoice in progress could not be saved: the file as it "
+                                                          "was could not be copied aside, so it is not replaced: ")));
+        }
+        QCOMPARE(read_bytes(env.work_file("current_invoice.json")), stored);
+        // With room on the disk, the copy is made first, then the file replaced.
+        tab->notes_edit->setPlainText("typed again");
+        tab->write_pending();
+        const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.changed-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(env.work_file(kept[0])), stored);
+        QCOMPARE(QString(read_json(env.work_file("current_invoice.json"))["notes"].GetString()), QString("typed again"));
+    }
+
+    // Another program writing the invoice in progress under this one: the next
+    // write asks, and keeps the other version when it replaces it.
+    void file_changed_under_the_writer_asks()
+    {
+        TestEnv env;
+        write_sources(env);
         InvoiceTab tab;
-        QVERIFY(tab.invoice_number->text().isEmpty());
-        QVERIFY(tab.notes_edit->toPlainText().isEmpty());
-        QVERIFY(out.lines().contains("No current invoice items found"));
+        tab.notes_edit->setPlainText("mine");
+        tab.write_pending();
+        const QByteArray theirs = R"({"items": [], "invoice_number": "from the other machine, longer"})";
+        write_bytes(env.work_file("current_invoice.json"), theirs);
+        tab.notes_edit->setPlainText("mine again");
+        ui().queue_answer(QMessageBox::No);
+        tab.write_pending();
+        QCOMPARE(read_bytes(env.work_file("current_invoice.json")), theirs);
+        ui().queue_answer(QMessageBox::Yes);
+        tab.notes_edit->setPlainText("mine at last");
+        tab.write_pending();
+        const QString question = "current_invoice.json was changed by another program since it was read here. "
+                                 "Replace it? Its present content is kept as a copy.";
+        QCOMPARE_BOXES(question_box("File Changed", question),
+                       starting(critical_box("Error", "The invoice in progress could not be saved: it was changed")),
+                       question_box("File Changed", question));
+        const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.replaced-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(env.work_file(kept[0])), theirs);
+        QCOMPARE(QString(read_json(env.work_file("current_invoice.json"))["notes"].GetString()), QString("mine at last"));
     }
 
     void long_product_name()
@@ -785,7 +889,8 @@ private slots:
         QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_draft.json"),
                        starting(critical_box("Error", "The invoice in progress could not be saved: ")),
                        starting(critical_box("Error", "The invoice in progress could not be saved: ")),
-                       question_box("Confirm Replace", "Invoice  already exists. Replace it?"),
+                       question_box("Confirm Replace", "The file invoice_draft.json already holds another invoice. Replace it? "
+                                                        "The file as it is now is kept as a copy."),
                        starting(critical_box("Error", "Error saving invoice: ")));
         QCOMPARE(read_bytes(env.work_file("current_invoice.json")), current);
         QCOMPARE(read_bytes(env.work_file("invoice_draft.json")), saved);
@@ -863,6 +968,84 @@ private slots:
         QCOMPARE(tab.client_combo->count(), 1);
         QCOMPARE(tab.client_combo->currentText(), QString());
         QCOMPARE(tab.swift_display->text(), QString());
+    }
+
+    // Notes past any invoice's size (a paste of a large file) are cut at the
+    // limit with a message, instead of freezing the window while laid out.
+    void pasted_notes_are_held_to_the_limit()
+    {
+        TestEnv env;
+        InvoiceTab tab;
+        QApplication::clipboard()->setText(QString(250000, QLatin1Char('n')));
+        tab.notes_edit->paste();
+        QCOMPARE(tab.notes_edit->toPlainText().size(), 100000);
+        QCOMPARE_BOXES(warning_box("Warning", "This text holds at most 100000 characters; the rest was left out."));
+    }
+
+    // A product added in the Pricelist tab is offered by the item dialog at
+    // once, without a Refresh, as a client is; one deleted is no longer offered.
+    void saved_product_reaches_the_item_dialog()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("clients.json"), clients);
+        InvoiceApp app;
+        InvoiceTab& tab = *app.invoice_tab;
+        app.tab_widget->setCurrentWidget(app.pricelist_tab);
+        ui().queue_dialog(answer_dialog<PricelistItemDialog>([](PricelistItemDialog& dialog) {
+            json::Document coffee;
+            json::parse(R"({"name": "Coffee", "description": "Roasted", "price": 12.5})", coffee);
+            dialog.load_data(coffee);
+            return QDialog::Accepted;
+        }));
+        app.pricelist_tab->add_item();
+        app.tab_widget->setCurrentWidget(&tab);
+        QStringList offered;
+        ui().queue_dialog(answer_dialog<InvoiceItemDialog>([&offered](InvoiceItemDialog& d) {
+            for (int i = 0; i < d.product_combo->count(); ++i)
+                offered << d.product_combo->itemText(i);
+            return QDialog::Rejected;
+        }));
+        tab.add_item_btn->click();
+        QVERIFY2(offered.size() == 1 && offered[0].startsWith("Coffee"), qPrintable(offered.join('|')));
+        app.tab_widget->setCurrentWidget(app.pricelist_tab);
+        app.pricelist_tab->table->setCurrentCell(0, 0);
+        ui().queue_answer(QMessageBox::Yes);
+        app.pricelist_tab->delete_item();
+        QCOMPARE(ui().take_boxes().size(), 1); // the delete question
+        tab.add_item_btn->click();
+        QCOMPARE_BOXES(warning_box("Warning", "No pricelist items available. Please add items to pricelist first."));
+    }
+
+    // A saved invoice read with changes says so when opened; saving over it
+    // then asks, and keeps the file as it was.
+    void opened_with_changes_is_told_and_kept()
+    {
+        TestEnv env;
+        write_sources(env);
+        const QByteArray saved = R"({"invoice_number": "R-1", "invoice_date": "2024-13-40", "client": "Ann - Acme",)"
+                                 R"( "items": [{"name": "A", "quantity": 2, "price": 10, "colour": "red"}]})";
+        write_bytes(env.work_file("invoice_R-1.json"), saved);
+        InvoiceTab tab;
+        ui().queue_dialog(answer_dialog<OpenInvoiceDialog>([](OpenInvoiceDialog& d) {
+            d.select_row(0);
+            d.open_btn->click();
+            return QDialog::Accepted;
+        }));
+        tab.open_btn->click();
+        const QList<MessageBox::Shown> told = ui().take_boxes();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].text.startsWith("invoice_R-1.json could not be used entirely as saved")
+                     && told[0].text.contains("invoice_date \"2024-13-40\" is not a date")
+                     && told[0].text.contains("line 1: colour left out"),
+                 qPrintable(told[0].text));
+        ui().queue_answer(QMessageBox::Yes);
+        tab.save_btn->click();
+        QCOMPARE_BOXES(question_box("Confirm Replace", "The file invoice_R-1.json already holds another invoice. "
+                                                       "Replace it? The file as it is now is kept as a copy."),
+                       information_box("Success", "Invoice saved as invoice_R-1.json"));
+        const QStringList kept = QDir(env.work()).entryList({"invoice_R-1.json.replaced-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(read_bytes(env.work_file(kept[0])), saved);
     }
 
     // Two invoices saved, the form cleared: Open lists both newest first and
@@ -968,13 +1151,16 @@ private slots:
         tab.save_btn->click();
         const QStringList kept = QDir(env.work()).entryList({"invoice_INV_2024_1.json.replaced-*"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
+        // The question names the file on disk that would go, not the number typed.
+        const QString replace_question = "The file invoice_INV_2024_1.json already holds another invoice. Replace it? "
+                                         "The file as it is now is kept as a copy.";
         QCOMPARE(read_bytes(env.work_file(kept[0])), first);
         QCOMPARE(QString(read_json(env.work_file("invoice_INV_2024_1.json"))["invoice_number"].GetString()),
                  QString("INV:2024:1"));
         QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_INV_2024_1.json"),
                        information_box("Success", "Invoice saved as invoice_INV_2024_1.json"),
-                       question_box("Confirm Replace", "Invoice INV:2024:1 already exists. Replace it?"),
-                       question_box("Confirm Replace", "Invoice INV:2024:1 already exists. Replace it?"),
+                       question_box("Confirm Replace", replace_question),
+                       question_box("Confirm Replace", replace_question),
                        information_box("Success", "Invoice saved as invoice_INV_2024_1.json"));
     }
 

@@ -1,7 +1,15 @@
 // The saved invoices of a folder as the list shows them.
 #include "test_env.h"
 
+#include "invoice/invoice_files.h"
 #include "invoice/saved_invoices.h"
+#include "core/file_copies.h"
+#include "json/record_file.h"
+
+#include <QFile>
+#include <QMap>
+
+#include <sys/stat.h>
 
 #include <QDir>
 
@@ -63,6 +71,7 @@ private slots:
     void columns_from_the_top_level_only();
     void numbers_and_file_names();
     void empty_or_missing_folder();
+    void special_and_huge_files_return_at_once();
 };
 
 void TestSavedInvoices::lists_newest_first_and_unreadable_last()
@@ -144,6 +153,48 @@ void TestSavedInvoices::empty_or_missing_folder()
     TestEnv env;
     QVERIFY(list_saved_invoices(env.work()).empty());
     QVERIFY(list_saved_invoices(env.work_file("missing")).empty());
+}
+
+// A FIFO, a link to one and a 1 GB file among the invoices: the listing, the
+// readers of every data file and the copy kept aside return at once; the FIFO
+// and its link are refused unopened, the large file is listed as too large unread.
+void TestSavedInvoices::special_and_huge_files_return_at_once()
+{
+    TestEnv env;
+    QDir::setCurrent(env.work());
+    write_bytes(env.work_file("invoice_2024-001.json"), record("2024-001", "2024-03-01", "A", "1.0"));
+    QCOMPARE(::mkfifo(QFile::encodeName(env.work_file("fifo")).constData(), 0600), 0);
+    QVERIFY(QFile::link(env.work_file("fifo"), env.work_file("invoice_link.json")));
+    QVERIFY(QFile::link(env.work_file("fifo"), env.work_file("pricelist.json")));
+    QCOMPARE(::mkfifo(QFile::encodeName(env.work_file("current_invoice.json")).constData(), 0600), 0);
+    const qint64 gigabyte = qint64(1) << 30;
+    {
+        QFile huge(env.work_file("invoice_huge.json"));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(gigabyte)); // sparse: no disk used
+    }
+    std::vector<SavedInvoice> listed;
+    Loaded pricelist = Loaded::Read, current = Loaded::Read;
+    Status opened, copied;
+    QVERIFY(returns_within(10, [&] {
+        listed = list_saved_invoices(env.work());
+        json::Document records;
+        pricelist = RecordFile("pricelist.json").load(records, nullptr);
+        StoredInvoice stored;
+        current = CurrentInvoiceFile().load(stored, nullptr);
+        opened = read_stored_invoice(env.work_file("invoice_huge.json"), stored);
+        copied = keep_copy_beside(env.work_file("invoice_link.json"), "changed");
+    }));
+    QCOMPARE(pricelist, Loaded::Failed);
+    QCOMPARE(current, Loaded::Failed);
+    QVERIFY(!opened && QString::fromStdString(opened.error).startsWith("The file is too large"));
+    QVERIFY(!copied);
+    QMap<QString, QString> problems;
+    for (const SavedInvoice& invoice : listed)
+        problems[invoice.file_name] = invoice.readable ? QString("readable") : invoice.problem;
+    QCOMPARE(problems.value("invoice_2024-001.json"), QString("readable"));
+    QCOMPARE(problems.value("invoice_huge.json"), QString("The file is too large: 1073741824 bytes."));
+    QVERIFY2(problems.value("invoice_link.json").startsWith("It is not a regular file"),
+             qPrintable(problems.value("invoice_link.json")));
 }
 
 TILLORY_TEST_MAIN(TestSavedInvoices)

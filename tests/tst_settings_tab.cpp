@@ -38,6 +38,7 @@ private slots:
     void saves_company_block();
     void invoice_number_pattern_data();
     void invoice_number_pattern();
+    void pattern_past_a_file_name_refused();
     void failed_save_shows_error_not_success();
     void german_relabels_every_text();
     void bank_account_note_data();
@@ -194,6 +195,22 @@ void TestSettingsTab::invoice_number_pattern()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern")), saved);
     QVERIFY(!json::member(file["company_info"], "invoice_number_pattern"));
+}
+
+// A pattern whose numbers cannot fit a file name is refused with a message,
+// and nothing of the form is stored.
+void TestSettingsTab::pattern_past_a_file_name_refused()
+{
+    TestEnv env;
+    env.write_config(R"({"language": "en"})");
+    SettingsTab tab;
+    const QByteArray before = read_bytes(env.config_file());
+    tab.invoice_number_pattern->setText(QString(200, QLatin1Char('x')) + "{NNN}");
+    tab.company_name->setText("Acme");
+    tab.save_settings();
+    QCOMPARE_BOXES(warning_box("Warning", "The invoice number pattern is too long: its numbers would not fit in a file "
+                                          "name, and every invoice would share one file. Please shorten it."));
+    QCOMPARE(read_bytes(env.config_file()), before);
 }
 
 void TestSettingsTab::failed_save_shows_error_not_success()

@@ -102,11 +102,17 @@ Status Replacement::run(const QString& path, const Producer& produce, const Opti
     fd = -1;
     if (closing != 0)
         return failure(errno);
-    if (exists && !options.keep_old_as.isEmpty())
+    const bool keeping = exists && !options.keep_old_as.isEmpty();
+    if (keeping)
         if (Status kept = keep_old(target, options.keep_old_as); !kept)
             return kept;
-    if (::rename(native(temporary).constData(), native(target).constData()) != 0)
-        return failure(errno);
+    if (::rename(native(temporary).constData(), native(target).constData()) != 0) {
+        const int error = errno;
+        // Nothing was replaced, so nothing is kept: the old file is still in place.
+        if (keeping)
+            ::unlink(native(options.keep_old_as).constData());
+        return failure(error);
+    }
     temporary.clear();
     if (options.sync)
         sync_folder(QFileInfo(target).absolutePath());
@@ -207,6 +213,17 @@ void remove_stale_temporaries(const QString& path)
     for (const QString& name : folder.entryList({info.fileName() + ".*"}, QDir::Files | QDir::Hidden))
         if (name != backup && temporary.match(name).hasMatch())
             folder.remove(name);
+}
+
+void remove_stale_temporaries_of(const QString& folder, const QString& names)
+{
+    QString target = QRegularExpression::escape(names);
+    target.replace(QLatin1String("\\*"), QLatin1String(".*"));
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(target + "\\.[A-Za-z0-9]{6}"));
+    QDir dir(folder);
+    for (const QString& name : dir.entryList({names + ".*"}, QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch() && !name.endsWith(".backup"))
+            dir.remove(name);
 }
 
 } // namespace atomic_file

@@ -61,5 +61,8 @@ std::string cause(int error_number);
 // was killed before renaming them: <file name>.XXXXXX (six letters or digits)
 // in its folder. <file name>.backup has such a suffix too, and is kept.
 void remove_stale_temporaries(const QString& path);
+// The same for every file of `folder` whose name matches the wildcard
+// `names` ("invoice_*.json", "*.pdf"): their <name>.XXXXXX temporaries go.
+void remove_stale_temporaries_of(const QString& folder, const QString& names);
 
 } // namespace atomic_file

@@ -65,6 +65,9 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     // A client edited and saved reaches the invoice's client list and buyer at once.
     connect(clients_tab, &RecordTableTab::records_saved, invoice_tab,
             [this] { invoice_tab->reload_clients(clients_tab->file_records()); });
+    // So does a product: the item dialog offers it without a Refresh.
+    connect(pricelist_tab, &RecordTableTab::records_saved, invoice_tab,
+            [this] { invoice_tab->reload_pricelist(pricelist_tab->file_records()); });
 
     // Clear All Data empties the price list and the register through their own tabs.
     invoice_tab->set_master_data_clearer([this] { return clear_master_data(); });
@@ -79,6 +82,13 @@ void InvoiceApp::showEvent(QShowEvent* event)
         return;
     // Queued, so that the window paints before the box asks for attention.
     QMetaObject::invokeMethod(invoice_tab, [tab = invoice_tab] { tab->show_restore_notice(); }, Qt::QueuedConnection);
+}
+
+void InvoiceApp::closeEvent(QCloseEvent* event)
+{
+    // The fields typed in the last moments are written before the window goes.
+    invoice_tab->write_pending();
+    QMainWindow::closeEvent(event);
 }
 
 MasterLists InvoiceApp::master_lists() const

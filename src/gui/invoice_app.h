@@ -38,6 +38,7 @@ public:
 protected:
     // Once the window is up, what the start could not restore as stored is told.
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The price list and the register as the Pricelist and Clients tabs hold them,

@@ -1,6 +1,7 @@
 #include "invoice/invoice_files.h"
 
 #include "core/file_copies.h"
+#include "core/regular_file.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "json/record_values.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -58,6 +60,8 @@ QString cut_to_bytes(const QString& text, int bytes)
 // The file as an invoice object, or the reason it is not one.
 Status read_object(const QString& path, json::Document& doc)
 {
+    if (const qint64 size = QFileInfo(path).size(); size > max_invoice_file_bytes)
+        return Status::failure(std::string(regular_file::too_large) + ": " + std::to_string(size) + " bytes.");
     if (Status read = json::read_file(path, doc); !read)
         return read;
     if (!doc.IsObject())
@@ -67,7 +71,9 @@ Status read_object(const QString& path, json::Document& doc)
 
 } // namespace
 
-QString invoice_file_stem(const QString& number)
+namespace {
+// The number with what no file system takes replaced, not yet cut to size.
+QString clean_stem(const QString& number)
 {
     QString stem;
     stem.reserve(number.size());
@@ -82,8 +88,19 @@ QString invoice_file_stem(const QString& number)
     stem = trim_spaces_and_dots(stem);
     if (is_device_name(stem))
         stem += '_';
-    stem = trim_spaces_and_dots(cut_to_bytes(stem, max_stem_bytes));
+    return stem;
+}
+} // namespace
+
+QString invoice_file_stem(const QString& number)
+{
+    const QString stem = trim_spaces_and_dots(cut_to_bytes(clean_stem(number), max_stem_bytes));
     return stem.isEmpty() ? QStringLiteral("draft") : stem;
+}
+
+bool number_fits_file_name(const QString& number)
+{
+    return clean_stem(number).toUtf8().size() <= max_stem_bytes;
 }
 
 QString saved_invoice_file_name(const QString& number) { return "invoice_" + invoice_file_stem(number) + ".json"; }
@@ -151,14 +168,23 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
         }
     }
 
-    auto text = [&](const char* key, std::optional<QString>& out) {
+    auto text = [&](const char* key, std::optional<QString>& out, int max_length = -1) {
         const json::Value* value = json::member(doc, key);
         if (!value)
             return;
-        if (value->IsString())
-            out = record_text(value);
-        else
+        if (!value->IsString()) {
             stored.changes << QString::fromLatin1(key) + " is not a text";
+            return;
+        }
+        out = record_text(value);
+        if (max_length >= 0 && out->size() > max_length) {
+            out->truncate(max_length);
+            if (!out->isEmpty() && out->at(out->size() - 1).isHighSurrogate())
+                out->chop(1);
+            stored.changes << QStringLiteral("%1 is longer than %2 characters; the rest is left out")
+                                  .arg(QLatin1String(key))
+                                  .arg(max_length);
+        }
     };
     auto date = [&](const char* key, std::optional<QDate>& out) {
         std::optional<QString> written;
@@ -168,30 +194,49 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
         const QDate read = QDate::fromString(*written, date_form);
         if (read.isValid())
             out = read;
+        else
+            stored.changes << QStringLiteral("%1 \"%2\" is not a date (yyyy-MM-dd); left out")
+                                  .arg(QLatin1String(key), written->left(40));
     };
-    text("invoice_number", stored.invoice_number);
+    // A key given twice is read once, the first time (as every reader here does).
+    QSet<QString> keys;
+    for (const auto& m : doc.GetObject()) {
+        const QString key = QString::fromUtf8(m.name.GetString(), static_cast<int>(m.name.GetStringLength()));
+        if (keys.contains(key))
+            stored.changes << QStringLiteral("%1 is given twice; the second is left out").arg(key);
+        keys.insert(key);
+    }
+    text("invoice_number", stored.invoice_number, max_number_length);
     date("invoice_date", stored.invoice_date);
     date("transaction_date", stored.transaction_date);
     date("due_date", stored.due_date);
     text("client", stored.client);
     text("swift", stored.swift);
-    text("legal_clauses", stored.legal_clauses);
-    text("notes", stored.notes);
+    text("legal_clauses", stored.legal_clauses, max_text_length);
+    text("notes", stored.notes, max_text_length);
     text("document_language", stored.document_language);
     text("currency", stored.currency);
     return Status::success();
 }
 
+bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }
+
 Loaded CurrentInvoiceFile::load(StoredInvoice& stored, std::string* error)
 {
     stored = StoredInvoice();
-    if (!QFile::exists(file))
+    known.remember(file);
+    copy_owed = false;
+    if (!QFileInfo::exists(file))
         return Loaded::Absent;
     if (Status read = read_stored_invoice(file, stored); !read) {
         if (error)
             *error = read.error;
+        copy_owed = true;
+        owed_tag = QStringLiteral("unreadable");
         return Loaded::Failed;
     }
+    copy_owed = !stored.changes.isEmpty();
+    owed_tag = QStringLiteral("changed");
     return Loaded::Read;
 }
 
@@ -199,6 +244,7 @@ Status CurrentInvoiceFile::keep_aside(const QString& tag, QString* kept_as)
 {
     const QFileInfo info(file);
     if (!kept_copy.isEmpty() && info.lastModified() == kept_modified && info.size() == kept_size) {
+        copy_owed = false;
         if (kept_as)
             *kept_as = kept_copy;
         return Status::success();
@@ -209,6 +255,7 @@ Status CurrentInvoiceFile::keep_aside(const QString& tag, QString* kept_as)
     kept_copy = copy;
     kept_modified = info.lastModified();
     kept_size = info.size();
+    copy_owed = false;
     if (kept_as)
         *kept_as = copy;
     return Status::success();
@@ -216,6 +263,11 @@ Status CurrentInvoiceFile::keep_aside(const QString& tag, QString* kept_as)
 
 Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
 {
+    // What was read with changes (or not at all) is kept as it is before it goes.
+    if (copy_owed && QFile::exists(file)) {
+        if (Status kept = keep_aside(owed_tag, kept_as); !kept)
+            return Status::failure("the file as it was could not be copied aside, so it is not replaced: " + kept.error);
+    }
     // A file that no longer reads (damaged, or edited by hand) is kept for recovery.
     if (QFile::exists(file)) {
         json::Document doc;
@@ -224,13 +276,20 @@ Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
                 return kept;
         }
     }
-    return json::write_file(file, current_invoice_text(invoice, QDate::currentDate()));
+    const Status written = json::write_file(file, current_invoice_text(invoice, QDate::currentDate()));
+    if (written) {
+        known.remember(file);
+        copy_owed = false;
+    }
+    return written;
 }
 
-Status save_invoice_record(const Invoice& invoice, QString* written)
+Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as)
 {
     const QString name = saved_invoice_file_name(invoice.number);
-    if (Status saved = json::write_file(name, saved_invoice_text(invoice)); !saved)
+    atomic_file::Options options;
+    options.keep_old_as = keep_old_as;
+    if (Status saved = json::write_file(name, saved_invoice_text(invoice), options); !saved)
         return saved;
     if (written)
         *written = name;

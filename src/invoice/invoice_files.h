@@ -5,6 +5,7 @@
 
 #include "invoice/invoice.h"
 #include "json/json_io.h"
+#include "core/file_stamp.h"
 #include "core/status.h"
 
 #include <QDate>
@@ -21,6 +22,17 @@
 // gets a "_", and the result is cut to whole characters whose UTF-8 fits in 200
 // bytes; what is left empty gives "draft". Ordinary numbers stay as typed.
 QString invoice_file_stem(const QString& number);
+// An invoice file past this size is not read: a 100,000-line invoice takes
+// about a third of it, so a larger file is no invoice of ours.
+inline constexpr qint64 max_invoice_file_bytes = qint64(64) << 20;
+
+// The longest number the number field holds, and the longest notes or legal
+// clauses: about thirty pages, far past any invoice's, and still quick to show.
+inline constexpr int max_number_length = 32767;
+inline constexpr int max_text_length = 100000;
+
+// Whether `number` gives a file name without being cut to fit.
+bool number_fits_file_name(const QString& number);
 // "invoice_<stem>.json", relative to the working folder.
 QString saved_invoice_file_name(const QString& number);
 
@@ -62,16 +74,27 @@ public:
     // Copies the file beside itself (as <file>.<tag>-<date-time>), once for the
     // same content: a later call for unchanged content gives the same copy.
     Status keep_aside(const QString& tag, QString* kept_as);
-    // Writes the invoice over the file. A present file that does not read is first
-    // kept aside (the write stops when that fails); `kept_as` then gets where.
+    // Writes the invoice over the file. A present file that does not read, or
+    // that was read with changes, is first kept aside (the write stops when that
+    // fails: the file is not replaced until a copy exists); `kept_as` then gets where.
     Status save(const Invoice& invoice, QString* kept_as = nullptr);
+
+    // Whether the file is no longer what was last read or written here (its
+    // size or modification time differ, or it came or went): another program
+    // wrote it.
+    bool changed_elsewhere() const;
 
 private:
     QString file;
+    KnownStamp known;          // as last read or written here
+    QString owed_tag;          // what the copy owed is named: unreadable or changed
+    bool copy_owed = false;    // read with changes or not at all, and not yet kept aside
     QString kept_copy; // the last copy kept aside, and what it was a copy of
     QDateTime kept_modified;
     qint64 kept_size = -1;
 };
 
-// Writes a saved invoice record in the working folder; `written` gets the file name used.
-Status save_invoice_record(const Invoice& invoice, QString* written);
+// Writes a saved invoice record in the working folder; `written` gets the file
+// name used. With `keep_old_as`, the file it replaces goes to that name in the
+// same step (nothing is kept when the write fails).
+Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as = {});

@@ -1,5 +1,7 @@
 #include "invoice/invoice_items.h"
 
+#include <QSet>
+
 #include "locale/currency_helpers.h"
 #include "core/decimal.h"
 #include "invoice/invoice_totals.h"
@@ -308,6 +310,10 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
         line.quantity = held_quantity(*quantity);
         if (!stored_quantity->IsNumber() || line.quantity != *quantity)
             note("quantity", quantity_text(line.quantity));
+    } else {
+        // A line without a quantity would count for nothing on the invoice.
+        line.quantity = 1;
+        changes << QStringLiteral("%1: no quantity, read as %2").arg(where, quantity_text(line.quantity));
     }
     auto bounded = [&](const char* key, double fallback, double high, int places, double& out) {
         const StoredNumber number = stored_number(stored, key, fallback);
@@ -324,10 +330,14 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
     line.total = stored_number(stored, "total", 0).value;
 
     static const QStringList known{"name", "description", "quantity", "price", "discount", "tax", "total"};
+    QSet<QString> seen;
     for (const auto& member : stored.GetObject()) {
         const QString key = QString::fromUtf8(member.name.GetString(), static_cast<int>(member.name.GetStringLength()));
         if (!known.contains(key))
             changes << QStringLiteral("%1: %2 left out").arg(where, key);
+        else if (seen.contains(key))
+            changes << QStringLiteral("%1: %2 given twice, the second left out").arg(where, key);
+        seen.insert(key);
     }
     return line;
 }

@@ -78,6 +78,16 @@ std::optional<std::uint64_t> InvoiceNumberPattern::running_number(const QString&
     return middle.toString().toULongLong();
 }
 
+bool InvoiceNumberPattern::fits_file_name() const
+{
+    // The longest texts the date fields give: a four-digit year, two-digit month.
+    const QDate widest(9999, 12, 31);
+    const int shown_digits = std::max(digits, 9);
+    const QString longest =
+        before(widest) + QString(shown_digits, QLatin1Char('9')) + after(widest);
+    return number_fits_file_name(longest);
+}
+
 QString next_invoice_number(const QString& pattern, const QDate& invoice_date, const QStringList& saved,
                             const QStringList& file_names)
 {
@@ -93,9 +103,13 @@ QString next_invoice_number(const QString& pattern, const QDate& invoice_date, c
     }
     for (const QString& name : file_names)
         taken.insert(name.toCaseFolded());
+    // Each number passed over is one of the names taken, unless two numbers
+    // clean to one name: then no number of the pattern is free and the search stops.
     std::uint64_t running = greatest + 1;
-    QString next = numbers.number(invoice_date, running);
-    while (taken.contains(saved_invoice_file_name(next).toCaseFolded()))
-        next = numbers.number(invoice_date, ++running);
-    return next;
+    for (int tries = 0; tries <= taken.size(); ++tries, ++running) {
+        const QString next = numbers.number(invoice_date, running);
+        if (!taken.contains(saved_invoice_file_name(next).toCaseFolded()))
+            return next;
+    }
+    return {};
 }

@@ -25,6 +25,10 @@ public:
     // The running number of `number` when it fits the pattern for the year (and
     // month) of `date`; nothing otherwise.
     std::optional<std::uint64_t> running_number(const QString& number, const QDate& date) const;
+    // Whether every number of the pattern, up to a running number of nine digits
+    // (more when the pattern asks for more), is a file name of its own: a longer
+    // one would be cut, and all its numbers would share one file.
+    bool fits_file_name() const;
 
 private:
     // The literal text around the running number, with the date filled in.
@@ -42,5 +46,7 @@ private:
 // that fit the pattern for that date, 1 when none does; a number that is
 // saved already, or whose file name (invoice_<number>.json, as
 // saved_invoice_file_name gives it) is among `file_names`, is passed over.
+// The search ends after as many tries as there are names taken: empty when
+// every number tried was taken (a pattern whose numbers share a file name).
 QString next_invoice_number(const QString& pattern, const QDate& invoice_date, const QStringList& saved,
                             const QStringList& file_names = {});

@@ -1,5 +1,6 @@
 #include "invoice/saved_invoices.h"
 
+#include "invoice/invoice_files.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "json/json_events.h"
@@ -247,7 +248,8 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
         SavedInvoice invoice;
         invoice.file_name = names.fileName();
         invoice.path = dir.filePath(invoice.file_name);
-        Status read = json::read_bytes(invoice.path, bytes);
+        // A file far past any invoice's size is listed as too large, unread.
+        Status read = json::read_bytes(invoice.path, bytes, max_invoice_file_bytes);
         if (read) {
             Columns columns(invoice);
             read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), columns);

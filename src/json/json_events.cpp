@@ -1,5 +1,7 @@
 #include "json/json_events.h"
 
+#include "core/regular_file.h"
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -58,8 +60,9 @@ FileSource::~FileSource() { std::free(buffer); }
 
 std::string FileSource::start()
 {
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return file.errorString().toStdString();
+    const QString path = file.fileName();
+    if (Status opened = regular_file::open(file, path); !opened)
+        return opened.error;
     // A fault further on is met when the parser gets there.
     fill();
     return checks::byte_order_mark_fault({buffer, size_t(filled - buffer)});

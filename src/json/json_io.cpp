@@ -1,4 +1,6 @@
 #include "json/json_io.h"
+
+#include "core/regular_file.h"
 #include "json/json_events.h"
 #include "core/decimal.h"
 
@@ -261,14 +263,14 @@ Status parse(std::string_view text, Document& out)
     return populate(reader, out);
 }
 
-Status read_bytes(const QString& path, QByteArray& bytes)
+Status read_bytes(const QString& path, QByteArray& bytes, qint64 max_size)
 {
     // Unbuffered, straight into `bytes` at the size the file has when opened:
     // no copy, no more system calls than needed, and a reader of many files
     // reuses one block.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Status::failure(file.errorString().toStdString());
+    QFile file;
+    if (Status opened = regular_file::open(file, path, max_size); !opened)
+        return opened;
     const qint64 size = file.size();
     if (size >= std::numeric_limits<int>::max())
         return Status::failure("The file is too large: " + std::to_string(size) + " bytes.");

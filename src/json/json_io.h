@@ -37,8 +37,9 @@ Status parse(std::string_view text, Document& out);
 Status read_file(const QString& path, Document& out);
 
 // Reads a whole file's bytes; a missing or unreadable file is an error, with
-// the same reason as read_file gives.
-Status read_bytes(const QString& path, QByteArray& bytes);
+// the same reason as read_file gives, and so is a file past `max_size` bytes
+// (not read; no bound when negative). Only regular files are read.
+Status read_bytes(const QString& path, QByteArray& bytes, qint64 max_size = -1);
 
 // Serialises `value` with `indent` spaces per level, one member a line, `": "`
 // after keys, non-ASCII as it is, no newline after the last bracket.

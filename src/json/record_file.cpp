@@ -44,6 +44,7 @@ Loaded RecordFile::load(json::Document& records, std::string* error)
         empty.SetArray();
         records.Swap(empty); // the old list goes with `empty`
     }
+    known.remember(file);
     if (!QFile::exists(file))
         return Loaded::Absent;
     json::Document read;
@@ -59,15 +60,18 @@ Loaded RecordFile::load(json::Document& records, std::string* error)
     return Loaded::Failed;
 }
 
-Status RecordFile::save(const json::Value& records, QString* kept_as)
+Status RecordFile::save(const json::Value& records, QString* kept_as, bool keep_other)
 {
     atomic_file::Options options;
     if (unreadable && QFile::exists(file))
         options.keep_old_as = copy_name_beside(file, "unreadable");
+    else if (keep_other && QFile::exists(file))
+        options.keep_old_as = copy_name_beside(file, "replaced");
     if (Status written = json::write_value_file(file, records, 4, options); !written)
         return written;
-    if (kept_as && !options.keep_old_as.isEmpty())
+    if (kept_as && unreadable && !options.keep_old_as.isEmpty())
         *kept_as = options.keep_old_as;
     unreadable = false;
+    known.remember(file);
     return Status::success();
 }

@@ -2,6 +2,7 @@
 // A JSON file holding one array of records (objects), as the master-data tabs keep them.
 
 #include "json/json_io.h"
+#include "core/file_stamp.h"
 #include "core/status.h"
 
 #include <QString>
@@ -21,9 +22,15 @@ public:
     // is kept beside it (<file>.unreadable-<date-time>) in the step that
     // replaces it, and the save fails when it cannot be kept. On the save that
     // replaces such a file, `kept_as` gets the kept file's path.
-    Status save(const json::Value& records, QString* kept_as = nullptr);
+    // With `keep_other`, the file on disk is kept beside it
+    // (<file>.replaced-<date-time>) in the same step: another program's version.
+    Status save(const json::Value& records, QString* kept_as = nullptr, bool keep_other = false);
+
+    // Whether another program wrote the file since it was last read or written here.
+    bool changed_elsewhere() const { return known.changed(file); }
 
 private:
     QString file;
+    KnownStamp known;
     bool unreadable = false; // the file on disk failed its last load
 };

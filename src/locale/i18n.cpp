@@ -1,4 +1,6 @@
 #include "locale/i18n.h"
+
+#include "core/regular_file.h"
 #include "core/process_wide.h"
 
 #include "locale/default_locales.h"
@@ -28,8 +30,8 @@ Existing read_existing(const QString& path)
 {
     Existing e;
     e.present = QFileInfo::exists(path);
-    QFile file(path);
-    if (e.present && file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (e.present && regular_file::open(file, path)) {
         e.bytes = file.readAll();
         e.readable = file.error() == QFileDevice::NoError;
         e.usable = e.readable && json::parse(std::string_view(e.bytes.constData(), size_t(e.bytes.size())), e.doc)

@@ -1,4 +1,6 @@
 #include "settings/config.h"
+
+#include "core/regular_file.h"
 #include "core/atomic_file.h"
 #include "core/process_wide.h"
 #include "core/logger.h"
@@ -57,15 +59,15 @@ std::vector<std::string_view> split_key(std::string_view key)
 // content already, only its times are set.
 Status copy_keeping_times(const QString& from, const QString& to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return Status::failure(source.errorString().toStdString() + ": '" + from.toStdString() + "'");
+    QFile source;
+    if (Status opened = regular_file::open(source, from); !opened)
+        return Status::failure(opened.error + ": '" + from.toStdString() + "'");
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return Status::failure(source.errorString().toStdString() + ": '" + from.toStdString() + "'");
     source.close();
-    QFile target(to);
-    const bool same = target.open(QIODevice::ReadOnly) && target.readAll() == bytes
+    QFile target;
+    const bool same = regular_file::open(target, to) && target.readAll() == bytes
         && target.error() == QFileDevice::NoError;
     target.close();
     if (!same) {
@@ -121,6 +123,17 @@ Config::Config()
     // A first start speaks the desktop's language; a stored one always wins.
     default_config["language"].SetString(desktop_language(), default_config.GetAllocator());
     config = load_config();
+    known.remember(config_file);
+}
+
+void Config::take_changes()
+{
+    if (!known.changed(config_file))
+        return;
+    print_line("Config changed on disk; read again before storing");
+    json::Document fresh = load_config();
+    config.Swap(fresh);
+    known.remember(config_file);
 }
 
 const json::Value& Config::null_value()
@@ -183,6 +196,7 @@ Status Config::save_config()
     }
     const Status written = json::write_file(config_file, json::write(config, 4));
     if (written) {
+        known.remember(config_file);
         print_line("Config saved successfully to " + path_text(config_file));
         return written;
     }
@@ -221,6 +235,7 @@ QString Config::get_qstring(std::string_view key, std::string_view fallback) con
 
 Status Config::set(std::string_view key, const json::Value& value)
 {
+    take_changes();
     const auto pieces = split_key(key);
     auto& alloc = config.GetAllocator();
 
@@ -266,6 +281,7 @@ const json::Value& Config::block(std::string_view key) const
 
 Status Config::set_block(std::string_view key, const json::Value& value)
 {
+    take_changes();
     auto& alloc = config.GetAllocator();
     json::Value copy(value, alloc);
     auto it = config.FindMember(json::string(key, alloc));

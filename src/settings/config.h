@@ -1,5 +1,6 @@
 #pragma once
 #include "json/json_io.h"
+#include "core/file_stamp.h"
 #include "core/status.h"
 
 #include <QString>
@@ -46,9 +47,14 @@ private:
     const json::Value& block(std::string_view key) const;
     Status set_block(std::string_view key, const json::Value& value);
 
+    // What another program (another copy on the same HOME) wrote since this one
+    // read or wrote the file is read again, so that storing one key keeps theirs.
+    void take_changes();
+
     QString config_file;
     json::Document default_config;
     json::Document config;
+    KnownStamp known;
 };
 
 // The process-wide configuration store, created on first use.

@@ -1,5 +1,9 @@
 #include "test_env.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "settings/config.h"
 #include "locale/i18n.h"
 #include "core/logger.h"
@@ -195,6 +199,17 @@ QByteArray read_bytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool returns_within(int seconds, std::function<void()> work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([done, work = std::move(work)] {
+        work();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
 }
 
 void write_bytes(const QString& path, const QByteArray& bytes)

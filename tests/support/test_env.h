@@ -142,6 +142,11 @@ void type_text(QWidget* widget, const QString& text);
 QByteArray read_bytes(const QString& path);
 void write_bytes(const QString& path, const QByteArray& bytes);
 
+// Runs `work` on a thread of its own and tells whether it returned within
+// `seconds`: a guard for calls that must not hang (one that does is left
+// blocked, and the test fails instead of waiting for ever).
+bool returns_within(int seconds, std::function<void()> work);
+
 // Process set-up common to every test executable: offscreen platform, a private
 // HOME and working folder, the UiSpy installed.
 void prepare_test_process();

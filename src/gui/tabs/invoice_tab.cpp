@@ -32,7 +32,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTableWidget>
 
 #include <exception>
@@ -42,6 +44,9 @@
 namespace {
 constexpr const char* clients_file = "clients.json";
 constexpr const char* pricelist_file = "pricelist.json";
+// A pause in typing this long writes the invoice in progress: one write per
+// burst of edits, and at most this much typing lost to a crash.
+constexpr int write_delay_ms = 800;
 
 // The page's languages, each under its own name; none chosen follows the interface.
 constexpr std::pair<const char*, const char*> document_languages[] = {
@@ -64,6 +69,10 @@ InvoiceTab::InvoiceTab(QWidget* parent, Build when, const MasterLists* lists)
     , default_currency(currency_code)
     , format(config.invoice_format())
 {
+    write_timer = new QTimer(this);
+    write_timer->setSingleShot(true);
+    write_timer->setInterval(write_delay_ms);
+    connect(write_timer, &QTimer::timeout, this, [this] { write_pending(); });
     set_texts();
     if (when == Build::Now)
         build();
@@ -77,6 +86,7 @@ void InvoiceTab::build()
 {
     if (built())
         return;
+    const QScopedValueRollback<bool> quiet(restoring, true); // the fields are the file's
     build_ui();
     show_texts();
     set_document_languages();
@@ -90,6 +100,48 @@ void InvoiceTab::build()
     swift_display->setText(held.swift);
     draw_items();
     show_totals();
+    watch_fields();
+}
+
+void InvoiceTab::watch_fields()
+{
+    const auto edited = [this] { field_edited(); };
+    connect(invoice_number, &QLineEdit::textChanged, this, edited);
+    for (QDateEdit* date : {invoice_date, transaction_date, due_date})
+        connect(date, &QDateEdit::dateChanged, this, edited);
+    connect(document_language, qOverload<int>(&QComboBox::currentIndexChanged), this, edited);
+    connect(client_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, edited);
+    connect(swift_display, &QLineEdit::textChanged, this, edited);
+    connect(notes_edit, &QPlainTextEdit::textChanged, this, edited);
+    connect(legal_clauses_edit, &QPlainTextEdit::textChanged, this, edited);
+}
+
+void InvoiceTab::field_edited()
+{
+    if (restoring)
+        return;
+    fields_edited = true;
+    write_timer->start();
+}
+
+bool InvoiceTab::write_waiting() const { return fields_edited; }
+
+void InvoiceTab::write_pending()
+{
+    if (!fields_edited)
+        return;
+    const Status saved = write_current_invoice();
+    if (saved) {
+        write_failed = false;
+        print_line("Current invoice fields saved");
+        return;
+    }
+    print_line("Error saving current invoice: " + saved.error);
+    fields_edited = true; // tried again at the next edit or at close
+    // Told once until a write succeeds again, not at every pause in typing.
+    if (!std::exchange(write_failed, true))
+        MessageBox::critical(this, tr("Error"),
+                             fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
 }
 
 QString InvoiceTab::tr(const QString& text) const { return translator().tr(text); }
@@ -203,6 +255,9 @@ void InvoiceTab::show_fields(const Invoice& fields)
 
 void InvoiceTab::load_data(const MasterLists* lists)
 {
+    // What was typed is written first; what the files bring is not written back.
+    write_pending();
+    const QScopedValueRollback<bool> quiet(restoring, true);
     try {
         std::string error;
         ClientDirectory read;
@@ -246,6 +301,18 @@ void InvoiceTab::reload_clients(const json::Value* records)
     }
     on_client_changed(chosen_client());
     print_line("Clients reloaded: " + std::to_string(clients.size()));
+}
+
+void InvoiceTab::reload_pricelist(const json::Value* records)
+{
+    std::string error;
+    ProductCatalogue read;
+    if (read.load(pricelist_file, &error, records) == Loaded::Failed) {
+        print_line("Error loading pricelist: " + error);
+        return;
+    }
+    products = std::move(read);
+    print_line("Pricelist reloaded: " + std::to_string(products.record_count()));
 }
 
 void InvoiceTab::on_client_changed(const QString&)
@@ -390,6 +457,20 @@ Invoice InvoiceTab::invoice() const
 
 Status InvoiceTab::write_current_invoice()
 {
+    // Whatever waited is in this write.
+    fields_edited = false;
+    write_timer->stop();
+    if (current_invoice.changed_elsewhere()) {
+        // Another program wrote the file since this one read or wrote it.
+        if (MessageBox::question(this, tr("confirm.file_changed_title"),
+                                 fill(tr("confirm.file_changed"), {current_invoice.path()}))
+            != QMessageBox::Yes)
+            return Status::failure("it was changed by another program and was not replaced");
+        QString other;
+        if (Status copied = current_invoice.keep_aside("replaced", &other); !copied && QFile::exists(current_invoice.path()))
+            return Status::failure("the other program's version could not be copied aside, so it is not replaced: "
+                                   + copied.error);
+    }
     QString kept;
     const Status saved = current_invoice.save(invoice(), &kept);
     if (!kept.isEmpty()) {
@@ -424,6 +505,9 @@ void InvoiceTab::show_restore_notice()
 
 void InvoiceTab::load_current_invoice()
 {
+    // What was typed and not yet written is written before the file is read back.
+    write_pending();
+    const QScopedValueRollback<bool> quiet(restoring, true);
     StoredInvoice stored;
     std::string error;
     switch (current_invoice.load(stored, &error)) {
@@ -431,11 +515,15 @@ void InvoiceTab::load_current_invoice()
     case Loaded::Failed: {
         print_line("Error loading current invoice: " + error);
         QString kept;
-        if (current_invoice.keep_aside("unreadable", &kept)) {
+        if (Status copied = current_invoice.keep_aside("unreadable", &kept))
             restore_notice = [this, kept] { return fill(tr("warn.current_invoice_unreadable"), {kept}); };
-            if (shown_once)
-                show_restore_notice();
-        }
+        else
+            restore_notice = [this, path = current_invoice.path(), reason = QString::fromStdString(copied.error),
+                              detail = QString::fromStdString(error)] {
+                return fill(tr("warn.current_invoice_not_copied"), {path, reason}) + "\n\n" + detail;
+            };
+        if (shown_once)
+            show_restore_notice();
         return;
     }
     case Loaded::Read: break;
@@ -445,19 +533,27 @@ void InvoiceTab::load_current_invoice()
     if (!stored.changes.isEmpty()) {
         // The file is kept as it was before the next write replaces it.
         QString kept;
-        if (current_invoice.keep_aside("changed", &kept)) {
+        if (Status copied = current_invoice.keep_aside("changed", &kept)) {
             restore_notice = [this, kept, changes = stored.changes] {
                 return fill(tr("warn.current_invoice_changed"), {kept}) + "\n\n" + changes.join('\n');
             };
             log_warning("The invoice in progress was read with changes; kept in " + kept);
+        } else {
+            // Told all the same; the file is not replaced until a copy can be made.
+            restore_notice = [this, path = current_invoice.path(), reason = QString::fromStdString(copied.error),
+                              changes = stored.changes] {
+                return fill(tr("warn.current_invoice_not_copied"), {path, reason}) + "\n\n" + changes.join('\n');
+            };
+            log_warning("The invoice in progress was read with changes and could not be copied: " + copied.error);
         }
     }
-    if (stored.lines.empty()) {
+    // Without lines the fields are restored too: the number, the dates and the
+    // notes typed before the first line are kept as the lines are.
+    if (stored.lines.empty())
         print_line("No current invoice items found");
-    } else {
+    else
         print_line("Restored " + std::to_string(stored.lines.size()) + " invoice items");
-        apply_stored(stored);
-    }
+    apply_stored(stored);
     if (shown_once)
         show_restore_notice();
 }
@@ -501,6 +597,10 @@ void InvoiceTab::fill_next_number()
 {
     Invoice fields = form_fields();
     fields.number = next_number(list_saved_invoices(QDir::currentPath()));
+    if (fields.number.isEmpty()) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
+        return;
+    }
     show_fields(fields);
 }
 
@@ -518,8 +618,24 @@ void InvoiceTab::open_invoice()
         MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
         return;
     }
+    QString next;
+    if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
+        next = next_number(saved);
+        if (next.isEmpty()) {
+            MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
+            return;
+        }
+    }
     for (const QString& change : stored.changes)
         print_line("Opened with a change: " + change.toStdString());
+    // What was read otherwise than saved is told; a later Save over that file asks.
+    opened_with_changes = stored.changes.isEmpty() || choice.action == OpenInvoiceChoice::Action::Duplicate
+                              ? QString()
+                              : QFileInfo(choice.path).fileName();
+    if (!stored.changes.isEmpty())
+        MessageBox::warning(this, tr("Warning"),
+                            fill(tr("warn.opened_with_changes"), {QFileInfo(choice.path).fileName()}) + "\n\n"
+                                + stored.changes.join('\n'));
     stored.swift.reset(); // the saved record holds none: the register's, through the client
     if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
         const QDate today = QDate::currentDate();
@@ -529,7 +645,7 @@ void InvoiceTab::open_invoice()
     apply_stored(stored);
     if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
         Invoice fields = form_fields();
-        fields.number = next_number(saved);
+        fields.number = next;
         show_fields(fields);
     }
     save_current_invoice();
@@ -543,27 +659,30 @@ void InvoiceTab::save_invoice()
     }
     const Invoice current = invoice();
     const QString file = saved_invoice_file_name(current.number);
+    QString keep_old_as;
     if (QFileInfo(file).isFile()) {
         // Another invoice under this name (another number that cleans to it, client,
-        // date or lines) is not replaced without asking, and is kept when it is.
+        // date or lines), or one that was opened with changes, is not replaced
+        // without asking, and is kept when it is.
         StoredInvoice existing;
-        const bool same = read_stored_invoice(file, existing) && existing.invoice_number == current.number
-                          && existing.client == current.client && existing.invoice_date == current.invoice_date
-                          && same_lines(existing.lines, current.lines);
+        const bool same = read_stored_invoice(file, existing) && existing.changes.isEmpty()
+                          && existing.invoice_number == current.number && existing.client == current.client
+                          && existing.invoice_date == current.invoice_date && same_lines(existing.lines, current.lines)
+                          && opened_with_changes != file;
         if (!same) {
             if (MessageBox::question(this, tr("confirm.replace_invoice_title"),
-                                     fill(tr("confirm.replace_invoice"), {current.number}))
+                                     fill(tr("confirm.replace_invoice_file"), {file}))
                 != QMessageBox::Yes)
                 return;
-            if (Status kept = keep_copy_beside(file, "replaced"); !kept) {
-                MessageBox::critical(this, tr("Error"),
-                                     fill(tr("Error saving invoice: {}"), {QString::fromStdString(kept.error)}));
-                return;
-            }
+            keep_old_as = copy_name_beside(file, "replaced");
         }
     }
     QString written;
-    const Status saved = save_invoice_record(current, &written);
+    // The old file gets its copy's name in the step that puts the new one in
+    // place: a save that fails leaves it as it was, and no copy.
+    const Status saved = save_invoice_record(current, &written, keep_old_as);
+    if (saved && written == opened_with_changes)
+        opened_with_changes.clear();
     if (saved)
         MessageBox::information(this, tr("Success"), fill(tr("Invoice saved as {}"), {written}));
     else

@@ -32,6 +32,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TextListModel;
 class QTableWidget;
+class QTimer;
 
 class InvoiceTab : public DeferredTab {
     Q_OBJECT
@@ -90,6 +91,15 @@ public:
     // their own tabs, which hold those files. Set by the main window.
     void set_master_data_clearer(std::function<Status()> clearer) { clear_master_data = std::move(clearer); }
 
+    // Reads pricelist.json again (or takes `records`, just read from it): a
+    // product saved in the Pricelist tab is offered by the item dialog at once.
+    void reload_pricelist(const json::Value* records = nullptr);
+    // Writes the invoice in progress now when a field changed since the last
+    // write (the window closes); otherwise nothing.
+    void write_pending();
+    // Whether a field change waits to be written.
+    bool write_waiting() const;
+
     // The invoice as the tab shows it: the form's fields, the lines, the buyer,
     // the currency, the format.
     Invoice invoice() const;
@@ -137,6 +147,9 @@ private:
     };
 
     void build_ui();
+    // Every edit of the form's fields schedules a write of the invoice in progress.
+    void watch_fields();
+    void field_edited();
     void set_texts();
     void show_texts();
     void show_totals();
@@ -180,7 +193,12 @@ private:
     // The notice not yet shown: its text is made when it shows, in the language of
     // that moment (the tab is built before the stored language is applied).
     std::function<QString()> restore_notice;
+    QString opened_with_changes; // the saved invoice's file opened with changes, until saved over
     bool shown_once = false; // the window is up: notices show at once
     TextListModel* client_model = nullptr;
     std::function<Status()> clear_master_data;
+    QTimer* write_timer = nullptr; // coalesces the writes of typed fields
+    bool restoring = false;        // fields set from the file are not written back
+    bool write_failed = false;     // the last write failed and was told
+    bool fields_edited = false;    // a field changed since the last write
 };

@@ -6,6 +6,9 @@
 #include "locale/i18n.h"
 #include "invoice/invoice_texts.h"
 #include "gui/widgets/form_rows.h"
+#include "gui/widgets/limited_text_edit.h"
+#include "gui/widgets/message_box.h"
+#include "locale/simple_translator.h"
 #include "invoice/invoice_totals.h"
 #include "gui/widgets/combo_search.h"
 #include "gui/tabs/invoice_items_table.h"
@@ -106,7 +109,7 @@ void InvoiceTab::build_ui()
 
     notes_group = new QGroupBox(this);
     auto* notes = new QVBoxLayout(notes_group);
-    notes_edit = new QPlainTextEdit(notes_group);
+    notes_edit = new LimitedPlainTextEdit(max_text_length, notes_group);
     notes_edit->setMaximumHeight(100);
     notes->addWidget(notes_edit);
     layout->addWidget(notes_group);
@@ -116,12 +119,16 @@ void InvoiceTab::build_ui()
     auto* hint = new QLabel(legal_group);
     hint->setObjectName(legal_hint_name);
     widget_style::apply_hint_label(hint);
-    legal_clauses_edit = new QPlainTextEdit(legal_group);
+    legal_clauses_edit = new LimitedPlainTextEdit(max_text_length, legal_group);
     legal_clauses_edit->setMaximumHeight(100);
     widget_style::apply_legal_clauses_edit(legal_clauses_edit);
     legal->addWidget(hint);
     legal->addWidget(legal_clauses_edit);
     layout->addWidget(legal_group);
+    for (QPlainTextEdit* edit : {notes_edit, legal_clauses_edit})
+        connect(static_cast<LimitedPlainTextEdit*>(edit), &LimitedPlainTextEdit::limit_reached, this, [this](int limit) {
+            MessageBox::warning(this, tr("Warning"), fill(tr("warn.text_too_long"), {QString::number(limit)}));
+        });
     scroll->setWidget(column);
     outer->addWidget(scroll);
 

@@ -154,7 +154,16 @@ bool RecordTableTab::load_records()
 bool RecordTableTab::save_records()
 {
     QString kept_as;
-    const Status saved = file.save(data, &kept_as);
+    // Another program (another machine on a shared folder) wrote the file
+    // since it was read here: asked, and its version kept when replaced.
+    const bool other = file.changed_elsewhere();
+    if (other
+        && MessageBox::question(this, tr("confirm.file_changed_title"), fill(tr("confirm.file_changed"), {file.path()}))
+               != QMessageBox::Yes) {
+        as_in_file = false;
+        return false;
+    }
+    const Status saved = file.save(data, &kept_as, other);
     as_in_file = saved.ok;
     if (!saved) {
         MessageBox::critical(this, tr("Error"), fill(tr(texts.save_error), {QString::fromStdString(saved.error)}));

@@ -210,6 +210,12 @@ void SettingsTab::save_settings()
     for (const auto& [key, value] : fields)
         company.AddMember(rapidjson::StringRef(key), json::string(value.toStdString(), alloc), alloc);
 
+    // A pattern whose numbers would be cut to one file name could never give a
+    // free number: refused before anything is stored.
+    if (!InvoiceNumberPattern(invoice_number_pattern->text()).fits_file_name()) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.number_pattern_too_long"));
+        return;
+    }
     // Each store writes the file; the first failure stops the save and is shown.
     Status status = config.set("language", code_for_label(language_combo->currentText()).toStdString());
     if (status)
@@ -241,8 +247,11 @@ void SettingsTab::on_currency_changed(const QString& code)
 void SettingsTab::on_format_changed(const QString& name)
 {
     const Status stored = config.set("invoice_format", name.toStdString());
-    if (!stored)
+    if (!stored) {
         log_warning("Invoice format not stored: " + stored.error);
+        MessageBox::critical(this, tr("Error"),
+                             fill(tr("Failed to save settings: {}"), {QString::fromStdString(stored.error)}));
+    }
     emit invoice_format_changed(name);
 }
 

@@ -1,0 +1,17 @@
+#include "core/file_stamp.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+FileStamp FileStamp::of(const QString& path)
+{
+    FileStamp now;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return now;
+    now.exists = true;
+    now.size = st.st_size;
+    now.modified_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return now;
+}
