@@ -162,7 +162,7 @@ void TestSavedInvoices::special_and_huge_files_return_at_once()
 {
     TestEnv env;
     QDir::setCurrent(env.work());
-    write_bytes(env.work_file("invoice_2024-001.json"), record("2024-001", "2024-03-01", "A", "1.0"));
+    write_bytes(env.work_file("invoice_2024-001.json"), record("2024-001", "2024-03-01", "A"));
     QCOMPARE(::mkfifo(QFile::encodeName(env.work_file("fifo")).constData(), 0600), 0);
     QVERIFY(QFile::link(env.work_file("fifo"), env.work_file("invoice_link.json")));
     QVERIFY(QFile::link(env.work_file("fifo"), env.work_file("pricelist.json")));
