@@ -3,7 +3,7 @@
 // the PDF reads to map every glyph back to the text it was drawn for.
 
 #include "pdf/pdf_fonts.h"
-#include "pdf/pdf_mend.h"
+#include "pdf/pdf_text_maps.h"
 
 #include <QHash>
 #include <QSet>
