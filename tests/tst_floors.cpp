@@ -155,7 +155,7 @@ void TestFloors::sources_keep_their_floors()
     QVERIFY(QFileInfo::exists(src + "/main.cpp"));
     // pdf_fonts needs is_space from pdf_lines, whose header needs the faces:
     // is_space moves once the line-breaking work on pdf_lines has landed.
-    const QStringList known{"loop: json/json_events <-> json/json_io", "loop: pdf/pdf_fonts <-> pdf/pdf_lines"};
+    const QStringList known{"loop: pdf/pdf_fonts <-> pdf/pdf_lines"};
     QCOMPARE(floor_faults(src), known);
 }
 
