@@ -156,7 +156,8 @@ void TestFloors::sources_keep_their_floors()
     // pdf_fonts needs is_space from pdf_lines, whose header needs the faces:
     // is_space moves once the line-breaking work on pdf_lines has landed.
     const QStringList known{"loop: pdf/pdf_fonts <-> pdf/pdf_lines"};
-    QCOMPARE(floor_faults(src), known);
+    // Compared as text, so that a failure shows each fault.
+    QCOMPARE(floor_faults(src).join('\n'), known.join('\n'));
 }
 
 void TestFloors::faults_found_data()
@@ -214,7 +215,7 @@ void TestFloors::faults_found()
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         write_bytes(path, file.mid(equals + 1).toUtf8());
     }
-    QCOMPARE(floor_faults(root.path()), faults);
+    QCOMPARE(floor_faults(root.path()).join('\n'), faults.join('\n'));
 }
 
 TILLORY_TEST_MAIN(TestFloors)
