@@ -7,7 +7,7 @@
 
 #include "bench_support.h"
 
-#include "invoice/invoice_sources.h"
+#include "invoice/client_directory.h"
 #include "json/json_io.h"
 #include "json/record_file.h"
 

@@ -8,7 +8,7 @@
 
 #include "bench_support.h"
 
-#include "invoice/invoice_sources.h"
+#include "invoice/master_lists.h"
 #include "gui/widgets/combo_search.h"
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/widgets/text_list_model.h"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package of Tillory (tillory_<version>-<release>_<arch>.deb) in
-# ./build-package, from a release build installed under /usr. Its library
-# dependencies are read from the binary (dpkg-shlibdeps); the fonts and Qt's
-# translations are named in cmake/desktop.cmake.
+# Builds the Debian package of Tillory (tillory_<version>_<arch>.deb, such as
+# tillory_1.0_amd64.deb) in ./build-package, from a release build installed under
+# /usr. Its library dependencies are read from the binary (dpkg-shlibdeps); the
+# fonts and Qt's translations are named in cmake/desktop.cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-package}

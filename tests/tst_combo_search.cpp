@@ -1,7 +1,7 @@
 // Find by typing in the item dialog's product combo and in any long combo.
 #include "test_env.h"
 
-#include "invoice/invoice_sources.h"
+#include "invoice/product_catalogue.h"
 #include "gui/widgets/combo_search.h"
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/widgets/text_list_model.h"

@@ -94,7 +94,12 @@ void TestConfig::first_start()
     QCOMPARE(out.lines(), QStringList({"Config file not found: " + config_path(env), "Using default configuration"}));
     QCOMPARE(c.get_string("language"), std::string("en"));
     QCOMPARE(c.get_string("invoice_format"), std::string("Universal"));
-    QCOMPARE(c.get_company_info().MemberCount(), 9u);
+    // The seller's fields of the settings form are there from the start, as empty texts.
+    for (const char* field : {"name", "address", "city", "zip_code", "country", "phone", "email", "tax_id",
+                              "bank_account"}) {
+        const json::Value* value = json::member(c.get_company_info(), field);
+        QVERIFY2(value && value->IsString() && value->GetStringLength() == 0, field);
+    }
     QVERIFY(!QFileInfo::exists(config_path(env)));
 }
 

@@ -231,7 +231,9 @@ void TestInvoiceApp::currency_reaches_tabs_in_order()
     StdoutCapture out;
     InvoiceApp app;
     app.update_currency("GBP");
-    ui().take_boxes();
+    // Each read of the broken price list warns, at start and after the change.
+    const Box broken = warning_box("Warning", "Error loading pricelist: Invalid value. (at byte 1)");
+    QCOMPARE_BOXES(broken, broken, broken, broken);
 
     // When the price list reloads, the Settings tab has the new currency; the
     // Invoice tab took the stored one already when it was relabelled.

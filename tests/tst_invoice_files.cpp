@@ -5,7 +5,7 @@
 #include "core/file_copies.h"
 #include "invoice/invoice_files.h"
 #include "invoice/invoice_parties.h"
-#include "invoice/invoice_sources.h"
+#include "invoice/master_lists.h"
 
 #include <QDir>
 #include <QFile>

@@ -553,7 +553,8 @@ private slots:
         QDir(env.work()).mkdir("pricelist.json"); // a folder cannot be copied
         ui().queue_answer(QMessageBox::Yes);
         app.invoice_tab->clear_all_data();
-        QCOMPARE(ui().take_boxes().last().text.left(22), QString("Failed to clear data: "));
+        QCOMPARE_BOXES(starting(question_box("Confirm Clear All Data", "Are you sure you want to clear ALL data?")),
+                       starting(critical_box("Error", "Failed to clear data: ")));
         QCOMPARE(read_bytes(env.work_file("clients.json")), clients);
         QCOMPARE(app.invoice_tab->client_data().size(), 2);
     }
@@ -1188,7 +1189,8 @@ private slots:
         QCOMPARE(tab.add_item_btn->text(), QString("Add Item")); // the screen keeps its language
         InvoiceTab restored;
         QCOMPARE(restored.document_language->currentData().toString(), QString("de"));
-        ui().take_boxes();
+        QCOMPARE_BOXES(information_box("Success", "PDF invoice saved as " + german),
+                       information_box("Success", "PDF invoice saved as " + english));
     }
 
     void print_pdf_data()

@@ -291,7 +291,7 @@ void TestMasterData::next_id()
     select_row(*tab, 3);
     ui().queue_answer(QMessageBox::Yes);
     tab->delete_record();
-    QCOMPARE(ui().take_boxes().size(), 1);
+    QCOMPARE_BOXES(question_box("Confirm Delete", info(kind).delete_question));
     answer(accept_with(record));
     tab->add_record();
     QCOMPARE(cell(*tab, 3, 0), QString("8"));
@@ -418,7 +418,7 @@ void TestMasterData::load_errors()
     QCOMPARE(tab->records().Size(), 0u);
     QCOMPARE(tab->table->rowCount(), 0);
     QCOMPARE(tab->load_records(), false);
-    QCOMPARE(ui().take_boxes().size(), 1);
+    QCOMPARE_BOXES(warning_box("Warning", boxes[0].text)); // the same warning again
     QCOMPARE(read_bytes(work_file(kind)), content);
 }
 
@@ -428,7 +428,7 @@ void TestMasterData::broken_file_is_kept_aside_before_save()
     const QByteArray broken = "[{\"name\": \"a whole list the user typed\"}, oops]";
     write_bytes(work_file(kind), broken);
     auto tab = make_tab(kind);
-    QCOMPARE(ui().take_boxes().size(), 1); // the load warning
+    QCOMPARE_BOXES(starting(warning_box("Warning", fill(info(kind).load_error, {""})))); // the load warning
 
     answer(accept_with(info(kind).full_record));
     tab->add_record();

@@ -1,6 +1,6 @@
 #include "invoice/invoice_parties.h"
 
-#include "invoice/invoice_sources.h"
+#include "invoice/client_directory.h"
 #include "json/record_values.h"
 
 namespace {

@@ -11,6 +11,12 @@
 
 namespace json {
 
+std::string TextSource::start()
+{
+    escapes = checks::may_escape_unicode('\0', text);
+    return checks::text_fault(text);
+}
+
 namespace {
 // Read at a time: large enough that the calls cost nothing beside the
 // parsing, small enough to stay in the processor's cache.

@@ -14,6 +14,14 @@ QString record_text(const json::Value* value)
     return QString::fromStdString(json::write(*value, 0));
 }
 
+void assign_record_text(std::string& out, const json::Value& value)
+{
+    if (value.IsString())
+        out.assign(value.GetString(), value.GetStringLength());
+    else
+        out = record_text(&value).toStdString();
+}
+
 std::optional<double> record_number_if(const json::Value* value)
 {
     if (value && value->IsNumber())

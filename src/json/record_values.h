@@ -7,9 +7,12 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // Text of a value: a text as it is, absent or null as empty, anything else as its JSON text.
 QString record_text(const json::Value* value);
+// The same text in UTF-8, into `out`.
+void assign_record_text(std::string& out, const json::Value& value);
 
 // A number: a JSON number, or a text that reads as a finite number; nothing otherwise.
 std::optional<double> record_number_if(const json::Value* value);

@@ -1,5 +1,7 @@
 #include "locale/i18n.h"
 
+#include "core/atomic_file.h"
+
 #include "core/regular_file.h"
 #include "core/process_wide.h"
 
@@ -118,7 +120,7 @@ void I18n::_ensure_default_files()
             if (!existing.readable)
                 continue;
             const std::string_view old(existing.bytes.constData(), size_t(existing.bytes.size()));
-            if (!old.empty() && !json::write_bytes_file(path + ".bak", old))
+            if (!old.empty() && !atomic_file::replace(path + ".bak", old))
                 continue;
         }
         // Atomic like every other file: a full disk leaves no file rather

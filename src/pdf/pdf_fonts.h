@@ -9,6 +9,8 @@
 // the script faces are shaped here (joining, reordering, conjuncts) and drawn as
 // glyph runs. Needs a QGuiApplication; GUI thread only.
 
+#include "pdf/pdf_shaping.h"
+
 #include <QFont>
 #include <QPointF>
 #include <QRawFont>
@@ -49,18 +51,6 @@ struct Segment {
     int length = 0;
     Face face = Face::Sans;
 };
-
-// A text shaped in one face and one direction: glyphs left to right as they
-// are drawn, placed from the run's origin on its baseline (y grows downwards),
-// and for each glyph where its cluster starts in the text.
-struct ShapedRun {
-    QVector<quint32> glyphs;
-    QVector<QPointF> positions;
-    std::vector<int> clusters;
-    double width = 0;
-};
-
-class Shaper;
 
 class Fonts {
 public:

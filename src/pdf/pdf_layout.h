@@ -113,6 +113,8 @@ struct PageSetup {
     MendJobs mend; // the final pass over the written PDF
 };
 
+class TableLayout;
+
 // Lays blocks out from the top of the first page, one after the other, starting
 // a new page where the next line, table row or figure no longer fits.
 class Document {
@@ -143,6 +145,7 @@ public:
 
 private:
     struct Impl;
+    friend class TableLayout;
     std::unique_ptr<Impl> d;
 };
 

@@ -3,43 +3,20 @@
 // each of which can be left out:
 // - subset names: a subsetted font is named with its subset tag (ABCDEF+Name)
 //   on the font objects too, not only on its descriptor, as PDF readers expect;
-// - text maps: each glyph's text in the ToUnicode map is the text that was drawn
-//   with it, not merely the lowest code point sharing its glyph (Qt's choice,
-//   which turns 日 into the radical ⽇ and a space into a tab), so text extracts
-//   as typed; glyphs of shaped scripts map to the letters they were shaped from,
-//   and a run whose glyphs do not spell its text in order (Indic reordering,
-//   conjuncts) carries that text as its ActualText;
-// - compact text: Qt places every glyph with an operator of its own; each run of
-//   text becomes one TJ array (a third of the size), kerning kept as corrections.
+// - text maps (pdf_text_maps.h): each glyph's text is the text drawn with it;
+// - compact text (pdf_compact_text.h): each run of text becomes one TJ array.
 // Objects of a form a job does not recognise are left as Qt wrote them.
 
+#include "pdf/pdf_compact_text.h"
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_text_maps.h"
 #include "core/status.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QRawFont>
-#include <QSet>
 
-#include <map>
 #include <vector>
 
 namespace pdf {
-
-// What was drawn in one face, the face known by its PostScript name.
-struct FaceUse {
-    QByteArray postscript;
-    QRawFont raw;
-    QSet<char32_t> chars; // drawn through Qt's text drawing
-    // Faces drawn as glyph runs: the glyphs in the order first drawn (the order
-    // in which the PDF writer numbers them), and the text each glyph stands for.
-    std::vector<quint32> glyphs;
-    QHash<quint32, QString> glyph_text;
-    int runs = 0; // glyph runs drawn, in the order of the pages
-    // The runs (by their place in that order) whose glyphs do not spell their
-    // text in reading order: the text as typed.
-    std::map<int, QString> actual_text;
-};
 
 struct MendJobs {
     bool subset_names = true;
@@ -48,8 +25,6 @@ struct MendJobs {
 };
 
 void tag_subset_names(ObjectTable& table);
-void map_text(ObjectTable& table, const std::vector<FaceUse>& uses);
-void compact_text(ObjectTable& table);
 
 // Runs the chosen jobs; fails, leaving `pdf` as it was, when it cannot be read.
 Status mend_pdf(QByteArray& pdf, const std::vector<FaceUse>& uses, const MendJobs& jobs = {});

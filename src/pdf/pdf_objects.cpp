@@ -199,4 +199,17 @@ void set_stream(PdfObject& object, const QByteArray& content, bool compress)
     }
 }
 
+std::vector<FontObjects> type0_fonts(ObjectTable& table)
+{
+    std::vector<FontObjects> out;
+    for (PdfObject& font : table.objects()) {
+        const QByteArray dict = dictionary_of(font.bytes);
+        if (!dict.contains("/Subtype /Type0"))
+            continue;
+        if (PdfObject* descendant = table.object(reference(dict, "/DescendantFonts [")))
+            out.push_back({&font, descendant});
+    }
+    return out;
+}
+
 } // namespace pdf

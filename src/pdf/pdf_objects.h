@@ -56,4 +56,11 @@ bool stream_of(const PdfObject& object, QByteArray& content);
 // Replaces an object by a stream object of `content`, Flate-compressed when `compress`.
 void set_stream(PdfObject& object, const QByteArray& content, bool compress);
 
+// The Type 0 fonts of the table with their descendant CID font.
+struct FontObjects {
+    PdfObject* font = nullptr;
+    PdfObject* descendant = nullptr;
+};
+std::vector<FontObjects> type0_fonts(ObjectTable& table);
+
 } // namespace pdf

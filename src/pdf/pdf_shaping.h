@@ -3,10 +3,10 @@
 // Indic conjuncts and reordering, Thai marks) and the visual order of a line
 // that mixes directions (ICU's bidirectional algorithm).
 
-#include "pdf/pdf_fonts.h"
-
 #include <QByteArray>
+#include <QPointF>
 #include <QString>
+#include <QVector>
 
 #include <vector>
 
@@ -16,6 +16,16 @@ struct hb_font_t;
 struct hb_buffer_t;
 
 namespace pdf {
+
+// A text shaped in one face and one direction: glyphs left to right as they
+// are drawn, placed from the run's origin on its baseline (y grows downwards),
+// and for each glyph where its cluster starts in the text.
+struct ShapedRun {
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    std::vector<int> clusters;
+    double width = 0;
+};
 
 // Shapes texts with one font file.
 class Shaper {

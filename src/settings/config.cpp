@@ -71,7 +71,7 @@ Status copy_keeping_times(const QString& from, const QString& to)
         && target.error() == QFileDevice::NoError;
     target.close();
     if (!same) {
-        const Status written = json::write_bytes_file(to, std::string_view(bytes.constData(), size_t(bytes.size())));
+        const Status written = atomic_file::replace(to, std::string_view(bytes.constData(), size_t(bytes.size())));
         if (!written)
             return Status::failure(written.error + ": '" + to.toStdString() + "'");
     }

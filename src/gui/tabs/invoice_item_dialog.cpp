@@ -3,7 +3,7 @@
 #include "invoice/invoice_items.h"
 #include "locale/currency_helpers.h"
 #include "settings/config.h"
-#include "invoice/invoice_sources.h"
+#include "invoice/master_lists.h"
 #include "core/logger.h"
 #include "locale/simple_translator.h"
 #include "gui/widgets/combo_search.h"

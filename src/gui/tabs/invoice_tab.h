@@ -3,14 +3,14 @@
 // and legal clauses; the invoice in progress survives restarts, Save Invoice
 // writes a record, Print PDF the proforma document. The invoice is one value
 // (invoice.h); its rules live in the core (invoice_items, invoice_totals,
-// invoice_files, invoice_sources, invoice_parties, proforma_classic); this tab
+// invoice_files, product_catalogue, client_directory, invoice_parties, proforma_classic); this tab
 // wires them to its widgets. Built when first shown (Build::WhenShown), it
 // holds the form's fields itself until then; everything else happens as in a
 // built tab.
 
 #include "invoice/invoice.h"
 #include "invoice/invoice_files.h"
-#include "invoice/invoice_sources.h"
+#include "invoice/master_lists.h"
 #include "invoice/saved_invoices.h"
 #include "json/json_io.h"
 #include "core/status.h"

@@ -4,7 +4,7 @@
 #include "test_env.h"
 
 #include "invoice/invoice_parties.h"
-#include "invoice/invoice_sources.h"
+#include "invoice/master_lists.h"
 
 namespace {
 QByteArray compact(const json::Value& value)
@@ -36,7 +36,7 @@ QStringList displays_of(const ClientDirectory& clients)
 }
 } // namespace
 
-class TestInvoiceSources : public QObject {
+class TestMasterLists : public QObject {
     Q_OBJECT
 
 private slots:
@@ -252,5 +252,5 @@ private slots:
     }
 };
 
-TILLORY_TEST_MAIN(TestInvoiceSources)
-#include "tst_invoice_sources.moc"
+TILLORY_TEST_MAIN(TestMasterLists)
+#include "tst_master_lists.moc"
