@@ -153,11 +153,8 @@ void TestFloors::sources_keep_their_floors()
 {
     const QString src = QStringLiteral(TILLORY_SOURCE_DIR);
     QVERIFY(QFileInfo::exists(src + "/main.cpp"));
-    // pdf_fonts needs is_space from pdf_lines, whose header needs the faces:
-    // is_space moves once the line-breaking work on pdf_lines has landed.
-    const QStringList known{"loop: pdf/pdf_fonts <-> pdf/pdf_lines"};
     // Compared as text, so that a failure shows each fault.
-    QCOMPARE(floor_faults(src).join('\n'), known.join('\n'));
+    QCOMPARE(floor_faults(src).join('\n'), QString());
 }
 
 void TestFloors::faults_found_data()

@@ -1,7 +1,7 @@
 #include "pdf/pdf_fonts.h"
 
 #include "core/logger.h"
-#include "pdf/pdf_lines.h"
+#include "pdf/pdf_spaces.h"
 #include "pdf/pdf_shaping.h"
 
 #include <QFile>

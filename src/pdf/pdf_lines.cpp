@@ -9,16 +9,6 @@
 
 namespace pdf {
 
-bool is_space(char32_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x3000 || c == 0x2028 || c == 0x2029
-           || c == '\v' || c == '\f';
-}
-
-bool is_line_break(char32_t c)
-{
-    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 // can be exercised with made-up widths.
 
 #include "pdf/pdf_fonts.h"
+#include "pdf/pdf_spaces.h"
 
 #include <QString>
 
@@ -12,12 +13,6 @@
 #include <vector>
 
 namespace pdf {
-
-// White space of the printed page: every run of it prints as one space (or, where
-// typed line breaks are kept, the line breaks among it end lines).
-bool is_space(char32_t c);
-// Characters that end a line where typed line breaks are kept ("\r\n" is one break).
-bool is_line_break(char32_t c);
 
 // A piece of a paragraph: text in the regular or bold face, or a line break.
 struct Run {
