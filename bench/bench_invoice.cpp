@@ -6,7 +6,7 @@
 // process of its own, so that one peak does not hide another.
 
 #include "bench_support.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 
 #include "settings/config.h"
 #include "gui/tabs/clients_tab.h"

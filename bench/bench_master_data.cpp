@@ -4,7 +4,7 @@
 // so that the peak memory of one does not hide the other's.
 
 #include "bench_support.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 
 #include "settings/config.h"
 #include "gui/tabs/clients_tab.h"

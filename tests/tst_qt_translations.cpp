@@ -1,6 +1,6 @@
 // Qt's own buttons and dialogs speak the interface language, switched with it.
 #include "gui/invoice_app.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "gui/tabs/clients_tab.h"
 #include "test_env.h"
 

@@ -7,7 +7,7 @@
 
 #include "settings/config.h"
 #include "core/logger.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "gui/qt_translations.h"
 #include "locale/simple_translator.h"
 #include "gui/tabs/clients_tab.h"

@@ -183,7 +183,7 @@ InvoiceLine entry_line(double quantity, double price, double discount, double ta
     return line;
 }
 
-bool validate_item(const json::Value& raw, InvoiceLine& line, const QString& currency)
+bool line_from_raw_item(const json::Value& raw, InvoiceLine& line, const QString& currency)
 {
     using namespace item_limits;
     if (!raw.IsObject() || raw.ObjectEmpty())
@@ -205,7 +205,7 @@ bool validate_item(const json::Value& raw, InvoiceLine& line, const QString& cur
 bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& out, const QString& currency)
 {
     InvoiceLine line;
-    if (!validate_item(raw, line, currency))
+    if (!line_from_raw_item(raw, line, currency))
         return false;
     out = line_record(line, alloc);
     return true;

@@ -59,8 +59,9 @@ InvoiceLine entry_line(double quantity, double price, double discount, double ta
 bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Value& record,
                         const QString& currency = {});
 
-// The line made from a raw item, by the same rules as `validate_item_data`.
-bool validate_item(const json::Value& raw, InvoiceLine& line, const QString& currency = {});
+// The line a raw item makes, held to the item limits, by the same rules as
+// `validate_item_data`; false when it has no name.
+bool line_from_raw_item(const json::Value& raw, InvoiceLine& line, const QString& currency = {});
 
 // A quantity as written plainly: up to three decimals, none when whole ("2", "1.5", "0.75").
 QString quantity_text(double quantity);

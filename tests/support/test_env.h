@@ -2,7 +2,7 @@
 // Shared test fixtures: a fresh HOME and working folder per test, answers for
 // modal boxes and file dialogs, and captured standard output.
 
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 
 #include <QApplication>
 #include <QDialog>

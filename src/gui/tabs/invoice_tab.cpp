@@ -6,7 +6,7 @@
 #include "invoice/invoice_parties.h"
 #include "invoice/invoice_totals.h"
 #include "core/logger.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "page/documents_folder.h"
 #include "core/file_copies.h"
 #include "invoice/invoice_numbers.h"
@@ -410,7 +410,7 @@ void InvoiceTab::add_item()
             if (DialogRunner::run_local_loop(dialog) == QDialog::Accepted) {
                 const json::Document raw = dialog.get_data();
                 InvoiceLine line;
-                if (!validate_item(raw, line, currency_code)) {
+                if (!line_from_raw_item(raw, line, currency_code)) {
                     MessageBox::warning(this, tr("Warning"), tr("Invalid item data. Please check your input."));
                 } else {
                     invoice_lines.push_back(std::move(line));

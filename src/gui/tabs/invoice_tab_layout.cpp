@@ -7,7 +7,7 @@
 #include "invoice/invoice_texts.h"
 #include "gui/widgets/form_rows.h"
 #include "gui/widgets/limited_text_edit.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "locale/simple_translator.h"
 #include "invoice/invoice_totals.h"
 #include "gui/widgets/combo_search.h"

@@ -1,7 +1,7 @@
 #include "gui/tabs/open_invoice_dialog.h"
 
 #include "locale/currency_helpers.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "locale/simple_translator.h"
 #include "locale/text_search.h"
 

@@ -1,7 +1,7 @@
 #include "gui/tabs/record_table_tab.h"
 
 #include "core/file_copies.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "locale/simple_translator.h"
 #include "json/record_values.h"
 #include "gui/widgets/widget_style.h"

@@ -4,7 +4,7 @@
 #include "invoice/invoice_numbers.h"
 #include "invoice/payment_codes.h"
 #include "core/logger.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "locale/simple_translator.h"
 #include "gui/widgets/form_rows.h"
 #include "gui/widgets/widget_style.h"

@@ -1,4 +1,4 @@
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 
 #include <QDialog>
 #include <QEventLoop>
