@@ -33,7 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <exception>
 #include <utility>
@@ -282,15 +282,14 @@ void InvoiceTab::draw_items()
     totals.reserve(money.lines.size());
     for (const LineMoney& line : money.lines)
         totals.push_back(money.money(line.total).value());
-    invoice_items_table::draw(items_table, invoice_lines, totals, currency_code, locale(), tr("Remove"),
-                              [this](int row) { remove_item(row); });
+    items_model->show_lines(&invoice_lines, std::move(totals), currency_code, locale(), tr("Remove"));
 }
 
 bool InvoiceTab::safe_set_cell(int row, int column, const QString& value, int max_length)
 {
     if (!built())
         return false; // no cells yet
-    return invoice_items_table::safe_set_cell(items_table, row, column, value, max_length);
+    return items_model->set_cell(row, column, value, max_length);
 }
 
 void InvoiceTab::remove_item(int row)
@@ -381,27 +380,50 @@ Invoice InvoiceTab::invoice() const
 
 Status InvoiceTab::write_current_invoice()
 {
+    current_invoice_writer.flush();
     QString kept;
     const Status saved = current_invoice.save(invoice(), &kept);
+    report_current_invoice(Status::success(), kept, 0);
+    return saved;
+}
+
+void InvoiceTab::report_current_invoice(const Status& saved, const QString& kept, size_t lines)
+{
     if (!kept.isEmpty()) {
         const QString line = fill("The unreadable content of {} was kept in {}.", {current_invoice.path(), kept});
         print_line(line.toStdString());
         log_warning(line);
     }
-    return saved;
-}
-
-void InvoiceTab::save_current_invoice()
-{
-    const Status saved = write_current_invoice();
     if (saved) {
-        print_line("Current invoice saved with " + std::to_string(invoice_lines.size()) + " items");
+        if (lines > 0)
+            print_line("Current invoice saved with " + std::to_string(lines) + " items");
         return;
     }
     print_line("Error saving current invoice: " + saved.error);
     // The line stays on screen; without the file it would be gone after a restart.
     MessageBox::critical(this, tr("Error"),
                          fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
+}
+
+void InvoiceTab::save_current_invoice()
+{
+    // From this many lines on, the file is written off the window's thread: its
+    // text and its write take longer than a frame.
+    constexpr size_t written_aside_from = 2000;
+    if (invoice_lines.size() < written_aside_from) {
+        current_invoice_writer.flush();
+        QString kept;
+        const Status saved = current_invoice.save(invoice(), &kept);
+        report_current_invoice(saved, kept, invoice_lines.size());
+        return;
+    }
+    current_invoice_writer.post([this, state = invoice()] {
+        QString kept;
+        const Status saved = current_invoice.save(state, &kept);
+        QMetaObject::invokeMethod(
+            this, [this, saved, kept, lines = state.lines.size()] { report_current_invoice(saved, kept, lines); },
+            Qt::QueuedConnection);
+    });
 }
 
 void InvoiceTab::show_restore_notice()
@@ -415,6 +437,7 @@ void InvoiceTab::show_restore_notice()
 
 void InvoiceTab::load_current_invoice()
 {
+    current_invoice_writer.flush(); // the file as last handed to be written
     StoredInvoice stored;
     std::string error;
     switch (current_invoice.load(stored, &error)) {

@@ -13,6 +13,7 @@
 #include "invoice/invoice_sources.h"
 #include "invoice/saved_invoices.h"
 #include "json/json_io.h"
+#include "core/latest_job.h"
 #include "core/status.h"
 
 #include "gui/widgets/deferred_tab.h"
@@ -31,7 +32,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TextListModel;
-class QTableWidget;
+class QTableView;
+class InvoiceItemsModel;
 
 class InvoiceTab : public DeferredTab {
     Q_OBJECT
@@ -108,7 +110,8 @@ public:
     QComboBox* client_combo = nullptr;
     QLineEdit* swift_display = nullptr;
     QPushButton* add_item_btn = nullptr;
-    QTableWidget* items_table = nullptr;
+    QTableView* items_table = nullptr;
+    InvoiceItemsModel* items_model = nullptr;
     QLabel *subtotal_label = nullptr, *tax_label = nullptr, *total_label = nullptr;
     QPlainTextEdit *notes_edit = nullptr, *legal_clauses_edit = nullptr;
     QPushButton* next_number_btn = nullptr;
@@ -139,7 +142,10 @@ private:
     // The lines into the item table, when built.
     void draw_items();
     void reset_form();
+    // Writes the invoice in progress now, after any write still under way.
     Status write_current_invoice();
+    // What a write of the invoice in progress (of `lines` lines) came to, as the user is told.
+    void report_current_invoice(const Status& saved, const QString& kept, size_t lines);
     // Puts a stored invoice's lines and fields in place, as a restore does.
     void apply_stored(StoredInvoice& stored);
     QString next_number(const std::vector<SavedInvoice>& saved) const;
@@ -177,4 +183,8 @@ private:
     bool shown_once = false; // the window is up: notices show at once
     TextListModel* client_model = nullptr;
     std::function<Status()> clear_master_data;
+    // Writes a large invoice in progress off the window's thread; the only
+    // other user of `current_invoice` waits for it first (flush). Last member:
+    // gone first, after the write still waiting is done.
+    LatestJob current_invoice_writer;
 };
