@@ -2,19 +2,60 @@
 
 #include "json/json_io.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <chrono>
+#include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
 constexpr int index_version = 1;
 // A file changed within this long of the index being made may have changed
 // again without its size or time showing it (the time's resolution): such a
-// file is read again until the index is younger than that.
-constexpr qint64 settle_ms = 2000;
+// file is read again until the index is younger than that. Times are counted
+// as the files' times are: nanoseconds since 1970 on Unix, the file system
+// clock's own units elsewhere.
+#ifdef Q_OS_UNIX
+constexpr qint64 settle = 2'000'000'000;
+qint64 file_clock_now()
+{
+    return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count());
+}
+#else
+using FileClock = std::filesystem::file_time_type::clock;
+const qint64 settle = qint64(std::chrono::duration_cast<FileClock::duration>(std::chrono::seconds(2)).count());
+qint64 file_clock_now() { return qint64(FileClock::now().time_since_epoch().count()); }
+#endif
+
+// A regular file's size and modification time (following a link), in one
+// system call where there is one.
+bool size_and_time(const std::filesystem::directory_entry& file, qint64& size, qint64& modified)
+{
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::stat(file.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    size = qint64(status.st_size);
+    modified = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return true;
+#else
+    std::error_code error;
+    if (!file.is_regular_file(error))
+        return false;
+    size = qint64(file.file_size(error));
+    modified = error ? 0 : qint64(file.last_write_time(error).time_since_epoch().count());
+    return !error;
+#endif
+}
 
 enum Kind { NoInvoice = 0, Invoice = 1, Unreadable = 2 };
 
@@ -139,20 +180,26 @@ std::vector<SavedInvoice> indexed_saved_invoices(const QString& folder, const Re
         held.file_modified = index_modified;
     }
 
-    const qint64 started = QDateTime::currentMSecsSinceEpoch();
+    const qint64 started = file_clock_now();
     QHash<QString, Entry> now;
     now.reserve(held.entries.size());
     int kept = 0;
-    QDirIterator names(folder, {QStringLiteral("invoice_*.json")}, QDir::Files | QDir::CaseSensitive);
-    while (names.hasNext()) {
-        names.next();
-        const QFileInfo info = names.fileInfo();
-        const QString name = info.fileName();
-        const qint64 size = info.size();
-        const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    // The standard library's directory walk: its sizes and times cost no
+    // conversion to local time, which QFileInfo's do for every file.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator names(fs::path(QFile::encodeName(folder).toStdString()), error), end;
+         !error && names != end; names.increment(error)) {
+        const fs::directory_entry& file = *names;
+        const QString name = QFile::decodeName(file.path().filename().string().c_str());
+        if (!name.startsWith(QLatin1String("invoice_")) || !name.endsWith(QLatin1String(".json")))
+            continue;
+        qint64 size = 0, modified = 0;
+        if (!size_and_time(file, size, modified))
+            continue;
         auto found = held.entries.find(name);
         if (found != held.entries.end() && found->size == size && found->modified == modified
-            && modified < held.made - settle_ms) {
+            && modified < held.made - settle) {
             now.insert(name, std::move(*found));
             ++kept;
             continue;
