@@ -1,14 +1,20 @@
-// The saved-invoice list over 10,000 saved invoices of 3 to 10 lines each: the
-// folder listed (every file read once, only the list's columns kept) in a
-// fresh process each round, as when the dialog is first opened after a start;
-// with the files in the page cache, and evicted from it before each round
-// (posix_fadvise, our files only). Then the dialog built over the list and
-// shown, and two letters typed into its find field. Medians and ranges.
+// The saved-invoice list over 10,000 and 100,000 saved invoices of 3 to 10
+// lines each: the folder listed in a fresh process each round, as when the
+// dialog is first opened after a start: without the folder's index (every file
+// read, the index made), through the index with the files in the page cache,
+// and evicted from it (posix_fadvise, our files only); then, in the same
+// process, the list again and the next number (Next number, Open Invoice after
+// the first). Then the dialog built over the list and shown, and two letters
+// typed into its find field. Medians and ranges; peak memory of the listing
+// process (VmHWM).
+// Usage: bench_saved_invoices [count ...]
 
 #include "bench_support.h"
 
 #include "json/json_io.h"
 #include "invoice/saved_invoices.h"
+#include "invoice/saved_invoice_index.h"
+#include "invoice/invoice_numbers.h"
 #include "gui/tabs/open_invoice_dialog.h"
 
 #include <QApplication>
@@ -25,14 +31,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int invoice_count = 10000;
-constexpr int rounds = 11;
+constexpr int rounds = 3;
 
 double cpu_ms()
 {
@@ -113,13 +119,22 @@ void evict(const QString& folder)
     }
 }
 
-// The child: lists the folder once and prints "LIST <wall ms> <cpu ms> <count>".
+// The child: lists the folder once, then again with the next number, and prints
+// "LIST <wall ms> <cpu ms> <count> <again and next number ms> <peak KiB>".
 int list_once(const QString& folder)
 {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = cpu_ms();
     const std::vector<SavedInvoice> invoices = list_saved_invoices(folder);
-    std::printf("LIST %.3f %.3f %zu\n", ms_since(start), cpu_ms() - cpu_start, invoices.size());
+    const double first = ms_since(start), cpu = cpu_ms() - cpu_start;
+    const auto again = std::chrono::steady_clock::now();
+    const std::vector<SavedInvoice> listed = list_saved_invoices(folder);
+    const QString next = next_invoice_number(default_invoice_number_pattern, QDate(2024, 5, 1), saved_numbers(listed),
+                                             saved_file_names(listed));
+    const double numbered = ms_since(again);
+    if (next.isEmpty())
+        return 1;
+    std::printf("LIST %.3f %.3f %zu %.3f %ld\n", first, cpu, invoices.size(), numbered, peak_rss_kb());
     return 0;
 }
 
@@ -185,6 +200,12 @@ int main(int argc, char** argv)
         return dialog_once(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts = {10000, 100000};
+    for (const int invoice_count : counts) {
     QTemporaryDir dir;
     const QString folder = dir.path();
     qputenv("HOME", folder.toUtf8());
@@ -202,13 +223,20 @@ int main(int argc, char** argv)
     std::printf("%d saved invoices of 3 to 10 lines, %.1f MiB; %d rounds, each in a fresh process\n", invoice_count,
                 bytes / 1048576.0, rounds);
 
-    std::vector<double> warm_wall, warm_cpu, cold_wall, cold_cpu, empty, shown, typed;
+    std::vector<double> none_wall, none_peak, warm_wall, warm_cpu, cold_wall, cold_cpu, again, peak, empty, shown, typed;
     double listed = 0, kept = 0;
+    const QString index = QDir(folder).filePath(saved_invoice_index_file);
     for (int round = 0; round < rounds; ++round) {
+        QFile::remove(index);
+        std::vector<double> none = child({"--list", folder}, "LIST");
+        none_wall.push_back(none[0]);
+        none_peak.push_back(none[4]);
         std::vector<double> warm = child({"--list", folder}, "LIST");
         warm_wall.push_back(warm[0]);
         warm_cpu.push_back(warm[1]);
         listed = warm[2];
+        again.push_back(warm[3]);
+        peak.push_back(warm[4]);
         evict(folder);
         std::vector<double> cold = child({"--list", folder}, "LIST");
         cold_wall.push_back(cold[0]);
@@ -219,15 +247,21 @@ int main(int argc, char** argv)
         typed.push_back(dialog[2]);
         kept = dialog[3];
     }
-    std::printf("list_saved_invoices: %.0f invoices listed (limit 300 ms)\n", listed);
-    print("files in the page cache, wall", warm_wall);
-    print("files in the page cache, CPU", warm_cpu);
-    print("files evicted from the page cache, wall", cold_wall);
-    print("files evicted from the page cache, CPU", cold_cpu);
+    std::printf("list_saved_invoices: %.0f invoices listed; index %lld KiB\n", listed, QFile(index).size() / 1024);
+    print("no index (every file read, the index made), wall", none_wall);
+    std::printf("    its peak memory %.0f KiB\n", spread(none_peak).median);
+    print("through the index, files in the page cache, wall", warm_wall);
+    print("through the index, files in the page cache, CPU", warm_cpu);
+    print("through the index, files evicted, wall", cold_wall);
+    print("through the index, files evicted, CPU", cold_cpu);
+    print("again in the same run, and the next number", again);
+    std::printf("    peak memory of the listing process %.0f KiB\n", spread(peak).median);
     std::printf("the dialog over the list:\n");
     print("over no invoices, the process's first window", empty);
-    print("then over the 10,000, built and shown", shown);
+    print("then over the whole list, built and shown", shown);
     std::printf("  typing \"ol\" in its find field keeps %.0f rows:\n", kept);
     print("narrowed and painted", typed);
+    std::fflush(stdout);
+    }
     return 0;
 }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QWheelEvent>
 
@@ -59,11 +60,24 @@ void queue_item(int entry, int quantity, double discount, double tax, QString* s
     }));
 }
 
-QString cell(const InvoiceTab& tab, int row, int column) { return tab.items_table->item(row, column)->text(); }
-
-QPushButton* remove_button(const InvoiceTab& tab, int row)
+QString cell(const InvoiceTab& tab, int row, int column)
 {
-    return qobject_cast<QPushButton*>(tab.items_table->cellWidget(row, 7));
+    return tab.items_table->model()->index(row, column).data().toString();
+}
+
+// Clicks the Remove button drawn in `row`, as a user would.
+void click_remove(InvoiceTab& tab, int row)
+{
+    if (!tab.isVisible()) {
+        tab.resize(1200, 1000);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    }
+    QTableView* table = tab.items_table;
+    QCOMPARE(cell(tab, row, 7), QString("Remove"));
+    const QRect button = table->visualRect(table->model()->index(row, 7));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
+    QCoreApplication::processEvents();
 }
 
 json::Document parse_json(const char* text)
@@ -101,8 +115,8 @@ private slots:
         TestEnv env;
         InvoiceTab tab;
         QCOMPARE(tab.header_group->title(), QString("Invoice Information"));
-        QCOMPARE(tab.items_table->columnCount(), 8);
-        QCOMPARE(tab.items_table->horizontalHeaderItem(7)->text(), QString("Action"));
+        QCOMPARE(tab.items_table->model()->columnCount(), 8);
+        QCOMPARE(tab.items_table->model()->headerData(7, Qt::Horizontal).toString(), QString("Action"));
         QCOMPARE(tab.refresh_btn->text(), QString("🔄 Refresh"));
         QCOMPARE(tab.due_date->date(), QDate::currentDate().addDays(30));
         QCOMPARE(tab.subtotal_label->text(), QString("0.00"));
@@ -455,12 +469,18 @@ private slots:
             queue_item(0, quantity, 0, 0);
             tab.add_item_btn->click();
         }
-        remove_button(tab, 0)->click();
-        QCOMPARE(tab.items_table->rowCount(), 2);
+        // Typed into a cell: shown until the next redraw, never read back.
+        QAbstractItemModel* cells = tab.items_table->model();
+        QVERIFY(cells->flags(cells->index(0, 2)) & Qt::ItemIsEditable);
+        QVERIFY(cells->setData(cells->index(0, 2), "99"));
+        QCOMPARE(cell(tab, 0, 2), QString("99"));
+        QVERIFY(tab.lines()[0].quantity == 1);
+        click_remove(tab, 0);
+        QCOMPARE(tab.items_table->model()->rowCount(), 2);
         QCOMPARE(cell(tab, 0, 2), QString("2"));
         QCOMPARE(read_json(env.work_file("current_invoice.json"))["items"].Size(), 2u);
-        remove_button(tab, 1)->click(); // addresses row 1 now
-        QCOMPARE(tab.items_table->rowCount(), 1);
+        click_remove(tab, 1); // addresses row 1 now
+        QCOMPARE(tab.items_table->model()->rowCount(), 1);
         QCOMPARE(cell(tab, 0, 2), QString("2"));
     }
 
@@ -481,7 +501,7 @@ private slots:
             ui().queue_answer(QMessageBox::Yes);
             tab.clear_btn->click();
             QVERIFY(tab.lines().empty());
-            QCOMPARE(tab.items_table->rowCount(), 0);
+            QCOMPARE(tab.items_table->model()->rowCount(), 0);
             QVERIFY(tab.invoice_number->text().isEmpty());
             QCOMPARE(tab.client_combo->currentIndex(), 0);
             QVERIFY(tab.swift_display->text().isEmpty()); // even though Ann has one
@@ -537,7 +557,7 @@ private slots:
         QCOMPARE(app.pricelist_tab->table->rowCount(), 0);
         app.tab_widget->setCurrentWidget(app.clients_tab);
         QCOMPARE(app.clients_tab->table->rowCount(), 0);
-        QCOMPARE(tab.items_table->rowCount(), 0);
+        QCOMPARE(tab.items_table->model()->rowCount(), 0);
         QCOMPARE(tab.client_combo->count(), 0);
         QVERIFY(tab.pricelist_data().empty());
     }
@@ -882,7 +902,7 @@ private slots:
             queue_item(0, 2, 0, 0);
             tab.add_item_btn->click();
             QCOMPARE(tab.lines().size(), size_t(2)); // kept on screen
-            remove_button(tab, 0)->click();
+            click_remove(tab, 0);
             QCOMPARE(tab.lines().size(), size_t(1));
             ui().queue_answer(QMessageBox::Yes); // the saved draft holds other lines
             tab.save_btn->click();

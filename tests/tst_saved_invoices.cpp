@@ -10,8 +10,12 @@
 #include <QMap>
 
 #include <sys/stat.h>
+#include "invoice/saved_invoice_index.h"
+#include "json/json_io.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -72,6 +76,7 @@ private slots:
     void numbers_and_file_names();
     void empty_or_missing_folder();
     void special_and_huge_files_return_at_once();
+    void index_follows_the_folder();
 };
 
 void TestSavedInvoices::lists_newest_first_and_unreadable_last()
@@ -195,6 +200,80 @@ void TestSavedInvoices::special_and_huge_files_return_at_once()
     QCOMPARE(problems.value("invoice_huge.json"), QString("The file is too large: 1073741824 bytes."));
     QVERIFY2(problems.value("invoice_link.json").startsWith("It is not a regular file"),
              qPrintable(problems.value("invoice_link.json")));
+}
+
+namespace {
+
+QStringList shown(const std::vector<SavedInvoice>& listed)
+{
+    QStringList rows;
+    for (const SavedInvoice& i : listed)
+        rows << QStringList{i.file_name, i.path, i.readable ? "readable" : "unreadable: " + i.problem, i.number,
+                            i.invoice_date.toString(Qt::ISODate), i.invoice_date_text, i.client,
+                            i.total ? QString::number(*i.total, 'g', 17) : "none", i.currency}
+                    .join(" | ");
+    return rows;
+}
+
+// What reading every file gives: the listing without an index.
+QStringList full_read(const QString& folder)
+{
+    const QString index = QDir(folder).filePath(saved_invoice_index_file);
+    const QByteArray kept = read_bytes(index);
+    QFile::remove(index);
+    const QStringList rows = shown(list_saved_invoices(folder));
+    write_bytes(index, kept);
+    return rows;
+}
+
+void set_modified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+// Files added, changed and removed behind the program's back, and a damaged
+// index: the listing through the index is always what reading every file gives.
+void TestSavedInvoices::index_follows_the_folder()
+{
+    TestEnv env;
+    const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
+    for (const auto& [name, bytes] : folder_files()) {
+        write_bytes(env.work_file(name), bytes);
+        set_modified(env.work_file(name), hour_ago);
+    }
+    const QStringList first = shown(list_saved_invoices(env.work()));
+    QCOMPARE(first.size(), 9);
+    QVERIFY(QFile::exists(env.work_file(saved_invoice_index_file)));
+    QCOMPARE(shown(list_saved_invoices(env.work())), first);
+
+    // Changed with the same size (another client of as many bytes), added, removed.
+    const QByteArray changed = record("2024-001", "2024-03-01", "Zoran Zec - Zec d.o.o.");
+    QByteArray same_size = changed;
+    same_size.replace("Zoran Zec", "Marko Mak");
+    QCOMPARE(same_size.size(), changed.size());
+    write_bytes(env.work_file("invoice_2024-001.json"), same_size);
+    set_modified(env.work_file("invoice_2024-001.json"), hour_ago.addSecs(60));
+    write_bytes(env.work_file("invoice_2024-020.json"), record("2024-020", "2024-04-01", "New"));
+    QVERIFY(QFile::remove(env.work_file("invoice_2024-002.json")));
+    // The index as the next run finds it on the disk.
+    set_modified(env.work_file(saved_invoice_index_file), hour_ago);
+    const QStringList after = shown(list_saved_invoices(env.work()));
+    QCOMPARE(after, full_read(env.work()));
+    QVERIFY(after.join('\n').contains("Marko Mak - Zec d.o.o."));
+    QVERIFY(after.join('\n').contains("invoice_2024-020.json"));
+    QVERIFY(!after.join('\n').contains("invoice_2024-002.json"));
+
+    // A damaged index is rebuilt.
+    write_bytes(env.work_file(saved_invoice_index_file), "{\"version\": 1, \"made\": 0, \"files\": [[\"invoice_x");
+    QCOMPARE(shown(list_saved_invoices(env.work())), after);
+    json::Document rebuilt;
+    QVERIFY(json::parse(read_bytes(env.work_file(saved_invoice_index_file)).toStdString(), rebuilt));
+    write_bytes(env.work_file(saved_invoice_index_file), "{\"version\": 1, \"made\": 0, \"files\": [[1, 2]]}");
+    QCOMPARE(shown(list_saved_invoices(env.work())), after);
 }
 
 TILLORY_TEST_MAIN(TestSavedInvoices)

@@ -5,9 +5,9 @@
 #include "invoice/invoice_totals.h"
 #include "json/json_events.h"
 #include "json/record_values.h"
+#include "invoice/saved_invoice_index.h"
 
 #include <QDir>
-#include <QDirIterator>
 
 #include <algorithm>
 #include <string_view>
@@ -239,37 +239,36 @@ bool listed_before(const SavedInvoice& a, const SavedInvoice& b)
 std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
 {
     const QDir dir(folder);
-    std::vector<SavedInvoice> invoices;
-    QByteArray bytes; // one block for every file
-    // Without a readability filter: a file that cannot be opened is listed as unreadable.
-    QDirIterator names(folder, {QStringLiteral("invoice_*.json")}, QDir::Files | QDir::CaseSensitive);
-    while (names.hasNext()) {
-        names.next();
-        SavedInvoice invoice;
-        invoice.file_name = names.fileName();
-        invoice.path = dir.filePath(invoice.file_name);
-        // A file far past any invoice's size is listed as too large, unread.
-        Status read = json::read_bytes(invoice.path, bytes, max_invoice_file_bytes);
-        if (read) {
-            Columns columns(invoice);
-            read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), columns);
-            if (read && !columns.is_invoice())
-                continue;
+    QByteArray bytes; // one block for every file read
+    // Only the files the folder's index does not know as they are now are read.
+    std::vector<SavedInvoice> invoices =
+        indexed_saved_invoices(folder, [&](const QString& file_name) -> std::optional<SavedInvoice> {
+            SavedInvoice invoice;
+            invoice.file_name = file_name;
+            invoice.path = dir.filePath(file_name);
+            // A file far past any invoice's size is listed as too large, unread.
+            Status read = json::read_bytes(invoice.path, bytes, max_invoice_file_bytes);
             if (read) {
-                const MoneyTotals money = money_totals(columns.lines(), invoice.currency);
-                invoice.total = money.money(money.total).value();
+                Columns columns(invoice);
+                read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                          columns);
+                if (read && !columns.is_invoice())
+                    return std::nullopt;
+                if (read) {
+                    const MoneyTotals money = money_totals(columns.lines(), invoice.currency);
+                    invoice.total = money.money(money.total).value();
+                }
             }
-        }
-        if (!read) {
-            SavedInvoice unreadable;
-            unreadable.file_name = invoice.file_name;
-            unreadable.path = invoice.path;
-            unreadable.readable = false;
-            unreadable.problem = QString::fromStdString(read.error);
-            invoice = std::move(unreadable);
-        }
-        invoices.push_back(std::move(invoice));
-    }
+            if (!read) {
+                SavedInvoice unreadable;
+                unreadable.file_name = invoice.file_name;
+                unreadable.path = invoice.path;
+                unreadable.readable = false;
+                unreadable.problem = QString::fromStdString(read.error);
+                invoice = std::move(unreadable);
+            }
+            return invoice;
+        });
     std::sort(invoices.begin(), invoices.end(), listed_before);
     return invoices;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The saved invoices of a folder (invoice_*.json) as a list shows them: number,
-// invoice date, client, total and currency. Each file is read whole, with
-// every check of the JSON reader, but only those values are kept; the total is
-// the one the lines give by the money rule (invoice_totals), whatever total an
-// earlier version stored. Nothing is ever written.
+// invoice date, client, total and currency. A file is read whole, with every
+// check of the JSON reader, but only those values are kept; the total is the
+// one the lines give by the money rule (invoice_totals), whatever total an
+// earlier version stored. Only files the folder's index does not know as they
+// are now are read (saved_invoice_index.h); the index is all that is written.
 
 #include <QDate>
 #include <QString>

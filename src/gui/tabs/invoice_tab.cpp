@@ -34,8 +34,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTimer>
-#include <QTableWidget>
 
 #include <exception>
 #include <utility>
@@ -358,15 +358,14 @@ void InvoiceTab::draw_items()
     totals.reserve(money.lines.size());
     for (const LineMoney& line : money.lines)
         totals.push_back(money.money(line.total).value());
-    invoice_items_table::draw(items_table, invoice_lines, totals, currency_code, locale(), tr("Remove"),
-                              [this](int row) { remove_item(row); });
+    items_model->show_lines(&invoice_lines, std::move(totals), currency_code, locale(), tr("Remove"));
 }
 
 bool InvoiceTab::safe_set_cell(int row, int column, const QString& value, int max_length)
 {
     if (!built())
         return false; // no cells yet
-    return invoice_items_table::safe_set_cell(items_table, row, column, value, max_length);
+    return items_model->set_cell(row, column, value, max_length);
 }
 
 void InvoiceTab::remove_item(int row)
@@ -455,9 +454,10 @@ Invoice InvoiceTab::invoice() const
     return value;
 }
 
-Status InvoiceTab::write_current_invoice()
+Status InvoiceTab::prepare_current_invoice_write()
 {
-    // Whatever waited is in this write.
+    // The write still waiting is done first, and whatever waited is in this one.
+    current_invoice_writer.flush();
     fields_edited = false;
     write_timer->stop();
     if (current_invoice.changed_elsewhere()) {
@@ -471,27 +471,64 @@ Status InvoiceTab::write_current_invoice()
             return Status::failure("the other program's version could not be copied aside, so it is not replaced: "
                                    + copied.error);
     }
+    return Status::success();
+}
+
+Status InvoiceTab::write_current_invoice()
+{
+    if (Status ready = prepare_current_invoice_write(); !ready)
+        return ready;
     QString kept;
     const Status saved = current_invoice.save(invoice(), &kept);
-    if (!kept.isEmpty()) {
-        const QString line = fill("The unreadable content of {} was kept in {}.", {current_invoice.path(), kept});
-        print_line(line.toStdString());
-        log_warning(line);
-    }
+    tell_kept(kept);
     return saved;
 }
 
-void InvoiceTab::save_current_invoice()
+void InvoiceTab::tell_kept(const QString& kept)
 {
-    const Status saved = write_current_invoice();
+    if (kept.isEmpty())
+        return;
+    const QString line = fill("The unreadable content of {} was kept in {}.", {current_invoice.path(), kept});
+    print_line(line.toStdString());
+    log_warning(line);
+}
+
+void InvoiceTab::report_current_invoice(const Status& saved, size_t lines)
+{
     if (saved) {
-        print_line("Current invoice saved with " + std::to_string(invoice_lines.size()) + " items");
+        print_line("Current invoice saved with " + std::to_string(lines) + " items");
         return;
     }
     print_line("Error saving current invoice: " + saved.error);
     // The line stays on screen; without the file it would be gone after a restart.
     MessageBox::critical(this, tr("Error"),
                          fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
+}
+
+void InvoiceTab::save_current_invoice()
+{
+    // From this many lines on, the file is written off the window's thread: its
+    // text and its write take longer than a frame.
+    constexpr size_t written_aside_from = 2000;
+    if (invoice_lines.size() < written_aside_from) {
+        report_current_invoice(write_current_invoice(), invoice_lines.size());
+        return;
+    }
+    if (Status ready = prepare_current_invoice_write(); !ready) {
+        report_current_invoice(ready, invoice_lines.size());
+        return;
+    }
+    current_invoice_writer.post([this, state = invoice()] {
+        QString kept;
+        const Status saved = current_invoice.save(state, &kept);
+        QMetaObject::invokeMethod(
+            this,
+            [this, saved, kept, lines = state.lines.size()] {
+                tell_kept(kept);
+                report_current_invoice(saved, lines);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void InvoiceTab::show_restore_notice()
@@ -505,6 +542,7 @@ void InvoiceTab::show_restore_notice()
 
 void InvoiceTab::load_current_invoice()
 {
+    current_invoice_writer.flush(); // the file as last handed to be written
     // What was typed and not yet written is written before the file is read back.
     write_pending();
     const QScopedValueRollback<bool> quiet(restoring, true);

@@ -13,6 +13,7 @@
 #include "invoice/master_lists.h"
 #include "invoice/saved_invoices.h"
 #include "json/json_io.h"
+#include "core/latest_job.h"
 #include "core/status.h"
 
 #include "gui/widgets/deferred_tab.h"
@@ -31,8 +32,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TextListModel;
-class QTableWidget;
+class QTableView;
 class QTimer;
+class InvoiceItemsModel;
 
 class InvoiceTab : public DeferredTab {
     Q_OBJECT
@@ -121,7 +123,8 @@ public:
     QComboBox* client_combo = nullptr;
     QLineEdit* swift_display = nullptr;
     QPushButton* add_item_btn = nullptr;
-    QTableWidget* items_table = nullptr;
+    QTableView* items_table = nullptr;
+    InvoiceItemsModel* items_model = nullptr;
     QLabel *subtotal_label = nullptr, *tax_label = nullptr, *total_label = nullptr;
     QLabel* currency_label = nullptr; // the invoice's currency code
     QPlainTextEdit *notes_edit = nullptr, *legal_clauses_edit = nullptr;
@@ -157,7 +160,16 @@ private:
     // The lines into the item table, when built.
     void draw_items();
     void reset_form();
+    // Before any write of the invoice in progress: the write still under way is
+    // done, the pause timer stopped, and a file another program wrote since is
+    // replaced only when the user agrees (its version kept aside).
+    Status prepare_current_invoice_write();
+    // Writes the invoice in progress now, after any write still under way.
     Status write_current_invoice();
+    // The unreadable content a write set aside, told in the output and the log.
+    void tell_kept(const QString& kept);
+    // What a write of the invoice in progress (of `lines` lines) came to, as the user is told.
+    void report_current_invoice(const Status& saved, size_t lines);
     // Puts a stored invoice's lines and fields in place, as a restore does.
     void apply_stored(StoredInvoice& stored);
     QString next_number(const std::vector<SavedInvoice>& saved) const;
@@ -201,4 +213,8 @@ private:
     bool restoring = false;        // fields set from the file are not written back
     bool write_failed = false;     // the last write failed and was told
     bool fields_edited = false;    // a field changed since the last write
+    // Writes a large invoice in progress off the window's thread; the only
+    // other user of `current_invoice` waits for it first (flush). Last member:
+    // gone first, after the write still waiting is done.
+    LatestJob current_invoice_writer;
 };

@@ -87,8 +87,9 @@ void InvoiceTab::build_ui()
     add_item_btn = new QPushButton(items_group);
     widget_style::apply(add_item_btn, widget_style::Button::Add);
     connect(add_item_btn, &QPushButton::clicked, this, [this] { add_item(); });
-    items_table = new QTableWidget(items_group);
-    invoice_items_table::set_up(items_table);
+    items_table = new QTableView(items_group);
+    items_model = new InvoiceItemsModel(items_table);
+    invoice_items_table::set_up(items_table, items_model, [this](int row) { remove_item(row); });
     items_table->setMinimumHeight(items_table->horizontalHeader()->sizeHint().height()
                                   + 6 * items_table->verticalHeader()->defaultSectionSize());
     items->addWidget(add_item_btn);
@@ -237,7 +238,7 @@ void InvoiceTab::show_texts()
         hint->setText(shown.legal_hint);
     legal_clauses_edit->setPlaceholderText(shown.legal_placeholder);
 
-    items_table->setHorizontalHeaderLabels(shown.headers);
+    items_model->set_headers(shown.headers);
     save_btn->setText(shown.save);
     print_btn->setText(shown.print);
     clear_btn->setText(shown.clear);

@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
+#include <QPainter>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -93,12 +94,26 @@ void apply(QPushButton* button, Button look)
 
 void apply_record_table(QTableWidget* table) { table->setStyleSheet(record_table_sheet); }
 
-void apply_invoice_items_table(QTableWidget* table)
+void apply_invoice_items_table(QTableView* table)
 {
-    table->setStyleSheet(QString(record_table_sheet)
-                         + "QPushButton { background-color: #f44336; color: white; border: none;"
-                           " padding: 4px 8px; font-weight: bold; border-radius: 3px; }"
-                           " QPushButton:hover { background-color: #d32f2f; }");
+    table->setStyleSheet(QString(record_table_sheet).replace("QTableWidget", "QTableView"));
+}
+
+void paint_remove_button(QPainter* painter, const QRect& cell, const QString& text, const QFont& font, bool hovered)
+{
+    // As a button of 4 px / 8 px padding and 3 px corners would sit in the cell.
+    const QRect face = cell.adjusted(2, 2, -2, -2);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(hovered ? "#d32f2f" : "#f44336"));
+    painter->drawRoundedRect(face, 3, 3);
+    QFont bold = font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(Qt::white);
+    painter->drawText(face.adjusted(8, 0, -8, 0), Qt::AlignCenter, text);
+    painter->restore();
 }
 
 void apply_hint_label(QLabel* label) { label->setStyleSheet("color: #666; font-size: 11px; margin-bottom: 5px;"); }

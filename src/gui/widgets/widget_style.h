@@ -9,6 +9,11 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTableView;
+class QPainter;
+class QRect;
+class QFont;
+class QString;
 class QWidget;
 
 namespace widget_style {
@@ -32,9 +37,11 @@ enum class Button {
 void apply(QPushButton* button, Button look);
 // Grid, alternating rows and bold header cells of the record tables.
 void apply_record_table(QTableWidget* table);
-// The invoice's item table: the record tables' look, and the Remove button of
-// each row, given once here rather than a sheet parsed per button.
-void apply_invoice_items_table(QTableWidget* table);
+// The invoice's item table: the record tables' look.
+void apply_invoice_items_table(QTableView* table);
+// The Remove button of an item row, drawn in its cell (no widget per row):
+// red, white bold text, darker under the mouse.
+void paint_remove_button(QPainter* painter, const QRect& cell, const QString& text, const QFont& font, bool hovered);
 // The grey hint above the legal clauses, and the clauses' text box.
 void apply_hint_label(QLabel* label);
 void apply_legal_clauses_edit(QWidget* edit);

@@ -1,0 +1,24 @@
+#pragma once
+// A small index of a folder's saved invoices, kept in the folder itself
+// (.tillory_index.json): for each invoice_*.json its size, its modification
+// time and the values the list shows. A listing reads again only the files
+// that are new or whose size or time changed, drops the files that are gone,
+// and rewrites the index (through the atomic writer) only when something
+// changed. An index that does not read is rebuilt without a word. Within one
+// run the index is also held in memory, so that a listing after the first
+// reads no file but the folder's entries.
+
+#include "invoice/saved_invoices.h"
+
+#include <functional>
+#include <optional>
+
+inline constexpr char saved_invoice_index_file[] = ".tillory_index.json";
+
+// Reads one saved invoice file of the folder by its name: the columns, a
+// record marked unreadable, or nothing for a file that holds no invoice.
+using ReadSavedInvoice = std::function<std::optional<SavedInvoice>(const QString& file_name)>;
+
+// The saved invoices of `folder` (invoice_*.json), in no particular order, each
+// as `read` gives it or as the index kept it.
+std::vector<SavedInvoice> indexed_saved_invoices(const QString& folder, const ReadSavedInvoice& read);
