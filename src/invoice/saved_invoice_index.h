@@ -8,7 +8,10 @@
 // run the index is also held in memory, so that a listing after the first
 // reads no file but the folder's entries.
 
-#include "invoice/saved_invoices.h"
+#include "invoice/saved_invoice.h"
+
+#include <QString>
+#include <vector>
 
 #include <functional>
 #include <optional>

@@ -6,27 +6,12 @@
 // earlier version stored. Only files the folder's index does not know as they
 // are now are read (saved_invoice_index.h); the index is all that is written.
 
-#include <QDate>
+#include "invoice/saved_invoice.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
-
-struct SavedInvoice {
-    QString path;      // the file, in the folder listed
-    QString file_name; // invoice_<number>.json
-    // A file that cannot be read (damaged, not UTF-8, no JSON) is listed with
-    // the reason and nothing else.
-    bool readable = true;
-    QString problem;
-    QString number;
-    QDate invoice_date;        // invalid when not stored as yyyy-MM-dd
-    QString invoice_date_text; // as stored
-    QString client;
-    std::optional<double> total; // the printed total of its lines, in its currency
-    QString currency;
-};
 
 // The saved invoices of `folder`, newest invoice date first; one date by
 // number, the greatest first (the digits of a number compared as numbers);

@@ -1,0 +1,23 @@
+#pragma once
+// One saved invoice as a list shows it: shared by the listing and the folder's
+// index, which keeps these values between listings.
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+struct SavedInvoice {
+    QString path;      // the file, in the folder listed
+    QString file_name; // invoice_<number>.json
+    // A file that cannot be read (damaged, not UTF-8, no JSON) is listed with
+    // the reason and nothing else.
+    bool readable = true;
+    QString problem;
+    QString number;
+    QDate invoice_date;        // invalid when not stored as yyyy-MM-dd
+    QString invoice_date_text; // as stored
+    QString client;
+    std::optional<double> total; // the printed total of its lines, in its currency
+    QString currency;
+};
