@@ -32,7 +32,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class TextListModel;
+class QHBoxLayout;
 class QTableView;
+class LimitedPlainTextEdit;
 class QTimer;
 class InvoiceItemsModel;
 
@@ -150,6 +152,16 @@ private:
     };
 
     void build_ui();
+    // One builder per group of the form, each setting its members.
+    QGroupBox* build_header_group();
+    QGroupBox* build_client_group();
+    QGroupBox* build_items_group();
+    QGroupBox* build_totals_group();
+    QGroupBox* build_notes_group();
+    QGroupBox* build_legal_group();
+    QHBoxLayout* build_button_row();
+    // A notes or clauses box held to the length limit, which says so when reached.
+    LimitedPlainTextEdit* limited_text_edit(QWidget* parent);
     // Every edit of the form's fields schedules a write of the invoice in progress.
     void watch_fields();
     void field_edited();

@@ -45,7 +45,22 @@ void InvoiceTab::build_ui()
     auto* column = new QWidget(scroll);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Built in the order they stand, which is also the order of the Tab key.
+    layout->addWidget(build_header_group());
+    layout->addWidget(build_client_group());
+    layout->addWidget(build_items_group(), 1);
+    layout->addWidget(build_totals_group());
+    layout->addWidget(build_notes_group());
+    layout->addWidget(build_legal_group());
+    scroll->setWidget(column);
+    outer->addWidget(scroll);
+    outer->addLayout(build_button_row());
+    for (QGroupBox* box : {header_group, client_group, items_group, totals_group, notes_group, legal_group})
+        widget_style::apply_group_box(box);
+}
 
+QGroupBox* InvoiceTab::build_header_group()
+{
     header_group = new QGroupBox(this);
     auto* header = new QFormLayout(header_group);
     // The number and, beside it, the button that fills in the next free one.
@@ -64,8 +79,11 @@ void InvoiceTab::build_ui()
         add_row(header, field);
     document_language = new QComboBox(header_group);
     add_row(header, document_language);
-    layout->addWidget(header_group);
+    return header_group;
+}
 
+QGroupBox* InvoiceTab::build_client_group()
+{
     client_group = new QGroupBox(this);
     auto* client = new QFormLayout(client_group);
     client_combo = new QComboBox(client_group);
@@ -80,8 +98,11 @@ void InvoiceTab::build_ui()
     swift_display->setReadOnly(true);
     add_row(client, client_combo);
     add_row(client, swift_display);
-    layout->addWidget(client_group);
+    return client_group;
+}
 
+QGroupBox* InvoiceTab::build_items_group()
+{
     items_group = new QGroupBox(this);
     auto* items = new QVBoxLayout(items_group);
     add_item_btn = new QPushButton(items_group);
@@ -94,8 +115,11 @@ void InvoiceTab::build_ui()
                                   + 6 * items_table->verticalHeader()->defaultSectionSize());
     items->addWidget(add_item_btn);
     items->addWidget(items_table);
-    layout->addWidget(items_group, 1);
+    return items_group;
+}
 
+QGroupBox* InvoiceTab::build_totals_group()
+{
     totals_group = new QGroupBox(this);
     auto* totals = new QFormLayout(totals_group);
     // "0.00" until the totals are first worked out.
@@ -106,33 +130,44 @@ void InvoiceTab::build_ui()
     currency_label = new QLabel(currency_code, totals_group);
     for (QLabel* amount : {currency_label, subtotal_label, tax_label, total_label})
         add_row(totals, amount);
-    layout->addWidget(totals_group);
+    return totals_group;
+}
 
+QGroupBox* InvoiceTab::build_notes_group()
+{
     notes_group = new QGroupBox(this);
     auto* notes = new QVBoxLayout(notes_group);
-    notes_edit = new LimitedPlainTextEdit(max_text_length, notes_group);
-    notes_edit->setMaximumHeight(100);
+    notes_edit = limited_text_edit(notes_group);
     notes->addWidget(notes_edit);
-    layout->addWidget(notes_group);
+    return notes_group;
+}
 
+QGroupBox* InvoiceTab::build_legal_group()
+{
     legal_group = new QGroupBox(this);
     auto* legal = new QVBoxLayout(legal_group);
     auto* hint = new QLabel(legal_group);
     hint->setObjectName(legal_hint_name);
     widget_style::apply_hint_label(hint);
-    legal_clauses_edit = new LimitedPlainTextEdit(max_text_length, legal_group);
-    legal_clauses_edit->setMaximumHeight(100);
+    legal_clauses_edit = limited_text_edit(legal_group);
     widget_style::apply_legal_clauses_edit(legal_clauses_edit);
     legal->addWidget(hint);
     legal->addWidget(legal_clauses_edit);
-    layout->addWidget(legal_group);
-    for (QPlainTextEdit* edit : {notes_edit, legal_clauses_edit})
-        connect(static_cast<LimitedPlainTextEdit*>(edit), &LimitedPlainTextEdit::limit_reached, this, [this](int limit) {
-            MessageBox::warning(this, tr("Warning"), fill(tr("warn.text_too_long"), {QString::number(limit)}));
-        });
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
+    return legal_group;
+}
 
+LimitedPlainTextEdit* InvoiceTab::limited_text_edit(QWidget* parent)
+{
+    auto* edit = new LimitedPlainTextEdit(max_text_length, parent);
+    edit->setMaximumHeight(100);
+    connect(edit, &LimitedPlainTextEdit::limit_reached, this, [this](int limit) {
+        MessageBox::warning(this, tr("Warning"), fill(tr("warn.text_too_long"), {QString::number(limit)}));
+    });
+    return edit;
+}
+
+QHBoxLayout* InvoiceTab::build_button_row()
+{
     auto* row = new QHBoxLayout;
     auto button = [this, row](widget_style::Button look, void (InvoiceTab::*action)()) {
         auto* b = new QPushButton(this);
@@ -148,9 +183,7 @@ void InvoiceTab::build_ui()
     clear_all_btn = button(widget_style::Button::ClearAll, &InvoiceTab::clear_all_data);
     refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
     row->addStretch();
-    outer->addLayout(row);
-    for (QGroupBox* box : {header_group, client_group, items_group, totals_group, notes_group, legal_group})
-        widget_style::apply_group_box(box);
+    return row;
 }
 
 // Every text of the tab in the interface language, and the dates in its short
