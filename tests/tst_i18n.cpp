@@ -32,6 +32,20 @@ void put_file(const QString& path, const QByteArray& bytes)
     QVERIFY(f.setFileTime(old_time, QFileDevice::FileModificationTime));
 }
 
+// Puts `before` in place of a locale file and starts: the file is then `after`,
+// or, when `after` is empty, left untouched (not even written again).
+void start_with(const QString& path, const QByteArray& before, const QByteArray& after)
+{
+    put_file(path, before);
+    i18n();
+    if (after.isEmpty()) {
+        QCOMPARE(read_bytes(path), before);
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), old_time);
+    } else {
+        QCOMPARE(QString::fromUtf8(read_bytes(path)), QString::fromUtf8(after));
+    }
+}
+
 QStringList keys_of(const QByteArray& bytes)
 {
     json::Document doc;
@@ -158,16 +172,7 @@ void TestI18n::start_replaces_old_defaults()
     QFETCH(QByteArray, after);
     TestEnv env;
     const QString path = locale_file(env, lang);
-    put_file(path, before);
-
-    i18n();
-
-    if (after.isEmpty()) {
-        QCOMPARE(read_bytes(path), before);
-        QCOMPARE(QFileInfo(path).lastModified().toUTC(), old_time);
-    } else {
-        QCOMPARE(QString::fromUtf8(read_bytes(path)), QString::fromUtf8(after));
-    }
+    start_with(path, before, after);
 }
 
 void TestI18n::second_start_writes_nothing()
@@ -219,16 +224,7 @@ void TestI18n::start_merges_existing_file()
     QFETCH(QByteArray, backup);
     TestEnv env;
     const QString path = locale_file(env, "de");
-    put_file(path, before);
-
-    i18n();
-
-    if (after.isEmpty()) {
-        QCOMPARE(read_bytes(path), before);
-        QCOMPARE(QFileInfo(path).lastModified().toUTC(), old_time);
-    } else {
-        QCOMPARE(QString::fromUtf8(read_bytes(path)), QString::fromUtf8(after));
-    }
+    start_with(path, before, after);
     QCOMPARE(QFileInfo::exists(path + ".bak"), !backup.isEmpty());
     if (!backup.isEmpty())
         QCOMPARE(read_bytes(path + ".bak"), backup);

@@ -10,14 +10,18 @@
 
 struct FileStamp {
     bool exists = false;
+    bool regular = false; // a plain file, not a pipe, a device or a folder
     std::int64_t size = -1;
     std::int64_t modified_ns = 0;
 
     // The file as it is now (a link followed).
     static FileStamp of(const QString& path);
+    // The same for a path in the system's own encoding, as a folder walk gives it.
+    static FileStamp of_native(const char* path);
     bool operator==(const FileStamp& other) const
     {
-        return exists == other.exists && size == other.size && modified_ns == other.modified_ns;
+        return exists == other.exists && regular == other.regular && size == other.size
+               && modified_ns == other.modified_ns;
     }
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };

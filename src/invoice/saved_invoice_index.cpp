@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #ifdef Q_OS_UNIX
-#include <sys/stat.h>
+#include "core/file_stamp.h"
 #endif
 
 namespace {
@@ -41,12 +41,10 @@ qint64 file_clock_now() { return qint64(FileClock::now().time_since_epoch().coun
 bool size_and_time(const std::filesystem::directory_entry& file, qint64& size, qint64& modified)
 {
 #ifdef Q_OS_UNIX
-    struct stat status {};
-    if (::stat(file.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    size = qint64(status.st_size);
-    modified = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
-    return true;
+    const FileStamp stamp = FileStamp::of_native(file.path().c_str());
+    size = stamp.size;
+    modified = stamp.modified_ns;
+    return stamp.regular;
 #else
     std::error_code error;
     if (!file.is_regular_file(error))
