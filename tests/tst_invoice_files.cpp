@@ -4,6 +4,7 @@
 
 #include "core/file_copies.h"
 #include "invoice/invoice_files.h"
+#include "invoice/document_kind.h"
 #include "invoice/invoice_parties.h"
 #include "invoice/master_lists.h"
 
@@ -109,11 +110,51 @@ private slots:
         invoice.lines = {line("Čaj", "", 2, 10, 0, 8, 21.6), line("Servis", "Godišnji", 1, 100, 10, 20, 108)};
         invoice.currency = "EUR";
         invoice.format = "ProformaClassic";
+        invoice.kind = DocumentKind::Invoice;
+        invoice.based_on = "P-7/2024";
+        invoice.based_on_date = QDate(2024, 3, 1);
+        invoice.seller_record = {{"name", "Žito d.o.o."}, {"city", "Novi Sad"}};
+        invoice.buyer_record = {{"name", "Bob"}, {"pib", "123"}};
+        invoice.payments = {{QDate(2024, 3, 10), 50.5, "Avans"}};
         QString written;
         QVERIFY(save_invoice_record(invoice, &written));
         QCOMPARE(written, QString("invoice_1_2024.json"));
         QCOMPARE(files_in(env.work()), QStringList{"invoice_1_2024.json"});
         QCOMPARE(read_bytes(env.work_file(written)), read_bytes(fixture_path("saved_invoice_written.json")));
+
+        // Read back, the document is what was saved.
+        StoredInvoice stored;
+        QVERIFY(read_stored_invoice(env.work_file(written), stored));
+        QVERIFY(stored.changes.isEmpty());
+        const Invoice back = stored_document(stored, QDate(2030, 1, 1), "USD", "Universal");
+        QCOMPARE(int(back.kind), int(DocumentKind::Invoice));
+        QCOMPARE(back.based_on, QString("P-7/2024"));
+        QCOMPARE(back.based_on_date, QDate(2024, 3, 1));
+        QCOMPARE(back.seller_record, invoice.seller_record);
+        QCOMPARE(back.buyer_record, invoice.buyer_record);
+        QCOMPARE(back.payments, invoice.payments);
+        QCOMPARE(back.currency, QString("EUR"));
+        QCOMPARE(back.format, QString("ProformaClassic"));
+    }
+
+    // A record written before documents had kinds opens as the proforma it was;
+    // a kind no one knows, or a payment without its amount, is told.
+    void record_of_earlier_versions()
+    {
+        TestEnv env;
+        write_bytes(env.work_file("old.json"), R"({"invoice_number": "2024-001", "items": []})");
+        StoredInvoice stored;
+        QVERIFY(read_stored_invoice(env.work_file("old.json"), stored));
+        QVERIFY(stored.changes.isEmpty());
+        QCOMPARE(int(stored.kind), int(DocumentKind::Proforma));
+        QVERIFY(stored.payments.empty());
+
+        write_bytes(env.work_file("odd.json"),
+                   R"({"kind": "receipt", "payments": [{"date": "2024-01-02", "amount": 5}, {"date": "x"}]})");
+        QVERIFY(read_stored_invoice(env.work_file("odd.json"), stored));
+        QCOMPARE(int(stored.kind), int(DocumentKind::Proforma));
+        QCOMPARE(stored.payments.size(), size_t(1));
+        QCOMPARE(stored.changes.size(), 2);
     }
 
     // The record holds what was issued, worked out by the writer: a stale line

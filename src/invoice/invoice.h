@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 // One line of an invoice, its numbers already read and held to the item
@@ -21,6 +22,14 @@ struct InvoiceLine {
     // The line's total as printed, in the invoice's currency (invoice_totals);
     // derived: the writers work it out again from the numbers above.
     double total = 0;
+    // For e-invoices: the unit as shown ("kom", "h") and its UN/ECE Rec. 20 code
+    // (C62 piece, HUR hour); the VAT category (S, Z, E, AE, O; empty: S above
+    // 0 %) and, where the category needs one, why no VAT is charged.
+    QString unit;
+    QString unit_code;
+    QString vat_category;
+    QString exemption_reason;
+    QString exemption_code;
 
     bool operator==(const InvoiceLine& other) const;
     bool operator!=(const InvoiceLine& other) const { return !(*this == other); }
@@ -40,7 +49,44 @@ struct Party {
     QString registration_number; // a buyer's: maticni_broj
     QString bank_account;
     QString swift;
+    QString country_code; // ISO 3166 alpha-2 ("DE", "RS")
+    QString buyer_reference; // a buyer's reference for e-invoices (a Leitweg-ID)
+    QString contact_name; // a seller's contact person
+    QString place_of_issue; // a seller's: printed beside the invoice date when set
 };
+
+// What a document is: a proforma asks for payment and counts for no tax; the
+// others are issued documents, numbered in series of their own, never changed
+// once saved.
+enum class DocumentKind { Proforma, Invoice, AdvanceInvoice, CreditNote };
+
+// A payment received against a document.
+struct Payment {
+    QDate date;
+    double amount = 0; // in the document's currency
+    QString note;
+
+    bool operator==(const Payment& other) const
+    {
+        return date == other.date && amount == other.amount && note == other.note;
+    }
+};
+
+// An advance invoice a final invoice deducts: what was received before delivery.
+struct AdvanceDeduction {
+    QString number;
+    QDate date;
+    double amount = 0; // the advance invoice's total, VAT included
+
+    bool operator==(const AdvanceDeduction& other) const
+    {
+        return number == other.number && date == other.date && amount == other.amount;
+    }
+};
+
+// A party's record as it was when a document was saved: the company block's
+// or the client record's keys and texts, in their order.
+using PartyRecord = std::vector<std::pair<QString, QString>>;
 
 struct Invoice {
     QString number; // as typed
@@ -56,6 +102,13 @@ struct Invoice {
     QString currency = QStringLiteral("USD");
     QString format = QStringLiteral("Universal");
     QString document_language; // the printed page's language; empty: the interface's
+    DocumentKind kind = DocumentKind::Proforma;
+    QString based_on; // the number of the document this one was made from
+    QDate based_on_date; // that document's date (a credit note names it)
+    PartyRecord seller_record; // as saved; empty until then
+    PartyRecord buyer_record;
+    std::vector<Payment> payments;
+    std::vector<AdvanceDeduction> advances; // a final invoice's advance invoices
 
     // A fresh invoice: no number, today's dates, due in 30 days.
     static Invoice blank(const QDate& today);

@@ -4,12 +4,16 @@
 #include "core/regular_file.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
+#include "invoice/document_kind.h"
+#include "invoice/party_records.h"
 #include "json/record_values.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <cmath>
 
 namespace {
 
@@ -20,6 +24,48 @@ constexpr int max_stem_bytes = 200;
 json::Value text_value(const QString& text, json::Allocator& alloc) { return json::string(text.toStdString(), alloc); }
 
 json::Value date_value(const QDate& date, json::Allocator& alloc) { return text_value(date.toString(date_form), alloc); }
+
+// An amount as the record keeps it: the figure in the currency's minor units.
+json::Value amount_value(double amount, const QString& currency)
+{
+    const int places = money_places(currency);
+    return json::Value(Money{to_minor(amount, places), places}.value());
+}
+
+json::Value payment_records(const Invoice& invoice, json::Allocator& alloc)
+{
+    json::Value list(rapidjson::kArrayType);
+    for (const Payment& payment : invoice.payments) {
+        json::Value record(rapidjson::kObjectType);
+        record.AddMember("date", date_value(payment.date, alloc), alloc);
+        record.AddMember("amount", amount_value(payment.amount, invoice.currency), alloc);
+        record.AddMember("note", text_value(payment.note, alloc), alloc);
+        list.PushBack(record, alloc);
+    }
+    return list;
+}
+
+json::Value advance_records(const Invoice& invoice, json::Allocator& alloc)
+{
+    json::Value list(rapidjson::kArrayType);
+    for (const AdvanceDeduction& advance : invoice.advances) {
+        json::Value record(rapidjson::kObjectType);
+        record.AddMember("number", text_value(advance.number, alloc), alloc);
+        record.AddMember("date", date_value(advance.date, alloc), alloc);
+        record.AddMember("amount", amount_value(advance.amount, invoice.currency), alloc);
+        list.PushBack(record, alloc);
+    }
+    return list;
+}
+
+// What a document was made from and what it deducts, in both files when there is any.
+void add_lineage(json::Document& doc, const Invoice& invoice, json::Allocator& alloc)
+{
+    if (invoice.based_on_date.isValid())
+        doc.AddMember("based_on_date", date_value(invoice.based_on_date, alloc), alloc);
+    if (!invoice.advances.empty())
+        doc.AddMember("advances", advance_records(invoice, alloc), alloc);
+}
 
 bool is_device_name(const QString& stem)
 {
@@ -122,6 +168,12 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today)
     if (!invoice.document_language.isEmpty())
         doc.AddMember("document_language", text_value(invoice.document_language, alloc), alloc);
     doc.AddMember("currency", text_value(invoice.currency, alloc), alloc);
+    // A proforma's file stays as it always was.
+    if (invoice.kind != DocumentKind::Proforma)
+        doc.AddMember("kind", text_value(kind_key(invoice.kind), alloc), alloc);
+    if (!invoice.based_on.isEmpty())
+        doc.AddMember("based_on", text_value(invoice.based_on, alloc), alloc);
+    add_lineage(doc, invoice, alloc);
     return json::write(doc, 2);
 }
 
@@ -146,10 +198,75 @@ std::string saved_invoice_text(const Invoice& invoice)
     doc.AddMember("format", text_value(invoice.format, alloc), alloc);
     if (!invoice.document_language.isEmpty())
         doc.AddMember("document_language", text_value(invoice.document_language, alloc), alloc);
+    doc.AddMember("kind", text_value(kind_key(invoice.kind), alloc), alloc);
+    doc.AddMember("based_on", text_value(invoice.based_on, alloc), alloc);
+    doc.AddMember("seller", party_record_object(invoice.seller_record, alloc), alloc);
+    doc.AddMember("buyer", party_record_object(invoice.buyer_record, alloc), alloc);
+    doc.AddMember("payments", payment_records(invoice, alloc), alloc);
+    add_lineage(doc, invoice, alloc);
     return json::write(doc, 4);
 }
 
 CurrentInvoiceFile::CurrentInvoiceFile(QString path) : file(std::move(path)) {}
+
+namespace {
+// The keys of a document's kind, lineage, parties and payments; a record
+// without them is the proforma it always was.
+template <typename Text, typename Date>
+void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& text, Date& date)
+{
+    std::optional<QString> kind;
+    text("kind", kind);
+    if (kind) {
+        if (const std::optional<DocumentKind> known = kind_from_key(*kind))
+            stored.kind = *known;
+        else
+            stored.changes << QStringLiteral("kind \"%1\" is no kind of document; read as a proforma").arg(kind->left(40));
+    }
+    text("based_on", stored.based_on, max_number_length);
+    date("based_on_date", stored.based_on_date);
+    for (const char* key : {"seller", "buyer"}) {
+        const json::Value* party = json::member(doc, key);
+        if (!party)
+            continue;
+        if (!party->IsObject()) {
+            stored.changes << QString::fromLatin1(key) + " is not a record";
+            continue;
+        }
+        (key[0] == 's' ? stored.seller_record : stored.buyer_record) = party_record_of(*party);
+    }
+    // A payment or an advance needs a date and an amount; one without them is left out.
+    auto entries = [&](const char* key, auto&& take) {
+        const json::Value* list = json::member(doc, key);
+        if (!list)
+            return;
+        if (!list->IsArray()) {
+            stored.changes << QString::fromLatin1(key) + " is not a list";
+            return;
+        }
+        int position = 0;
+        for (const json::Value& entry : list->GetArray()) {
+            ++position;
+            const json::Value* when = entry.IsObject() ? json::member(entry, "date") : nullptr;
+            const json::Value* amount = entry.IsObject() ? json::member(entry, "amount") : nullptr;
+            const QDate day = when && when->IsString() ? QDate::fromString(record_text(when), date_form) : QDate();
+            if (!day.isValid() || !amount || !amount->IsNumber() || !std::isfinite(amount->GetDouble())) {
+                stored.changes << QStringLiteral("%1 entry %2 has no date or amount; left out")
+                                      .arg(QLatin1String(key))
+                                      .arg(position);
+                continue;
+            }
+            take(entry, day, amount->GetDouble());
+        }
+    };
+    entries("payments", [&](const json::Value& entry, const QDate& day, double amount) {
+        stored.payments.push_back({day, amount, record_text(json::member(entry, "note"))});
+    });
+    entries("advances", [&](const json::Value& entry, const QDate& day, double amount) {
+        stored.advances.push_back({record_text(json::member(entry, "number")), day, amount});
+    });
+}
+} // namespace
 
 Status read_stored_invoice(const QString& path, StoredInvoice& stored)
 {
@@ -216,7 +333,36 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
     text("notes", stored.notes, max_text_length);
     text("document_language", stored.document_language);
     text("currency", stored.currency);
+    text("format", stored.format);
+    read_document_keys(doc, stored, text, date);
     return Status::success();
+}
+
+Invoice stored_document(const StoredInvoice& stored, const QDate& today, const QString& currency,
+                        const QString& format)
+{
+    Invoice invoice = Invoice::blank(today);
+    invoice.lines = stored.lines;
+    invoice.number = stored.invoice_number.value_or(QString());
+    invoice.invoice_date = stored.invoice_date.value_or(invoice.invoice_date);
+    invoice.transaction_date = stored.transaction_date.value_or(invoice.transaction_date);
+    invoice.due_date = stored.due_date.value_or(invoice.due_date);
+    invoice.client = stored.client.value_or(QString());
+    invoice.swift = stored.swift.value_or(QString());
+    invoice.legal_clauses = stored.legal_clauses.value_or(QString());
+    invoice.notes = stored.notes.value_or(QString());
+    invoice.document_language = stored.document_language.value_or(QString());
+    invoice.currency = stored.currency && !stored.currency->isEmpty() ? *stored.currency : currency;
+    invoice.format = stored.format && !stored.format->isEmpty() ? *stored.format : format;
+    invoice.kind = stored.kind;
+    invoice.based_on = stored.based_on.value_or(QString());
+    invoice.based_on_date = stored.based_on_date.value_or(QDate());
+    invoice.seller_record = stored.seller_record;
+    invoice.buyer_record = stored.buyer_record;
+    invoice.payments = stored.payments;
+    invoice.advances = stored.advances;
+    refresh_line_totals(invoice.lines, invoice.currency);
+    return invoice;
 }
 
 bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }

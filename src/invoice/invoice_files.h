@@ -38,12 +38,15 @@ QString saved_invoice_file_name(const QString& number);
 
 // The text of current_invoice.json: items, number, dates, client, swift,
 // legal_clauses, notes, `today` as the date of writing, document_language
-// when one is chosen, and the invoice's currency.
+// when one is chosen, the invoice's currency; for a document other than a
+// proforma its kind, and what it is based on and deducts when anything.
 std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 
 // The text of a saved invoice record: every line's total and the record's
 // subtotal, tax and total are the printed figures, worked out from the lines in
-// the invoice's currency; document_language last when one is chosen.
+// the invoice's currency; document_language when one is chosen; then the kind,
+// based_on, the seller and the buyer as saved, the payments, and based_on_date
+// and advances when there are any.
 std::string saved_invoice_text(const Invoice& invoice);
 
 // What the invoice in progress holds, each field only when stored as its type.
@@ -53,10 +56,22 @@ struct StoredInvoice {
     std::optional<QDate> invoice_date, transaction_date, due_date; // only dates that read "yyyy-MM-dd"
     std::optional<QString> client, swift, legal_clauses, notes, document_language;
     std::optional<QString> currency; // files of earlier versions of the invoice in progress hold none
+    std::optional<QString> format; // saved records only
+    DocumentKind kind = DocumentKind::Proforma; // files without one hold proformas
+    std::optional<QString> based_on;
+    std::optional<QDate> based_on_date;
+    PartyRecord seller_record, buyer_record; // saved records only
+    std::vector<Payment> payments;
+    std::vector<AdvanceDeduction> advances;
     // What was read otherwise than as stored, or left out: a value of the wrong
     // type, a number out of range, a line that is not a record.
     QStringList changes;
 };
+
+// The document `stored` holds: what it lacks is as in a blank invoice of
+// `today`, in `currency` and `format`.
+Invoice stored_document(const StoredInvoice& stored, const QDate& today, const QString& currency,
+                        const QString& format);
 
 // Reads the invoice in progress or a saved invoice record (they share their
 // members) into `stored`; fails when the file is not a JSON object.

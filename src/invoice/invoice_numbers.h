@@ -5,6 +5,8 @@
 // text. The running number starts again at 1 whenever the year or month that
 // the pattern shows changes.
 
+#include "invoice/document_kind.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,6 @@
 #include <cstdint>
 #include <optional>
 
-inline constexpr char default_invoice_number_pattern[] = "{YYYY}-{NNN}";
 
 class InvoiceNumberPattern {
 public:

@@ -1,0 +1,35 @@
+#pragma once
+// How one document is made from another, without retyping: a proforma becomes
+// the invoice, or an advance invoice for money received before delivery; an
+// invoice gets a credit note. The new document has no number yet (the caller
+// takes its series' next one) and no parties as saved: it is issued today,
+// with the parties as they are then, except a credit note, which corrects a
+// document and keeps the parties it named.
+
+#include "invoice/invoice.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+// The invoice for `proforma`: its lines, buyer, currency, language and texts,
+// dated `today`, delivered on `delivery`, due as many days after today as the
+// proforma allowed, deducting `advance_invoices` (the advance invoices made
+// from it; their totals are what was received).
+Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const QDate& delivery,
+                              const std::vector<Invoice>& advance_invoices = {});
+
+// An advance invoice of `received` (VAT included) against `proforma`: one line
+// per tax rate of the proforma, named `line_name`, sharing what was received
+// as the proforma's totals share it, each line's price the net amount whose
+// VAT brings it to its share (to the cent where the money rule allows).
+Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
+                                      const QString& line_name);
+
+// The credit note of `invoice`: its lines (the user may reduce or remove them),
+// parties and texts, dated `today`, naming the invoice and its date.
+Invoice credit_note_for(const Invoice& invoice, const QDate& today);
+
+// What a document's payments add up to before any is recorded: the
+// proforma's payments, as an advance invoice's amount.
+double received_amount(const Invoice& document);

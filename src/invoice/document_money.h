@@ -1,0 +1,34 @@
+#pragma once
+// What a document asks to be paid and how far it has been: its total less the
+// advance invoices it deducts and the payments recorded against it, all in the
+// currency's minor units by the one money rule (invoice_totals).
+
+#include "invoice/invoice.h"
+#include "invoice/invoice_totals.h"
+
+#include <QDate>
+#include <QString>
+
+struct DocumentMoney {
+    MoneyTotals totals;
+    long long advances = 0; // deducted advance invoices
+    long long paid = 0;     // payments recorded
+    long long due = 0;      // total − advances − paid; at most 0 once settled
+    // total − advances: what the page asks for before any payment.
+    long long payable() const { return totals.total - advances; }
+    Money money(long long minor) const { return totals.money(minor); }
+};
+
+DocumentMoney document_money(const Invoice& invoice);
+
+enum class PaymentStatus { Unpaid, PartlyPaid, Paid, Overdue };
+
+// Paid once nothing is due; otherwise overdue after the due date, partly paid
+// when a payment was recorded, else unpaid.
+PaymentStatus payment_status(const DocumentMoney& money, const QDate& due_date, const QDate& today);
+PaymentStatus payment_status(const Invoice& invoice, const QDate& today);
+
+// "unpaid", "partly_paid", "paid", "overdue".
+QString status_key(PaymentStatus status);
+// The date the last payment settled the document, when it is paid.
+QDate paid_on(const Invoice& invoice);
