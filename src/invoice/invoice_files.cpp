@@ -441,3 +441,15 @@ Status save_invoice_record(const Invoice& invoice, QString* written, const QStri
         *written = name;
     return Status::success();
 }
+
+Status add_payment(const QString& path, const Payment& payment)
+{
+    StoredInvoice stored;
+    if (Status read = read_stored_invoice(path, stored); !read)
+        return read;
+    if (!stored.changes.isEmpty())
+        return Status::failure("the record does not read as it was saved: " + stored.changes.join("; ").toStdString());
+    Invoice document = stored_document(stored, QDate::currentDate(), QString(), QString());
+    document.payments.push_back(payment);
+    return json::write_file(path, saved_invoice_text(document));
+}

@@ -109,6 +109,10 @@ private:
     qint64 kept_size = -1;
 };
 
+// Adds `payment` to the saved record at `path`, which must read without a
+// change; the rest of the record stays as it was.
+Status add_payment(const QString& path, const Payment& payment);
+
 // Writes a saved invoice record in the working folder; `written` gets the file
 // name used. With `keep_old_as`, the file it replaces goes to that name in the
 // same step (nothing is kept when the write fails).
