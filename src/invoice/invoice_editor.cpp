@@ -119,7 +119,19 @@ void InvoiceEditor::take_made(Invoice made)
 
 void InvoiceEditor::check_issued(const QString& folder)
 {
-    issued_saved = is_issued(doc.kind) && issued_record_exists(doc.number, folder);
+    issued_saved = false;
+    if (!is_issued(doc.kind))
+        return;
+    const QString file =
+        QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(saved_invoice_file_name(doc.number));
+    StoredInvoice stored;
+    if (!QFileInfo(file).isFile() || !read_stored_invoice(file, stored) || !is_issued(stored.kind))
+        return;
+    // The record is what was issued: its parties and the payments since.
+    issued_saved = true;
+    doc.seller_record = stored.seller_record;
+    doc.buyer_record = stored.buyer_record;
+    doc.payments = stored.payments;
 }
 
 QString InvoiceEditor::next_number(const QString& pattern, const std::vector<SavedInvoice>& saved) const

@@ -54,7 +54,9 @@ public:
     // Whether the document is an issued one saved under its number: it is
     // printed, paid and corrected, never changed.
     bool read_only() const { return issued_saved; }
-    // Looks again at the file under the document's number (after a save, a restore).
+    // Looks again at the file under the document's number (after a save, a
+    // restore): an issued one there makes the document read only and brings
+    // the parties it was saved with and the payments recorded since.
     void check_issued(const QString& folder = {});
 
     // The next free number of the document's series for its invoice date.
