@@ -44,6 +44,8 @@ public:
     QPushButton* save_btn = nullptr;
     QLineEdit* company_swift = nullptr;
     QLineEdit* invoice_number_pattern = nullptr; // the top-level key, not part of company_info
+    // The series of the issued documents: invoice, advance invoice, credit note (top-level keys too).
+    QLineEdit* series_patterns[3] = {};
 
 signals:
     void language_changed(const QString& language);
