@@ -121,34 +121,46 @@ private slots:
         }
     }
 
-    // A credit note names the invoice it corrects and its date, and carries no
-    // payment code; the same lines as an invoice do carry one.
-    void credit_note_names_its_invoice_data()
+    // A document names the one it comes from and its date: a credit note the
+    // invoice it corrects (and it carries no payment code: it owes, not asks),
+    // an advance invoice the proforma.
+    void names_its_source_data()
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("reference");
-        QTest::newRow("Universal en") << "Universal" << "en" << "Corrected invoice: INV-2026-001 of Dec 1, 2026";
-        QTest::newRow("Universal de") << "Universal" << "de" << "Korrigierte Rechnung: INV-2026-001 vom 01.12.2026";
-        QTest::newRow("Classic es") << "ProformaClassic" << "es" << "Factura rectificada: INV-2026-001 del 01.12.2026";
+        QTest::addColumn<int>("codes");
+        const int credit_note = int(DocumentKind::CreditNote);
+        QTest::newRow("credit note, Universal en") << "Universal" << "en" << credit_note
+                                                   << "Corrected invoice: INV-2026-001 of Dec 1, 2026" << 0;
+        QTest::newRow("credit note, Universal de") << "Universal" << "de" << credit_note
+                                                   << "Korrigierte Rechnung: INV-2026-001 vom 01.12.2026" << 0;
+        QTest::newRow("credit note, Classic es") << "ProformaClassic" << "es" << credit_note
+                                                 << "Factura rectificada: INV-2026-001 del 01.12.2026" << 0;
+        QTest::newRow("advance invoice, Universal sr") << "Universal" << "sr" << int(DocumentKind::AdvanceInvoice)
+                                                       << "Predračun: INV-2026-001 od 01.12.2026." << 1;
     }
-    void credit_note_names_its_invoice()
+    void names_its_source()
     {
         QFETCH(QString, format);
         QFETCH(QString, language);
+        QFETCH(int, kind);
         QFETCH(QString, reference);
+        QFETCH(int, codes);
         TestEnv env;
-        Invoice note = invoice_of(DocumentKind::CreditNote, format);
-        note.based_on = "INV-2026-001";
-        note.based_on_date = QDate(2026, 12, 1);
-        const Pdf pdf = printed(note, seller(), language, true);
+        Invoice document = invoice_of(DocumentKind(kind), format);
+        document.based_on = "INV-2026-001";
+        document.based_on_date = QDate(2026, 12, 1);
+        const Pdf pdf = printed(document, seller(), language, true);
         QVERIFY2(pdf.line(0, reference) >= 0, qPrintable(pdf.all_text()));
-        QCOMPARE(codes_on(pdf), QList<QByteArray>{});
-        QVERIFY(!pdf.all_text().contains(table_of(language)("pdf.payment_instructions")));
-
-        Invoice invoice = note;
-        invoice.kind = DocumentKind::Invoice;
-        QCOMPARE(codes_on(printed(invoice, seller(), language, true)).size(), format == "Universal" ? 1 : 0);
+        QCOMPARE(codes_on(pdf).size(), codes);
+        QCOMPARE(pdf.all_text().contains(table_of(language)("pdf.payment_instructions")), codes > 0);
+        if (DocumentKind(kind) == DocumentKind::CreditNote && format == "Universal") {
+            // The same lines as an invoice do carry a code.
+            document.kind = DocumentKind::Invoice;
+            QCOMPARE(codes_on(printed(document, seller(), language, true)).size(), 1);
+        }
     }
 
     // Paid (by payments, or by advances alone): PAID with the date that settled
