@@ -110,6 +110,8 @@ private slots:
         }
         QCOMPARE(got, prices);
         QCOMPARE(money(advance, document_money(advance).totals.total), total);
+        QCOMPARE(status_key(payment_status(advance, QDate(2026, 5, 1))), QString("paid"));
+        QCOMPARE(paid_on(advance), QDate(2026, 3, 5));
 
         advance.number = "ADV-2026-001";
         const Invoice final_invoice = invoice_from_proforma(p, QDate(2026, 4, 1), QDate(2026, 4, 1), {advance});

@@ -7,6 +7,7 @@
 #include "invoice/document_kind.h"
 #include "invoice/document_money.h"
 #include "invoice/party_records.h"
+#include "invoice/document_parties.h"
 #include "gui/tabs/document_step_dialog.h"
 #include "invoice/invoice_parties.h"
 #include "invoice/invoice_totals.h"
@@ -361,9 +362,11 @@ bool InvoiceTab::get_selected_client_data(json::Document& record) const
 
 Party InvoiceTab::get_current_client_data() const
 {
-    json::Document record;
-    Party buyer = get_selected_client_data(record) ? buyer_party(record) : unknown_buyer(chosen_client());
-    buyer.swift = editor.document().swift;
+    std::string error;
+    Party buyer = buyer_from_register(clients_file, chosen_client(), editor.document().swift, &error);
+    if (!error.empty())
+        print_line("Error getting client data: " + error);
+    buyer.swift = editor.document().swift; // as the box shows it, even empty
     return buyer;
 }
 
@@ -940,13 +943,8 @@ void InvoiceTab::print_pdf()
         return;
     Invoice printed = invoice();
     // A saved document prints the parties it was saved with.
-    json::Document kept;
-    printed.buyer = printed.buyer_record.empty()
-                        ? get_current_client_data()
-                        : buyer_party(party_record_object(printed.buyer_record, kept.GetAllocator()));
-    const Party seller = printed.seller_record.empty()
-                             ? seller_party(config.get_company_info())
-                             : seller_party(party_record_object(printed.seller_record, kept.GetAllocator()));
+    printed.buyer = printed_buyer(printed, get_current_client_data());
+    const Party seller = printed_seller(printed, config.get_company_info());
     const QString language =
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
     const Status made = invoice_page::build(printed, seller, path,
