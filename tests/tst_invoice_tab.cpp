@@ -1232,11 +1232,14 @@ private slots:
         QVERIFY(tab.make_invoice_btn->isEnabled());
         QVERIFY(!tab.read_only());
 
-        ui().queue_dialog(answer_dialog<DocumentStepDialog>([](DocumentStepDialog& d) {
+        QString asked;
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([&asked](DocumentStepDialog& d) {
+            asked = d.windowTitle();
             d.date_edit->setDate(QDate(2026, 3, 30));
             return QDialog::Accepted;
         }));
         tab.make_invoice_btn->click();
+        QCOMPARE(asked, QString("Make Invoice"));
         QCOMPARE(tab.invoice_number->text(), "INV-" + year + "-001");
         QCOMPARE(tab.kind_combo->currentText(), QString("Invoice"));
         QCOMPARE(tab.transaction_date->date(), QDate(2026, 3, 30));

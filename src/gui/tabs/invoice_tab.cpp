@@ -856,6 +856,9 @@ void InvoiceTab::show_document_state()
                                                           client_combo, kind_combo, document_language, next_number_btn,
                                                           add_item_btn})
         field->setEnabled(!fixed);
+    // Its lines are what was issued: no line is added or removed.
+    add_item_btn->setVisible(!fixed);
+    items_table->setColumnHidden(invoice_items_table::action_column, fixed);
     notes_edit->setReadOnly(fixed);
     legal_clauses_edit->setReadOnly(fixed);
     const bool saved = !d.number.isEmpty() && QFileInfo::exists(saved_invoice_file_name(d.number));
@@ -872,6 +875,7 @@ void InvoiceTab::show_document_state()
     if (money.advances > 0 || money.paid > 0)
         state << fill(tr("invoice.still_due"), {format_amount(std::max(0.0, money.money(money.due).value()), d.currency, locale())});
     document_state->setText(state.join(QStringLiteral(" · ")));
+    document_state->setVisible(!state.isEmpty());
 }
 
 void InvoiceTab::reset_form()
