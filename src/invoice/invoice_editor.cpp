@@ -62,13 +62,7 @@ void InvoiceEditor::restore(const StoredInvoice& stored, const std::function<boo
         doc.client = *stored.client;
     if (stored.swift)
         doc.swift = *stored.swift;
-    doc.kind = stored.kind;
-    doc.based_on = stored.based_on.value_or(QString());
-    doc.based_on_date = stored.based_on_date.value_or(QDate());
-    doc.seller_record = stored.seller_record;
-    doc.buyer_record = stored.buyer_record;
-    doc.payments = stored.payments;
-    doc.advances = stored.advances;
+    take_document_keys(doc, stored);
     refresh_totals();
 }
 

@@ -354,6 +354,13 @@ Invoice stored_document(const StoredInvoice& stored, const QDate& today, const Q
     invoice.document_language = stored.document_language.value_or(QString());
     invoice.currency = stored.currency && !stored.currency->isEmpty() ? *stored.currency : currency;
     invoice.format = stored.format && !stored.format->isEmpty() ? *stored.format : format;
+    take_document_keys(invoice, stored);
+    refresh_line_totals(invoice.lines, invoice.currency);
+    return invoice;
+}
+
+void take_document_keys(Invoice& invoice, const StoredInvoice& stored)
+{
     invoice.kind = stored.kind;
     invoice.based_on = stored.based_on.value_or(QString());
     invoice.based_on_date = stored.based_on_date.value_or(QDate());
@@ -361,8 +368,6 @@ Invoice stored_document(const StoredInvoice& stored, const QDate& today, const Q
     invoice.buyer_record = stored.buyer_record;
     invoice.payments = stored.payments;
     invoice.advances = stored.advances;
-    refresh_line_totals(invoice.lines, invoice.currency);
-    return invoice;
 }
 
 bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }

@@ -73,6 +73,9 @@ struct StoredInvoice {
 Invoice stored_document(const StoredInvoice& stored, const QDate& today, const QString& currency,
                         const QString& format);
 
+// The document's kind, lineage, parties as saved, payments and advances, as `stored` holds them.
+void take_document_keys(Invoice& invoice, const StoredInvoice& stored);
+
 // Reads the invoice in progress or a saved invoice record (they share their
 // members) into `stored`; fails when the file is not a JSON object.
 Status read_stored_invoice(const QString& path, StoredInvoice& stored);

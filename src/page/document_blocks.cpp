@@ -1,25 +1,13 @@
 #include "page/document_blocks.h"
 
+#include "locale/simple_translator.h"
+
 #include <algorithm>
 
 namespace document_blocks {
 
 using proforma::cell;
 using proforma::text_of_key;
-
-namespace {
-
-QString fill(QString text, std::initializer_list<QString> values)
-{
-    for (const QString& value : values) {
-        const int at = text.indexOf(QLatin1String("{}"));
-        if (at >= 0)
-            text.replace(at, 2, value);
-    }
-    return text;
-}
-
-} // namespace
 
 const char* title_key(DocumentKind kind)
 {

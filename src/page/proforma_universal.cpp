@@ -11,6 +11,8 @@
 #include "page/document_blocks.h"
 #include "pdf/pdf_layout.h"
 
+#include "locale/simple_translator.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -74,15 +76,6 @@ struct Sheet {
     QString amount(long long minor) const { return numbers.money(money.money(minor)); }
 };
 
-QString fill(QString text, std::initializer_list<QString> values)
-{
-    for (const QString& value : values) {
-        const int at = text.indexOf(QLatin1String("{}"));
-        if (at >= 0)
-            text.replace(at, 2, value);
-    }
-    return text;
-}
 
 pdf::Cell header_cell(const QString& text, pdf::Align align)
 {
