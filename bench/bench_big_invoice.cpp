@@ -10,7 +10,7 @@
 
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/tabs/invoice_tab.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "settings/config.h"
 
 #include <QAbstractItemModel>

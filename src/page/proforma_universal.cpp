@@ -65,6 +65,7 @@ struct Sheet {
     const MoneyTotals& money;
     const Numbers& numbers;
     QString language;
+    size_t lines_shown; // the invoice's first lines, or all of them
 
     QString t(const char* key) const { return text_of_key(tr, key); }
     QString date(const QDate& d) const { return document_date(d, language); }
@@ -236,10 +237,11 @@ void details_and_buyer(const Sheet& s)
 void item_lines(const Sheet& s)
 {
     const auto& lines = s.invoice.lines;
-    pdf::Table table = item_table(s.tr, pdf::Wrap::Words, lines.size());
+    const size_t shown = std::min(lines.size(), s.lines_shown);
+    pdf::Table table = item_table(s.tr, pdf::Wrap::Words, shown);
     table.columns = {36, 55, 13, 20, 17, 15, 24};
     table.place = pdf::Align::Left;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < shown; ++i) {
         const InvoiceLine& line = lines[i];
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
             cell(line.description, 9, false, pdf::Align::Left), amount_cell(s.numbers.quantity(line.quantity), 9),
@@ -377,18 +379,27 @@ Status render(
         return invoice.number.isEmpty() ? pages : title + ' ' + invoice.number + QStringLiteral(" · ") + pages;
     };
 
-    // A one-page invoice needs no footer and keeps its room: laid out without one
-    // first, and again with it only when the invoice runs onto more pages.
-    std::unique_ptr<pdf::Document> laid_out;
-    for (const bool with_footer : {false, true}) {
+    const size_t all = invoice.lines.size();
+    auto lay = [&](bool with_footer, size_t lines_shown) {
+        pdf::PageSetup setup = page;
         if (with_footer)
-            page.footer.text = footer;
-        laid_out = std::make_unique<pdf::Document>(page);
-        lay_out(Sheet{*laid_out, tr, invoice, seller, money, numbers, language}, title);
-        if (laid_out->pages() <= 1)
-            break;
-    }
-    return laid_out->finish(bytes);
+            setup.footer.text = footer;
+        auto doc = std::make_unique<pdf::Document>(setup);
+        lay_out(Sheet{*doc, tr, invoice, seller, money, numbers, language, lines_shown}, title);
+        return doc;
+    };
+    // A one-page invoice needs no footer and keeps its room: laid out without one
+    // first, and again with it only when the invoice runs onto more pages. More
+    // lines only add height, so the first lines of a long invoice, more than a
+    // page holds, tell that it runs on, without laying all of it out twice.
+    constexpr size_t more_than_a_page = 64;
+    std::unique_ptr<pdf::Document> single = lay(false, std::min(all, more_than_a_page));
+    if (single->pages() <= 1 && all > more_than_a_page)
+        single = lay(false, all);
+    if (single->pages() <= 1)
+        return single->finish(bytes);
+    single.reset();
+    return lay(true, all)->finish(bytes);
 }
 
 } // namespace proforma_universal

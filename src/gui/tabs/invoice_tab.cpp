@@ -19,6 +19,7 @@
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/tabs/invoice_items_table.h"
 #include "gui/widgets/text_list_model.h"
+#include "gui/widgets/work_in_background.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -804,8 +805,11 @@ void InvoiceTab::print_pdf()
     printed.buyer = get_current_client_data();
     const QString language =
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
-    const Status made = invoice_page::build(printed, seller_party(config.get_company_info()), path,
-                                            i18n().texts_of(language.toStdString()), language);
+    const Party seller = seller_party(config.get_company_info());
+    const auto texts = i18n().texts_of(language.toStdString());
+    // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
+    const Status made = WorkInBackground::run<Status>(
+        this, tr("Save PDF Invoice"), [&] { return invoice_page::build(printed, seller, path, texts, language); });
     if (made)
         MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));
     else

@@ -1,0 +1,35 @@
+#pragma once
+// Runs a long piece of work off the window's thread and hands back its result
+// on the window's thread. The window keeps repainting meanwhile; input waits
+// until the work is done, and after half a second a modal progress dialog (a
+// busy bar, no cancel) says why. The work must not touch widgets.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QWidget;
+
+class WorkInBackground {
+public:
+    // Called, in place of showing it, when the progress dialog would be shown
+    // (tests); given the dialog's title.
+    using Hook = std::function<void(const QString& title)>;
+
+    // Runs `work` on a thread of its own; returns when it is done.
+    static void run(QWidget* parent, const QString& title, const std::function<void()>& work);
+
+    template <typename Result>
+    static Result run(QWidget* parent, const QString& title, const std::function<Result()>& work)
+    {
+        std::optional<Result> result;
+        run(parent, title, std::function<void()>([&] { result.emplace(work()); }));
+        return std::move(*result);
+    }
+
+    static void set_hook(Hook hook);
+    // How long the work may take before the dialog is shown, in milliseconds.
+    static constexpr int dialog_after_ms = 500;
+};
