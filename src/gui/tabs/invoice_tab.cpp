@@ -626,16 +626,16 @@ void InvoiceTab::apply_stored(StoredInvoice& stored)
     update_totals();
 }
 
-QString InvoiceTab::next_number(const std::vector<SavedInvoice>& saved) const
+QString InvoiceTab::next_number() const
 {
     const QString pattern = config.get_qstring("invoice_number_pattern", default_invoice_number_pattern);
-    return next_invoice_number(pattern, form_fields().invoice_date, saved_numbers(saved), saved_file_names(saved));
+    return next_saved_invoice_number(QDir::currentPath(), pattern, form_fields().invoice_date);
 }
 
 void InvoiceTab::fill_next_number()
 {
     Invoice fields = form_fields();
-    fields.number = next_number(list_saved_invoices(QDir::currentPath()));
+    fields.number = next_number();
     if (fields.number.isEmpty()) {
         MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
         return;
@@ -659,7 +659,7 @@ void InvoiceTab::open_invoice()
     }
     QString next;
     if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
-        next = next_number(saved);
+        next = next_number();
         if (next.isEmpty()) {
             MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
             return;

@@ -184,7 +184,7 @@ private:
     void report_current_invoice(const Status& saved, size_t lines);
     // Puts a stored invoice's lines and fields in place, as a restore does.
     void apply_stored(StoredInvoice& stored);
-    QString next_number(const std::vector<SavedInvoice>& saved) const;
+    QString next_number() const;
     // The document-language entries in the interface language, the choice kept.
     void set_document_languages();
     void choose_document_language(const QString& code);
