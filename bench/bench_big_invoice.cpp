@@ -21,7 +21,10 @@
 #include <QTableView>
 #include <QTableWidget> // either, whichever the tab holds
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -122,12 +125,31 @@ void one_size(int lines, int rounds)
             failed = box.text;
         return QMessageBox::Ok;
     });
+    // How long the window's thread went at most without handling its events
+    // while Print ran: a timer ticking every 10 ms notes the longest gap.
+    std::vector<double> gaps;
+    QTimer ticker;
+    ticker.setInterval(10);
+    auto last_tick = std::chrono::steady_clock::now();
+    double longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last_tick).count());
+        last_tick = now;
+    });
     const Spread print = sample_ms(rounds, [&] {
         QuietStdout quiet;
+        longest = 0;
+        last_tick = std::chrono::steady_clock::now();
+        ticker.start();
         tab->print_pdf();
         QApplication::processEvents();
+        ticker.stop();
+        gaps.push_back(std::max(longest, std::chrono::duration<double, std::milli>(
+                                             std::chrono::steady_clock::now() - last_tick).count()));
     });
     print_stats("Print", print);
+    print_stats("  longest the window went without its events", spread(gaps));
     std::printf("    PDF %lld KiB%s%s\n", QFile(pdf).size() / 1024, failed.isEmpty() ? "" : "; failed: ",
                 failed.toUtf8().constData());
     const int rows = tab->items_table->model()->rowCount();

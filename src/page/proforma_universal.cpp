@@ -9,10 +9,12 @@
 #include "invoice/payment_codes.h"
 #include "pdf/pdf_layout.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace proforma_universal {
@@ -54,6 +56,26 @@ struct Numbers {
         return format_decimal_text(plain, locale);
     }
     QString quantity(double value) const { return format_decimal_text(quantity_text(value), locale); }
+
+    // A text made once per value: a long invoice repeats its quantities,
+    // prices, rates and amounts line after line.
+    template <typename Make>
+    QString kept(char kind, quint64 value, Make make) const
+    {
+        const auto key = std::make_pair(kind, value);
+        const auto known = memo.constFind(key);
+        if (known != memo.constEnd())
+            return *known;
+        return *memo.insert(key, make());
+    }
+    template <typename Make>
+    QString kept(char kind, double value, Make make) const
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits); // -0.0 apart from 0.0
+        return kept(kind, bits, [&] { return make(value); });
+    }
+    mutable QHash<std::pair<char, quint64>, QString> memo;
 };
 
 // What every block of the page reads.
@@ -69,7 +91,10 @@ struct Sheet {
 
     QString t(const char* key) const { return text_of_key(tr, key); }
     QString date(const QDate& d) const { return document_date(d, language); }
-    QString amount(long long minor) const { return numbers.money(money.money(minor)); }
+    QString amount(long long minor) const
+    {
+        return numbers.kept('a', quint64(minor), [this, minor] { return numbers.money(money.money(minor)); });
+    }
 };
 
 QString fill(QString text, std::initializer_list<QString> values)
@@ -243,10 +268,14 @@ void item_lines(const Sheet& s)
     table.place = pdf::Align::Left;
     for (size_t i = 0; i < shown; ++i) {
         const InvoiceLine& line = lines[i];
+        const Numbers& n = s.numbers;
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
-            cell(line.description, 9, false, pdf::Align::Left), amount_cell(s.numbers.quantity(line.quantity), 9),
-            amount_cell(s.numbers.price(line.price), 9), amount_cell(s.numbers.percent(line.discount), 9),
-            amount_cell(s.numbers.percent(line.tax), 9), amount_cell(s.amount(s.money.lines[i].total), 9)});
+            cell(line.description, 9, false, pdf::Align::Left),
+            amount_cell(n.kept('q', line.quantity, [&n](double v) { return n.quantity(v); }), 9),
+            amount_cell(n.kept('p', line.price, [&n](double v) { return n.price(v); }), 9),
+            amount_cell(n.kept('%', line.discount, [&n](double v) { return n.percent(v); }), 9),
+            amount_cell(n.kept('%', line.tax, [&n](double v) { return n.percent(v); }), 9),
+            amount_cell(s.amount(s.money.lines[i].total), 9)});
     }
     for (const int column : {6, 3, 2})
         widen(s.doc, table, column, 1, 25);
@@ -368,7 +397,7 @@ Status render(
     const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr, const QString& language)
 {
     const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
-    const Numbers numbers{locale_for_language(language), invoice.currency, money.places};
+    const Numbers numbers{locale_for_language(language), invoice.currency, money.places, {}};
     const QString title = text_of_key(tr, "pdf.proforma_title");
 
     pdf::PageSetup page;
