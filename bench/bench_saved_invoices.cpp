@@ -123,8 +123,9 @@ void evict(const QString& folder)
 // list after one file was written again; prints "LIST <wall ms> <cpu ms>
 // <count> <again ms> <next number ms> <after a change ms> <peak KiB> <the next
 // number again, median of 5, CPU ms>".
-int list_once(const QString& folder)
+int list_once(int argc, char** argv, const QString& folder)
 {
+    QCoreApplication app(argc, argv); // as in the program, whose end waits for the index's writing
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = cpu_ms();
     const std::vector<SavedInvoice> invoices = list_saved_invoices(folder);
@@ -162,8 +163,9 @@ int list_once(const QString& folder)
 
 // The child: the next number as the first thing of a run (the index read from
 // the disk). Prints "NUMBER <ms>".
-int number_once(const QString& folder)
+int number_once(int argc, char** argv, const QString& folder)
 {
+    QCoreApplication app(argc, argv);
     const auto start = std::chrono::steady_clock::now();
     const QString next = next_saved_invoice_number(folder, default_invoice_number_pattern, QDate(2024, 5, 1));
     std::printf("NUMBER %.3f\n", ms_since(start));
@@ -227,9 +229,9 @@ std::vector<double> child(const QStringList& args, const char* tag)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--list")
-        return list_once(QString::fromLocal8Bit(argv[2]));
+        return list_once(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--number")
-        return number_once(QString::fromLocal8Bit(argv[2]));
+        return number_once(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--dialog")
         return dialog_once(argc, argv, QString::fromLocal8Bit(argv[2]));
 

@@ -2,6 +2,7 @@
 
 #include "json/json_io.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/folder_changes.h"
 #include "core/latest_job.h"
@@ -81,6 +83,22 @@ QHash<QString, Held>& held_indexes()
 {
     static QHash<QString, Held> held;
     return held;
+}
+
+// Whether an application runs that, as it ends, waits for the index writes
+// still going on (arranged here once).
+bool wait_for_writes_at_the_end()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    static const bool arranged = [] {
+        qAddPostRoutine([] {
+            for (Held& held : held_indexes())
+                held.writer->flush();
+        });
+        return true;
+    }();
+    return arranged;
 }
 
 QString text_of(const json::Value& v) { return QString::fromUtf8(v.GetString(), int(v.GetStringLength())); }
@@ -352,9 +370,10 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
                 *written = index_stamp(index_path);
         };
         // A large index is written behind the listing, so that a list after one
-        // saved invoice does not wait for megabytes: it only spares reading, and
-        // a write that never happens costs the next run some reading again.
-        if (held.entries.size() >= written_behind)
+        // saved invoice does not wait for megabytes: it only spares reading. An
+        // application running waits for the write as it ends; without one, the
+        // write is not left to the end of the process.
+        if (held.entries.size() >= written_behind && wait_for_writes_at_the_end())
             held.writer->post(std::move(write));
         else
             write();
@@ -362,7 +381,7 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
     if (!held.listed) {
         auto invoices = std::make_shared<std::vector<SavedInvoice>>();
         invoices->reserve(size_t(held.entries.size()));
-        for (const Entry& e : held.entries)
+        for (const Entry& e : std::as_const(held.entries))
             if (e.columns)
                 invoices->push_back(*e.columns);
         held.listed = std::move(invoices);

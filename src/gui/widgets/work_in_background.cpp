@@ -1,12 +1,16 @@
 #include "gui/widgets/work_in_background.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -36,6 +40,65 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// One thread for all the work, kept while the application runs, so that what
+// the work sets up per thread (Qt's font engines, the number formatters) is set
+// up once. Jobs run in the order handed in.
+class Worker {
+public:
+    Worker() : thread([this] { run(); }) { }
+    ~Worker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_all();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (jobs.empty())
+                return;
+            std::function<void()> job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    std::thread thread;
+};
+
+Worker& worker_thread()
+{
+    static std::unique_ptr<Worker> worker;
+    if (!worker) {
+        worker = std::make_unique<Worker>();
+        // Ended while Qt is still there to take down what the thread holds.
+        qAddPostRoutine([] { worker.reset(); });
+    }
+    return *worker;
+}
+
 } // namespace
 
 void WorkInBackground::set_hook(Hook hook) { progress_hook() = std::move(hook); }
@@ -47,7 +110,7 @@ void WorkInBackground::run(QWidget* parent, const QString& title, const std::fun
     std::exception_ptr failure;
     // The worker tells the loop through a queued call, received on this thread.
     QObject receiver;
-    std::thread worker([&] {
+    worker_thread().post([&] {
         try {
             work();
         } catch (...) {
@@ -77,7 +140,6 @@ void WorkInBackground::run(QWidget* parent, const QString& title, const std::fun
     }
     while (!done)
         loop.exec(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    worker.join();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -18,7 +18,7 @@ public:
     // (tests); given the dialog's title.
     using Hook = std::function<void(const QString& title)>;
 
-    // Runs `work` on a thread of its own; returns when it is done.
+    // Runs `work` on the one thread kept for such work; returns when it is done.
     static void run(QWidget* parent, const QString& title, const std::function<void()>& work);
 
     template <typename Result>
