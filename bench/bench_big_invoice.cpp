@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -41,6 +42,13 @@ struct QuietStdout {
     std::streambuf* previous = std::cout.rdbuf(sink.rdbuf());
     ~QuietStdout() { std::cout.rdbuf(previous); }
 };
+
+double process_cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 void print_stats(const std::string& what, const Spread& s)
 {
@@ -137,8 +145,10 @@ void one_size(int lines, int rounds)
         longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last_tick).count());
         last_tick = now;
     });
+    std::vector<double> print_cpu;
     const Spread print = sample_ms(rounds, [&] {
         QuietStdout quiet;
+        const double cpu_start = process_cpu_ms();
         longest = 0;
         last_tick = std::chrono::steady_clock::now();
         ticker.start();
@@ -147,8 +157,10 @@ void one_size(int lines, int rounds)
         ticker.stop();
         gaps.push_back(std::max(longest, std::chrono::duration<double, std::milli>(
                                              std::chrono::steady_clock::now() - last_tick).count()));
+        print_cpu.push_back(process_cpu_ms() - cpu_start);
     });
     print_stats("Print", print);
+    print_stats("  its CPU time, all threads (load on the machine aside)", spread(print_cpu));
     print_stats("  longest the window went without its events", spread(gaps));
     std::printf("    PDF %lld KiB%s%s\n", QFile(pdf).size() / 1024, failed.isEmpty() ? "" : "; failed: ",
                 failed.toUtf8().constData());

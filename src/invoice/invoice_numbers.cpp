@@ -119,6 +119,10 @@ struct FoldedHash {
     {
         for (int i = 0; i < text.size(); ++i) {
             uint c = text[i].unicode();
+            if (c < 0x80) { // most names: ASCII, folded as lower case
+                unit(char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+                continue;
+            }
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 c = QChar::toCaseFolded(QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode()));
                 ++i;

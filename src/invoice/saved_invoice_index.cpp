@@ -117,6 +117,11 @@ bool read_index(const QDir& dir, const QString& path, Held& held)
         || made == doc.MemberEnd() || !made->value.IsInt64() || files == doc.MemberEnd() || !files->value.IsArray())
         return false;
     held.made = made->value.GetInt64();
+    // The files' paths as dir.filePath makes them, its part before the name made once.
+    QString prefix = dir.path();
+    if (!prefix.isEmpty() && !prefix.endsWith('/'))
+        prefix += '/';
+    held.entries.reserve(int(files->value.Size()));
     for (const json::Value& row : files->value.GetArray()) {
         if (!row.IsArray() || row.Size() != 11 || !row[0].IsString() || !row[1].IsInt64() || !row[2].IsInt64()
             || !row[3].IsInt() || !row[4].IsString() || !row[5].IsString() || !(row[6].IsInt64() || row[6].IsNull())
@@ -146,7 +151,7 @@ bool read_index(const QDir& dir, const QString& path, Held& held)
         entry.name = text_of(row[0]);
         if (entry.columns) {
             entry.columns->file_name = entry.name;
-            entry.columns->path = dir.filePath(entry.name);
+            entry.columns->path = prefix + entry.name;
         }
         held.entries.insert(QFile::encodeName(entry.name), std::move(entry));
     }
