@@ -21,8 +21,8 @@ private slots:
         QWidget window;
         QThread* gui = QThread::currentThread();
         int announced = 0;
-        WorkInBackground::set_hook([&](const QString&) { ++announced; });
-        const QString result = WorkInBackground::run<QString>(&window, "Saving", [&] {
+        WorkInBackground::set_hook([&](const QString&, const QString&) { ++announced; });
+        const QString result = WorkInBackground::run<QString>(&window, "Saving", "/tmp/a.pdf", [&] {
             return QThread::currentThread() == gui ? QString("same thread") : QString("worker");
         });
         QCOMPARE(result, QString("worker"));
@@ -36,18 +36,20 @@ private slots:
         TestEnv env;
         QWidget window;
         std::atomic<bool> shown{false};
-        QString title;
-        WorkInBackground::set_hook([&](const QString& t) {
+        QString title, text;
+        WorkInBackground::set_hook([&](const QString& t, const QString& x) {
             title = t;
+            text = x;
             shown = true;
         });
-        const int result = WorkInBackground::run<int>(&window, "Save PDF Invoice", [&] {
+        const int result = WorkInBackground::run<int>(&window, "Save PDF Invoice", "/tmp/invoice_7.pdf", [&] {
             while (!shown)
                 QThread::msleep(5);
             return 42;
         });
         QCOMPARE(result, 42);
         QCOMPARE(title, QString("Save PDF Invoice"));
+        QCOMPARE(text, QString("/tmp/invoice_7.pdf"));
     }
 
     void failure_reaches_the_caller()
@@ -56,7 +58,7 @@ private slots:
         QWidget window;
         bool caught = false;
         try {
-            WorkInBackground::run(&window, "Saving", [] { throw std::runtime_error("disk full"); });
+            WorkInBackground::run(&window, "Saving", "/tmp/a.pdf", [] { throw std::runtime_error("disk full"); });
         } catch (const std::runtime_error& e) {
             caught = QString(e.what()) == "disk full";
         }

@@ -808,8 +808,9 @@ void InvoiceTab::print_pdf()
     const Party seller = seller_party(config.get_company_info());
     const auto texts = i18n().texts_of(language.toStdString());
     // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
-    const Status made = WorkInBackground::run<Status>(
-        this, tr("Save PDF Invoice"), [&] { return invoice_page::build(printed, seller, path, texts, language); });
+    const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path, [&] {
+        return invoice_page::build(printed, seller, path, texts, language);
+    });
     if (made)
         MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));
     else

@@ -25,9 +25,11 @@ WorkInBackground::Hook& progress_hook()
 // halfway, so neither Escape nor the title bar closes it.
 class BusyDialog : public QProgressDialog {
 public:
-    BusyDialog(QWidget* parent, const QString& title) : QProgressDialog(QString(), QString(), 0, 0, parent)
+    BusyDialog(QWidget* parent, const QString& title, const QString& text)
+        : QProgressDialog(text, QString(), 0, 0, parent)
     {
         setWindowTitle(title);
+        setMinimumWidth(420);
         setWindowModality(Qt::ApplicationModal);
         setMinimumDuration(0);
         setAutoClose(false);
@@ -103,7 +105,8 @@ Worker& worker_thread()
 
 void WorkInBackground::set_hook(Hook hook) { progress_hook() = std::move(hook); }
 
-void WorkInBackground::run(QWidget* parent, const QString& title, const std::function<void()>& work)
+void WorkInBackground::run(QWidget* parent, const QString& title, const QString& text,
+                           const std::function<void()>& work)
 {
     QEventLoop loop;
     bool done = false;
@@ -132,9 +135,9 @@ void WorkInBackground::run(QWidget* parent, const QString& title, const std::fun
     std::unique_ptr<BusyDialog> dialog;
     if (!done) {
         if (progress_hook()) {
-            progress_hook()(title);
+            progress_hook()(title, text);
         } else {
-            dialog = std::make_unique<BusyDialog>(parent, title);
+            dialog = std::make_unique<BusyDialog>(parent, title, text);
             dialog->show();
         }
     }

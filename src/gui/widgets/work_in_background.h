@@ -15,17 +15,19 @@ class QWidget;
 class WorkInBackground {
 public:
     // Called, in place of showing it, when the progress dialog would be shown
-    // (tests); given the dialog's title.
-    using Hook = std::function<void(const QString& title)>;
+    // (tests); given the dialog's title and text.
+    using Hook = std::function<void(const QString& title, const QString& text)>;
 
     // Runs `work` on the one thread kept for such work; returns when it is done.
-    static void run(QWidget* parent, const QString& title, const std::function<void()>& work);
+    // The dialog, if shown, has `title` and says `text` above its bar.
+    static void run(QWidget* parent, const QString& title, const QString& text, const std::function<void()>& work);
 
     template <typename Result>
-    static Result run(QWidget* parent, const QString& title, const std::function<Result()>& work)
+    static Result run(QWidget* parent, const QString& title, const QString& text,
+                      const std::function<Result()>& work)
     {
         std::optional<Result> result;
-        run(parent, title, std::function<void()>([&] { result.emplace(work()); }));
+        run(parent, title, text, std::function<void()>([&] { result.emplace(work()); }));
         return std::move(*result);
     }
 
