@@ -10,7 +10,7 @@
 
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/tabs/invoice_tab.h"
-#include "gui/widgets/message_box.h"
+#include "gui/widgets/modal_seams.h"
 #include "settings/config.h"
 
 #include <QAbstractItemModel>
@@ -21,9 +21,13 @@
 #include <QTableView>
 #include <QTableWidget> // either, whichever the tab holds
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -38,6 +42,13 @@ struct QuietStdout {
     std::streambuf* previous = std::cout.rdbuf(sink.rdbuf());
     ~QuietStdout() { std::cout.rdbuf(previous); }
 };
+
+double process_cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 void print_stats(const std::string& what, const Spread& s)
 {
@@ -122,12 +133,35 @@ void one_size(int lines, int rounds)
             failed = box.text;
         return QMessageBox::Ok;
     });
+    // How long the window's thread went at most without handling its events
+    // while Print ran: a timer ticking every 10 ms notes the longest gap.
+    std::vector<double> gaps;
+    QTimer ticker;
+    ticker.setInterval(10);
+    auto last_tick = std::chrono::steady_clock::now();
+    double longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last_tick).count());
+        last_tick = now;
+    });
+    std::vector<double> print_cpu;
     const Spread print = sample_ms(rounds, [&] {
         QuietStdout quiet;
+        const double cpu_start = process_cpu_ms();
+        longest = 0;
+        last_tick = std::chrono::steady_clock::now();
+        ticker.start();
         tab->print_pdf();
         QApplication::processEvents();
+        ticker.stop();
+        gaps.push_back(std::max(longest, std::chrono::duration<double, std::milli>(
+                                             std::chrono::steady_clock::now() - last_tick).count()));
+        print_cpu.push_back(process_cpu_ms() - cpu_start);
     });
     print_stats("Print", print);
+    print_stats("  its CPU time, all threads (load on the machine aside)", spread(print_cpu));
+    print_stats("  longest the window went without its events", spread(gaps));
     std::printf("    PDF %lld KiB%s%s\n", QFile(pdf).size() / 1024, failed.isEmpty() ? "" : "; failed: ",
                 failed.toUtf8().constData());
     const int rows = tab->items_table->model()->rowCount();

@@ -119,23 +119,57 @@ void evict(const QString& folder)
     }
 }
 
-// The child: lists the folder once, then again with the next number, and prints
-// "LIST <wall ms> <cpu ms> <count> <again and next number ms> <peak KiB>".
-int list_once(const QString& folder)
+// The child: lists the folder once, then again, then the next number, then the
+// list after one file was written again; prints "LIST <wall ms> <cpu ms>
+// <count> <again ms> <next number ms> <after a change ms> <peak KiB> <the next
+// number again, median of 5, CPU ms>".
+int list_once(int argc, char** argv, const QString& folder)
 {
+    QCoreApplication app(argc, argv); // as in the program, whose end waits for the index's writing
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = cpu_ms();
     const std::vector<SavedInvoice> invoices = list_saved_invoices(folder);
     const double first = ms_since(start), cpu = cpu_ms() - cpu_start;
     const auto again = std::chrono::steady_clock::now();
     const std::vector<SavedInvoice> listed = list_saved_invoices(folder);
-    const QString next = next_invoice_number(default_invoice_number_pattern, QDate(2024, 5, 1), saved_numbers(listed),
-                                             saved_file_names(listed));
-    const double numbered = ms_since(again);
+    const double relisted = ms_since(again);
+    const auto numbering = std::chrono::steady_clock::now();
+    const QString next = next_saved_invoice_number(folder, default_invoice_number_pattern, QDate(2024, 5, 1));
+    const double numbered = ms_since(numbering);
+    std::vector<double> again_numbered;
+    for (int i = 0; i < 5; ++i) {
+        const double start = cpu_ms();
+        next_saved_invoice_number(folder, default_invoice_number_pattern, QDate(2024, 5, 1));
+        again_numbered.push_back(cpu_ms() - start);
+    }
     if (next.isEmpty())
         return 1;
-    std::printf("LIST %.3f %.3f %zu %.3f %ld\n", first, cpu, invoices.size(), numbered, peak_rss_kb());
+    // One invoice written again behind the program's back, and the list again.
+    const QString one = QDir(folder).filePath(listed.front().file_name);
+    QFile file(one);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    file.close();
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+    file.close();
+    const auto changed = std::chrono::steady_clock::now();
+    const size_t count = list_saved_invoices(folder).size();
+    const double after_change = ms_since(changed);
+    std::printf("LIST %.3f %.3f %zu %.3f %.3f %.3f %ld %.3f\n", first, cpu, count, relisted, numbered, after_change,
+                peak_rss_kb(), spread(again_numbered).median);
     return 0;
+}
+
+// The child: the next number as the first thing of a run (the index read from
+// the disk). Prints "NUMBER <ms>".
+int number_once(int argc, char** argv, const QString& folder)
+{
+    QCoreApplication app(argc, argv);
+    const auto start = std::chrono::steady_clock::now();
+    const QString next = next_saved_invoice_number(folder, default_invoice_number_pattern, QDate(2024, 5, 1));
+    std::printf("NUMBER %.3f\n", ms_since(start));
+    return next.isEmpty() ? 1 : 0;
 }
 
 // The child: lists; builds and shows the dialog over no invoices (Qt's set-up
@@ -195,7 +229,9 @@ std::vector<double> child(const QStringList& args, const char* tag)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--list")
-        return list_once(QString::fromLocal8Bit(argv[2]));
+        return list_once(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--number")
+        return number_once(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--dialog")
         return dialog_once(argc, argv, QString::fromLocal8Bit(argv[2]));
 
@@ -223,20 +259,25 @@ int main(int argc, char** argv)
     std::printf("%d saved invoices of 3 to 10 lines, %.1f MiB; %d rounds, each in a fresh process\n", invoice_count,
                 bytes / 1048576.0, rounds);
 
-    std::vector<double> none_wall, none_peak, warm_wall, warm_cpu, cold_wall, cold_cpu, again, peak, empty, shown, typed;
+    std::vector<double> none_wall, none_peak, warm_wall, warm_cpu, cold_wall, cold_cpu, again, peak, empty, shown, typed,
+        numbered, changed, first_number, numbered_again;
     double listed = 0, kept = 0;
     const QString index = QDir(folder).filePath(saved_invoice_index_file);
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(index);
         std::vector<double> none = child({"--list", folder}, "LIST");
         none_wall.push_back(none[0]);
-        none_peak.push_back(none[4]);
+        none_peak.push_back(none[6]);
         std::vector<double> warm = child({"--list", folder}, "LIST");
         warm_wall.push_back(warm[0]);
         warm_cpu.push_back(warm[1]);
         listed = warm[2];
         again.push_back(warm[3]);
-        peak.push_back(warm[4]);
+        numbered.push_back(warm[4]);
+        changed.push_back(warm[5]);
+        numbered_again.push_back(warm[7]);
+        peak.push_back(warm[6]);
+        first_number.push_back(child({"--number", folder}, "NUMBER")[0]);
         evict(folder);
         std::vector<double> cold = child({"--list", folder}, "LIST");
         cold_wall.push_back(cold[0]);
@@ -254,7 +295,11 @@ int main(int argc, char** argv)
     print("through the index, files in the page cache, CPU", warm_cpu);
     print("through the index, files evicted, wall", cold_wall);
     print("through the index, files evicted, CPU", cold_cpu);
-    print("again in the same run, and the next number", again);
+    print("the list again in the same run (Open Invoice)", again);
+    print("then the next number (Next number)", numbered);
+    print("the next number again (its lists kept), CPU", numbered_again);
+    print("then one file written again, the list again", changed);
+    print("the next number first in a fresh process", first_number);
     std::printf("    peak memory of the listing process %.0f KiB\n", spread(peak).median);
     std::printf("the dialog over the list:\n");
     print("over no invoices, the process's first window", empty);

@@ -73,6 +73,14 @@ void TestInvoiceNumbers::next_number_data()
         << QStringList{"invoice_2024-003.json", "invoice_2024-004.json"} << "2024-005";
     QTest::newRow("file names compared without case")
         << "inv-{NNN}" << march << QStringList{} << QStringList{"invoice_INV-001.json"} << "inv-002";
+    QTest::newRow("a saved number in another case takes its name")
+        << "inv-{NNN}" << march << QStringList{"INV-001"} << QStringList{} << "inv-002";
+    QTest::newRow("many names taken past the greatest")
+        << "{YYYY}-{NNN}" << march << QStringList{"2024-001"}
+        << QStringList{"invoice_2024-002.json", "invoice_2024-003.json", "invoice_2024-004.json",
+                       "invoice_2024-005.json", "invoice_2024-006.json", "invoice_2024-007.json",
+                       "invoice_2024-008.json"}
+        << "2024-009";
     QTest::newRow("tokens in any case") << "{yyyy}-{nnn}" << march << QStringList{"2024-001"} << QStringList{}
                                         << "2024-002";
     QTest::newRow("empty pattern: the default") << "" << march << QStringList{} << QStringList{} << "2024-001";

@@ -3,6 +3,7 @@
 // and the payment code decoded from the rendered page.
 #include "locale/default_locales.h"
 #include "pdf_pages.h"
+#include "page/invoice_page.h"
 #include "page/proforma_universal.h"
 #include "qr_decode.h"
 #include "test_env.h"
@@ -10,6 +11,8 @@
 #include "invoice/payment_codes.h"
 
 #include <QRegularExpression>
+
+#include <thread>
 
 namespace {
 
@@ -332,6 +335,33 @@ private slots:
     }
 
     // A Chinese label takes no space after its full-width colon; an empty SWIFT prints no label.
+    // A long invoice (footers, a second laying out) made on a thread of its own
+    // after the fonts were loaded reads back as the one made on the GUI thread,
+    // letters of the script faces included.
+    void made_off_the_gui_thread()
+    {
+        TestEnv env;
+        Invoice invoice = invoice_in("EUR", {});
+        for (int i = 0; i < 90; ++i)
+            invoice.lines.push_back(line(QString::fromUtf8("Čaj 绿茶 ชา %1").arg(i + 1), 2, 10.5, 5, i % 2 ? 20 : 10));
+        const Party seller = seller_with("DE89370400440532013000");
+        invoice_page::prepare();
+        QByteArray elsewhere;
+        Status made = Status::failure("not run");
+        std::thread worker([&] { made = proforma_universal::render(invoice, seller, elsewhere, table_of("de"), "de"); });
+        worker.join();
+        QVERIFY2(made, made.error.c_str());
+        const Pdf off = read_pdf_data(elsewhere);
+        const Pdf on = printed(invoice, seller, "de");
+        QCOMPARE(off.pages.size(), on.pages.size());
+        QVERIFY(off.pages.size() > 1);
+        QCOMPARE(off.all_text(), on.all_text());
+        QVERIFY2(off.all_text().contains(QString::fromUtf8("Čaj 绿茶 ชา 90")), qPrintable(off.all_text()));
+        const QString count = QString::number(off.pages.size());
+        QVERIFY2(off.pages.last().lines.last().endsWith("Seite " + count + " von " + count),
+                 qPrintable(off.pages.last().lines.last()));
+    }
+
     void chinese_labels()
     {
         TestEnv env;

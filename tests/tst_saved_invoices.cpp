@@ -274,6 +274,25 @@ void TestSavedInvoices::index_follows_the_folder()
     QVERIFY(json::parse(read_bytes(env.work_file(saved_invoice_index_file)).toStdString(), rebuilt));
     write_bytes(env.work_file(saved_invoice_index_file), "{\"version\": 1, \"made\": 0, \"files\": [[1, 2]]}");
     QCOMPARE(shown(list_saved_invoices(env.work())), after);
+
+    // Within one run, the index left as it is: a file renamed, one rewritten in
+    // place, one touched, one removed. The list and the next number are still
+    // what reading every file gives.
+    QCOMPARE(next_saved_invoice_number(env.work(), "{YYYY}-{NNN}", QDate(2024, 5, 1)), QString("2024-021"));
+    QVERIFY(QFile::rename(env.work_file("invoice_late.json"), env.work_file("invoice_2024-030.json")));
+    {
+        QFile in_place(env.work_file("invoice_2024-010.json"));
+        QVERIFY(in_place.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        in_place.write(record("2024-040", "2024-04-02", "Rewritten"));
+    }
+    set_modified(env.work_file("invoice_2024-9.json"), hour_ago.addSecs(120));
+    QVERIFY(QFile::remove(env.work_file("invoice_2024-020.json")));
+    const QStringList later = shown(list_saved_invoices(env.work()));
+    QCOMPARE(later, full_read(env.work()));
+    QVERIFY(later.join('\n').contains("invoice_2024-030.json"));
+    QVERIFY(later.join('\n').contains("Rewritten"));
+    QVERIFY(!later.join('\n').contains("invoice_2024-020.json"));
+    QCOMPARE(next_saved_invoice_number(env.work(), "{YYYY}-{NNN}", QDate(2024, 5, 1)), QString("2024-041"));
 }
 
 TILLORY_TEST_MAIN(TestSavedInvoices)

@@ -128,9 +128,9 @@ void InvoiceEditor::check_issued(const QString& folder)
     doc.payments = stored.payments;
 }
 
-QString InvoiceEditor::next_number(const QString& pattern, const std::vector<SavedInvoice>& saved) const
+QString InvoiceEditor::next_number(const QString& pattern, const QString& folder) const
 {
-    return next_invoice_number(pattern, doc.invoice_date, saved_numbers(saved), saved_file_names(saved));
+    return next_saved_invoice_number(folder, pattern, doc.invoice_date);
 }
 
 InvoiceEditor::SaveStep InvoiceEditor::save_step(bool existing_read, const StoredInvoice& existing) const

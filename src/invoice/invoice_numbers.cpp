@@ -3,7 +3,6 @@
 #include "invoice/invoice_files.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -67,8 +66,12 @@ QString InvoiceNumberPattern::number(const QDate& date, std::uint64_t running) c
 
 std::optional<std::uint64_t> InvoiceNumberPattern::running_number(const QString& number, const QDate& date) const
 {
-    const QString head = before(date);
-    const QString tail = after(date);
+    return running_between(number, before(date), after(date));
+}
+
+std::optional<std::uint64_t> InvoiceNumberPattern::running_between(const QString& number, const QString& head,
+                                                                  const QString& tail) const
+{
     const int size = number.size() - head.size() - tail.size();
     if (size < digits || size > max_digits || !number.startsWith(head) || !number.endsWith(tail))
         return std::nullopt;
@@ -88,25 +91,113 @@ bool InvoiceNumberPattern::fits_file_name() const
     return number_fits_file_name(longest);
 }
 
+namespace {
+
+bool plain_character(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_');
+}
+
+// A number of plain letters, digits and dashes, too long for a device name and
+// short enough, is its own file stem, as most numbers are.
+bool plain_number(const QString& number)
+{
+    return number.size() >= 5 && number.size() <= 64 && std::all_of(number.begin(), number.end(), plain_character);
+}
+
+// FNV-1a over the UTF-16 units of a text as it case folds, fed piece by piece.
+struct FoldedHash {
+    quint64 value = 14695981039346656037ULL;
+
+    void unit(char16_t u)
+    {
+        value ^= u;
+        value *= 1099511628211ULL;
+    }
+    FoldedHash& add(QStringView text)
+    {
+        for (int i = 0; i < text.size(); ++i) {
+            uint c = text[i].unicode();
+            if (c < 0x80) { // most names: ASCII, folded as lower case
+                unit(char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                c = QChar::toCaseFolded(QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode()));
+                ++i;
+            } else {
+                c = QChar::toCaseFolded(c);
+            }
+            if (QChar::requiresSurrogates(c)) {
+                unit(QChar::highSurrogate(c));
+                unit(QChar::lowSurrogate(c));
+            } else {
+                unit(char16_t(c));
+            }
+        }
+        return *this;
+    }
+};
+
+quint64 hash_of_number(const QString& number)
+{
+    if (!plain_number(number))
+        return FoldedHash().add(saved_invoice_file_name(number)).value;
+    return FoldedHash().add(u"invoice_").add(number).add(u".json").value;
+}
+
+// One more than the greatest running number among `saved` for the date.
+std::uint64_t first_after(const InvoiceNumberPattern& numbers, const QDate& invoice_date, const QStringList& saved)
+{
+    std::uint64_t greatest = 0;
+    const QString head = numbers.before(invoice_date);
+    const QString tail = numbers.after(invoice_date);
+    for (const QString& number : saved) {
+        if (const std::optional<std::uint64_t> running = numbers.running_between(number, head, tail))
+            greatest = std::max(greatest, *running);
+    }
+    return greatest + 1;
+}
+
+} // namespace
+
+TakenNames::TakenNames(const QStringList& saved, const QStringList& file_names) : saved(saved), names(file_names)
+{
+    hashes.reserve(size_t(saved.size() + file_names.size()));
+    for (const QString& number : saved)
+        hashes.push_back(hash_of_number(number));
+    for (const QString& name : file_names)
+        hashes.push_back(FoldedHash().add(name).value);
+    std::sort(hashes.begin(), hashes.end());
+    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+}
+
+bool TakenNames::contains(const QString& folded) const
+{
+    if (!std::binary_search(hashes.begin(), hashes.end(), FoldedHash().add(folded).value))
+        return false;
+    // A hash met: the names themselves tell.
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.toCaseFolded() == folded; })
+           || std::any_of(saved.begin(), saved.end(), [&](const QString& number) {
+                  return saved_invoice_file_name(number).toCaseFolded() == folded;
+              });
+}
+
 QString next_invoice_number(const QString& pattern, const QDate& invoice_date, const QStringList& saved,
                             const QStringList& file_names)
 {
+    return next_invoice_number(pattern, invoice_date, saved, TakenNames(saved, file_names));
+}
+
+QString next_invoice_number(const QString& pattern, const QDate& invoice_date, const QStringList& saved,
+                            const TakenNames& taken)
+{
     const InvoiceNumberPattern numbers(pattern);
-    std::uint64_t greatest = 0;
-    // Two numbers that clean to one file name would share the file; the case
-    // is ignored as on the file systems that ignore it.
-    QSet<QString> taken;
-    for (const QString& number : saved) {
-        if (const std::optional<std::uint64_t> running = numbers.running_number(number, invoice_date))
-            greatest = std::max(greatest, *running);
-        taken.insert(saved_invoice_file_name(number).toCaseFolded());
-    }
-    for (const QString& name : file_names)
-        taken.insert(name.toCaseFolded());
+    std::uint64_t running = first_after(numbers, invoice_date, saved);
     // Each number passed over is one of the names taken, unless two numbers
     // clean to one name: then no number of the pattern is free and the search stops.
-    std::uint64_t running = greatest + 1;
-    for (int tries = 0; tries <= taken.size(); ++tries, ++running) {
+    for (size_t tries = 0; tries <= taken.size(); ++tries, ++running) {
         const QString next = numbers.number(invoice_date, running);
         if (!taken.contains(saved_invoice_file_name(next).toCaseFolded()))
             return next;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 
 class InvoiceNumberPattern {
@@ -31,10 +32,14 @@ public:
     // one would be cut, and all its numbers would share one file.
     bool fits_file_name() const;
 
-private:
     // The literal text around the running number, with the date filled in.
     QString before(const QDate& date) const;
     QString after(const QDate& date) const;
+    // running_number with `head` and `tail` the texts before and after for the date.
+    std::optional<std::uint64_t> running_between(const QString& number, const QString& head,
+                                                 const QString& tail) const;
+
+private:
 
     QString pattern; // as used, after the two rules above
     int running_at = 0;   // where the first {N...} starts in `pattern`
@@ -51,3 +56,22 @@ private:
 // every number tried was taken (a pattern whose numbers share a file name).
 QString next_invoice_number(const QString& pattern, const QDate& invoice_date, const QStringList& saved,
                             const QStringList& file_names = {});
+
+// The file names that saved invoices take, case folded: those that their
+// numbers clean to (saved_invoice_file_name) and the files' own. Made without
+// building each name, and asked without going through them.
+class TakenNames {
+public:
+    TakenNames(const QStringList& saved, const QStringList& file_names);
+    bool contains(const QString& folded_name) const;
+    // How many different names are taken.
+    size_t size() const { return hashes.size(); }
+
+private:
+    QStringList saved, names;
+    std::vector<quint64> hashes; // of the names, sorted, each once
+};
+
+// The same search with the names taken worked out beforehand.
+QString next_invoice_number(const QString& pattern, const QDate& invoice_date, const QStringList& saved,
+                            const TakenNames& taken);

@@ -4,9 +4,11 @@
 // time and the values the list shows. A listing reads again only the files
 // that are new or whose size or time changed, drops the files that are gone,
 // and rewrites the index (through the atomic writer) only when something
-// changed. An index that does not read is rebuilt without a word. Within one
+// changed; a large one on a thread of its own while an application runs, which
+// waits for it as it ends. An index that does not read is rebuilt without a word. Within one
 // run the index is also held in memory, so that a listing after the first
-// reads no file but the folder's entries.
+// reads no file but the folder's entries; on Linux, where the system reports
+// every change to a folder on a local disk, not even those while it reports none.
 
 #include "invoice/saved_invoice.h"
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 inline constexpr char saved_invoice_index_file[] = ".tillory_index.json";
@@ -23,5 +26,8 @@ inline constexpr char saved_invoice_index_file[] = ".tillory_index.json";
 using ReadSavedInvoice = std::function<std::optional<SavedInvoice>(const QString& file_name)>;
 
 // The saved invoices of `folder` (invoice_*.json), in no particular order, each
-// as `read` gives it or as the index kept it.
-std::vector<SavedInvoice> indexed_saved_invoices(const QString& folder, const ReadSavedInvoice& read);
+// as `read` gives it or as the index kept it. The same list, the very same
+// object, as long as nothing in the folder changed, so that a caller can keep
+// what it makes of it.
+std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QString& folder,
+                                                                        const ReadSavedInvoice& read);

@@ -7,9 +7,11 @@
 #include "invoice/document_money.h"
 #include "json/json_events.h"
 #include "json/record_values.h"
+#include "invoice/invoice_numbers.h"
 #include "invoice/saved_invoice_index.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -287,51 +289,102 @@ bool listed_before(const SavedInvoice& a, const SavedInvoice& b)
 
 } // namespace
 
-std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
+namespace {
+
+// The folder's saved invoices through its index, each file the index does not
+// know as it is now read here.
+std::shared_ptr<const std::vector<SavedInvoice>> indexed(const QString& folder)
 {
     const QDir dir(folder);
     QByteArray bytes; // one block for every file read
-    // Only the files the folder's index does not know as they are now are read.
-    std::vector<SavedInvoice> invoices =
-        indexed_saved_invoices(folder, [&](const QString& file_name) -> std::optional<SavedInvoice> {
-            SavedInvoice invoice;
-            invoice.file_name = file_name;
-            invoice.path = dir.filePath(file_name);
-            // A file far past any invoice's size is listed as too large, unread.
-            Status read = json::read_bytes(invoice.path, bytes, max_invoice_file_bytes);
+    return indexed_saved_invoices(folder, [&](const QString& file_name) -> std::optional<SavedInvoice> {
+        SavedInvoice invoice;
+        invoice.file_name = file_name;
+        invoice.path = dir.filePath(file_name);
+        // A file far past any invoice's size is listed as too large, unread.
+        Status read = json::read_bytes(invoice.path, bytes, max_invoice_file_bytes);
+        if (read) {
+            Columns columns(invoice);
+            read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                      columns);
+            if (read && !columns.is_invoice())
+                return std::nullopt;
             if (read) {
-                Columns columns(invoice);
-                read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                          columns);
-                if (read && !columns.is_invoice())
-                    return std::nullopt;
-                if (read) {
-                    // The money by the one rule, as the document itself works it out.
-                    Invoice document;
-                    document.lines = columns.lines();
-                    document.currency = invoice.currency;
-                    for (double amount : columns.payments())
-                        document.payments.push_back({QDate(), amount, {}});
-                    for (double amount : columns.advances())
-                        document.advances.push_back({{}, QDate(), amount});
-                    const DocumentMoney money = document_money(document);
-                    invoice.total = money.money(money.totals.total).value();
-                    invoice.paid = money.money(money.paid).value();
-                    invoice.due = money.money(money.due).value();
-                }
+                // The money by the one rule, as the document itself works it out.
+                Invoice document;
+                document.lines = columns.lines();
+                document.currency = invoice.currency;
+                for (double amount : columns.payments())
+                    document.payments.push_back({QDate(), amount, {}});
+                for (double amount : columns.advances())
+                    document.advances.push_back({{}, QDate(), amount});
+                const DocumentMoney money = document_money(document);
+                invoice.total = money.money(money.totals.total).value();
+                invoice.paid = money.money(money.paid).value();
+                invoice.due = money.money(money.due).value();
             }
-            if (!read) {
-                SavedInvoice unreadable;
-                unreadable.file_name = invoice.file_name;
-                unreadable.path = invoice.path;
-                unreadable.readable = false;
-                unreadable.problem = QString::fromStdString(read.error);
-                invoice = std::move(unreadable);
-            }
-            return invoice;
-        });
-    std::sort(invoices.begin(), invoices.end(), listed_before);
-    return invoices;
+        }
+        if (!read) {
+            SavedInvoice unreadable;
+            unreadable.file_name = invoice.file_name;
+            unreadable.path = invoice.path;
+            unreadable.readable = false;
+            unreadable.problem = QString::fromStdString(read.error);
+            invoice = std::move(unreadable);
+        }
+        return invoice;
+    });
+}
+
+// What this run made of a folder's list, kept while the index gives the same
+// list: sorting and the names taken cost far more than finding that nothing changed.
+struct Made {
+    std::shared_ptr<const std::vector<SavedInvoice>> from;
+    std::vector<SavedInvoice> sorted;
+    bool has_sorted = false;
+    QStringList numbers; // of the readable invoices
+    std::optional<TakenNames> taken;
+};
+
+Made& made_of(const QString& folder)
+{
+    static QHash<QString, Made> made;
+    const std::shared_ptr<const std::vector<SavedInvoice>> listed = indexed(folder);
+    Made& m = made[QDir(folder).absolutePath()];
+    if (m.from != listed) {
+        m = Made();
+        m.from = listed;
+    }
+    return m;
+}
+
+} // namespace
+
+std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
+{
+    Made& m = made_of(folder);
+    if (!m.has_sorted) {
+        m.sorted = *m.from;
+        std::sort(m.sorted.begin(), m.sorted.end(), listed_before);
+        m.has_sorted = true;
+    }
+    return m.sorted;
+}
+
+QString next_saved_invoice_number(const QString& folder, const QString& pattern, const QDate& invoice_date)
+{
+    Made& m = made_of(folder);
+    if (!m.taken) {
+        QStringList names;
+        names.reserve(static_cast<int>(m.from->size()));
+        for (const SavedInvoice& invoice : *m.from) {
+            if (invoice.readable)
+                m.numbers << invoice.number;
+            names << invoice.file_name;
+        }
+        m.taken.emplace(m.numbers, names);
+    }
+    return next_invoice_number(pattern, invoice_date, m.numbers, *m.taken);
 }
 
 QStringList saved_numbers(const std::vector<SavedInvoice>& invoices)

@@ -8,6 +8,7 @@
 
 #include "invoice/saved_invoice.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,10 @@
 // files last, by name. A file that reads but holds no invoice (an object with
 // a text invoice_number and a list of items) is not listed.
 std::vector<SavedInvoice> list_saved_invoices(const QString& folder);
+
+// The next free number for `pattern` and `invoice_date` among the saved
+// invoices of `folder`: next_invoice_number over their numbers and file names.
+QString next_saved_invoice_number(const QString& folder, const QString& pattern, const QDate& invoice_date);
 
 // The numbers of the readable invoices listed, for numbering.
 QStringList saved_numbers(const std::vector<SavedInvoice>& invoices);

@@ -61,7 +61,7 @@ std::string shortest_text(double value)
 // than all the formatting at start.
 bool has_locale_data(const char* language, const char* country)
 {
-    static QHash<QByteArray, bool> known;
+    thread_local QHash<QByteArray, bool> known;
     const QByteArray key = QByteArray(language) + '_' + country;
     auto it = known.constFind(key);
     if (it != known.constEnd()) return *it;
@@ -118,7 +118,7 @@ Formatter build_currency_formatter(const QString& currency, const QString& local
 // Built once per (currency, locale): building costs far more than formatting.
 const Formatter& currency_formatter(const QString& currency, const QString& locale)
 {
-    static QHash<QString, QHash<QString, Formatter>> cache;
+    thread_local QHash<QString, QHash<QString, Formatter>> cache;
     auto& by_locale = cache[currency];
     auto it = by_locale.constFind(locale);
     if (it == by_locale.constEnd()) it = by_locale.insert(locale, build_currency_formatter(currency, locale));
@@ -140,7 +140,7 @@ Formatter build_decimal_formatter(const QString& locale_name)
 
 const Formatter& decimal_formatter(const QString& locale)
 {
-    static QHash<QString, Formatter> cache;
+    thread_local QHash<QString, Formatter> cache;
     auto it = cache.constFind(locale);
     if (it == cache.constEnd()) it = cache.insert(locale, build_decimal_formatter(locale));
     return *it;
@@ -182,7 +182,7 @@ QString format_with_decimal_formatter(Number value, const QString& locale, const
 // The locale's decimal formatter showing exactly `places` decimals.
 const Formatter& fixed_formatter(const QString& locale, int places)
 {
-    static QHash<QString, Formatter> cache;
+    thread_local QHash<QString, Formatter> cache;
     const QString key = locale + '/' + QString::number(places);
     auto it = cache.constFind(key);
     if (it == cache.constEnd()) {
@@ -279,7 +279,7 @@ QString format_percent_text(const QString& plain, const QString& locale)
     const int point = plain.indexOf('.');
     const int places = point < 0 ? 0 : plain.size() - point - 1;
     // The percent unit only adds the sign in the locale's place; it does not scale.
-    static QHash<QString, Formatter> cache;
+    thread_local QHash<QString, Formatter> cache;
     const QString key = locale + '/' + QString::number(places);
     auto it = cache.constFind(key);
     if (it == cache.constEnd())

@@ -2,7 +2,7 @@
 // Money amounts as the screens show them: rounded here, half away from zero, to
 // the currency's minor units in exact decimal arithmetic, then written by ICU for
 // the locale. Without ICU, or for a locale ICU does not know, the plain form
-// "1234.50 USD" is used. GUI thread only.
+// "1234.50 USD" is used. Any thread: each keeps its own formatters.
 #include <QString>
 #include <optional>
 #include <string>

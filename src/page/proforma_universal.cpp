@@ -13,10 +13,12 @@
 
 #include "locale/simple_translator.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace proforma_universal {
@@ -58,6 +60,26 @@ struct Numbers {
         return format_decimal_text(plain, locale);
     }
     QString quantity(double value) const { return format_decimal_text(quantity_text(value), locale); }
+
+    // A text made once per value: a long invoice repeats its quantities,
+    // prices, rates and amounts line after line.
+    template <typename Make>
+    QString kept(char kind, quint64 value, Make make) const
+    {
+        const auto key = std::make_pair(kind, value);
+        const auto known = memo.constFind(key);
+        if (known != memo.constEnd())
+            return *known;
+        return *memo.insert(key, make());
+    }
+    template <typename Make>
+    QString kept(char kind, double value, Make make) const
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits); // -0.0 apart from 0.0
+        return kept(kind, bits, [&] { return make(value); });
+    }
+    mutable QHash<std::pair<char, quint64>, QString> memo;
 };
 
 // What every block of the page reads.
@@ -70,10 +92,14 @@ struct Sheet {
     const MoneyTotals& money;
     const Numbers& numbers;
     QString language;
+    size_t lines_shown; // the invoice's first lines, or all of them
 
     QString t(const char* key) const { return text_of_key(tr, key); }
     QString date(const QDate& d) const { return document_date(d, language); }
-    QString amount(long long minor) const { return numbers.money(money.money(minor)); }
+    QString amount(long long minor) const
+    {
+        return numbers.kept('a', quint64(minor), [this, minor] { return numbers.money(money.money(minor)); });
+    }
 };
 
 
@@ -230,15 +256,20 @@ void details_and_buyer(const Sheet& s)
 void item_lines(const Sheet& s)
 {
     const auto& lines = s.invoice.lines;
-    pdf::Table table = item_table(s.tr, pdf::Wrap::Words, lines.size());
+    const size_t shown = std::min(lines.size(), s.lines_shown);
+    pdf::Table table = item_table(s.tr, pdf::Wrap::Words, shown);
     table.columns = {36, 55, 13, 20, 17, 15, 24};
     table.place = pdf::Align::Left;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < shown; ++i) {
         const InvoiceLine& line = lines[i];
+        const Numbers& n = s.numbers;
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
-            cell(line.description, 9, false, pdf::Align::Left), amount_cell(s.numbers.quantity(line.quantity), 9),
-            amount_cell(s.numbers.price(line.price), 9), amount_cell(s.numbers.percent(line.discount), 9),
-            amount_cell(s.numbers.percent(line.tax), 9), amount_cell(s.amount(s.money.lines[i].total), 9)});
+            cell(line.description, 9, false, pdf::Align::Left),
+            amount_cell(n.kept('q', line.quantity, [&n](double v) { return n.quantity(v); }), 9),
+            amount_cell(n.kept('p', line.price, [&n](double v) { return n.price(v); }), 9),
+            amount_cell(n.kept('%', line.discount, [&n](double v) { return n.percent(v); }), 9),
+            amount_cell(n.kept('%', line.tax, [&n](double v) { return n.percent(v); }), 9),
+            amount_cell(s.amount(s.money.lines[i].total), 9)});
     }
     for (const int column : {6, 3, 2})
         widen(s.doc, table, column, 1, 25);
@@ -373,7 +404,7 @@ Status render(
 {
     const DocumentMoney owed = document_money(invoice);
     const MoneyTotals& money = owed.totals;
-    const Numbers numbers{locale_for_language(language), invoice.currency, money.places};
+    const Numbers numbers{locale_for_language(language), invoice.currency, money.places, {}};
     const QString title = document_blocks::title(tr, invoice.kind);
 
     pdf::PageSetup page;
@@ -384,18 +415,27 @@ Status render(
         return invoice.number.isEmpty() ? pages : title + ' ' + invoice.number + QStringLiteral(" · ") + pages;
     };
 
-    // A one-page invoice needs no footer and keeps its room: laid out without one
-    // first, and again with it only when the invoice runs onto more pages.
-    std::unique_ptr<pdf::Document> laid_out;
-    for (const bool with_footer : {false, true}) {
+    const size_t all = invoice.lines.size();
+    auto lay = [&](bool with_footer, size_t lines_shown) {
+        pdf::PageSetup setup = page;
         if (with_footer)
-            page.footer.text = footer;
-        laid_out = std::make_unique<pdf::Document>(page);
-        lay_out(Sheet{*laid_out, tr, invoice, seller, owed, money, numbers, language}, title);
-        if (laid_out->pages() <= 1)
-            break;
-    }
-    return laid_out->finish(bytes);
+            setup.footer.text = footer;
+        auto doc = std::make_unique<pdf::Document>(setup);
+        lay_out(Sheet{*doc, tr, invoice, seller, owed, money, numbers, language, lines_shown}, title);
+        return doc;
+    };
+    // A one-page invoice needs no footer and keeps its room: laid out without one
+    // first, and again with it only when the invoice runs onto more pages. More
+    // lines only add height, so the first lines of a long invoice, more than a
+    // page holds, tell that it runs on, without laying all of it out twice.
+    constexpr size_t more_than_a_page = 64;
+    std::unique_ptr<pdf::Document> single = lay(false, std::min(all, more_than_a_page));
+    if (single->pages() <= 1 && all > more_than_a_page)
+        single = lay(false, all);
+    if (single->pages() <= 1)
+        return single->finish(bytes);
+    single.reset();
+    return lay(true, all)->finish(bytes);
 }
 
 } // namespace proforma_universal

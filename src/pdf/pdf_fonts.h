@@ -7,7 +7,8 @@
 //   the letters that neither of the first two has; loaded on first need.
 // The face is chosen per character. The first two are shaped and drawn by Qt;
 // the script faces are shaped here (joining, reordering, conjuncts) and drawn as
-// glyph runs. Needs a QGuiApplication; GUI thread only.
+// glyph runs. Needs a QGuiApplication. Made and fully loaded (get, then
+// load_scripts) on the GUI thread, it may then serve one other thread at a time.
 
 #include "pdf/pdf_shaping.h"
 
@@ -72,6 +73,10 @@ public:
     // The glyph that `c` maps to in a script face, 0 when none.
     quint32 glyph_of(Face face, char32_t c) const;
 
+    // Loads the script faces now rather than on first need, which only the
+    // GUI thread may do.
+    void load_scripts() const;
+
     const QRawFont& raw(Face face) const { return faces[static_cast<size_t>(face)].raw; }
     // The face's PostScript name, as a PDF names its font; empty for a face not loaded.
     const QByteArray& postscript_name(Face face) const { return faces[static_cast<size_t>(face)].postscript; }
@@ -80,7 +85,6 @@ public:
 private:
     Fonts();
     void load(Face face) const;
-    void load_scripts() const;
     bool has(Face face, char32_t c) const;
 
     struct Loaded {

@@ -45,7 +45,7 @@ int Document::Impl::metrics_of(Face face, double size)
     QFont font = fonts.font(face, size);
     QFontMetricsF fm(font, &writer);
     const double space = fm.horizontalAdvance(QLatin1Char(' '));
-    metrics.push_back({face, size, font, fm, space});
+    metrics.push_back({face, size, font, fm, space, {}});
     return int(metrics.size() - 1);
 }
 
@@ -53,7 +53,13 @@ double Document::Impl::width_of(const QString& text, Face face, double size)
 {
     if (is_shaped(face) && fonts.shape(face, text, has_right_to_left(text), size * unit_pt, scratch))
         return scratch.width;
-    return metrics[size_t(metrics_of(face, size))].fm.horizontalAdvance(text);
+    Metrics& m = metrics[size_t(metrics_of(face, size))];
+    const auto known = m.widths.constFind(text);
+    if (known != m.widths.constEnd())
+        return *known;
+    const double width = m.fm.horizontalAdvance(text);
+    m.widths.insert(text, width);
+    return width;
 }
 
 // Measuring at one size, kept for the document's life.

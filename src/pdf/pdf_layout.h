@@ -6,7 +6,8 @@
 // in points; text is laid out with the font files of pdf_fonts.h, never with
 // screen pixels. Every text prints literally: there is no markup. The document
 // is laid out first and painted when it is finished, so that every page knows
-// the page count. Needs a QGuiApplication; GUI thread only.
+// the page count. Needs a QGuiApplication; runs on any one thread at a time
+// once the fonts are loaded (pdf_fonts.h).
 
 #include "pdf/pdf_lines.h"
 #include "pdf/pdf_mend.h"

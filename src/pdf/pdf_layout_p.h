@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
@@ -76,6 +77,8 @@ struct Document::Impl {
         QFont font;
         QFontMetricsF fm;
         double space;
+        // Widths already measured: amounts, rates and words recur row after row.
+        QHash<QString, double> widths;
     };
     std::vector<Metrics> metrics;
     std::deque<std::pair<double, Measure>> measures;

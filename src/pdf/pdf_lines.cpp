@@ -41,7 +41,7 @@ struct BreakIteratorClose {
 // into `text`, the last one its end. Just the end when ICU cannot tell.
 std::vector<int> word_ends(const QString& text)
 {
-    static std::unique_ptr<UBreakIterator, BreakIteratorClose> iterator = [] {
+    thread_local std::unique_ptr<UBreakIterator, BreakIteratorClose> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
         UBreakIterator* it = ubrk_open(UBRK_LINE, "th", nullptr, 0, &status);
         return std::unique_ptr<UBreakIterator, BreakIteratorClose>(U_SUCCESS(status) ? it : nullptr);

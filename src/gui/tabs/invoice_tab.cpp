@@ -25,6 +25,7 @@
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/tabs/invoice_items_table.h"
 #include "gui/widgets/text_list_model.h"
+#include "gui/widgets/work_in_background.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -619,18 +620,18 @@ void InvoiceTab::after_document_change(bool look_swift_up)
     update_totals();
 }
 
-QString InvoiceTab::next_number(const std::vector<SavedInvoice>& saved, std::optional<DocumentKind> kind) const
+QString InvoiceTab::next_number(std::optional<DocumentKind> kind) const
 {
     const DocumentKind series = kind.value_or(editor.document().kind);
     const QString pattern = config.get_qstring(number_pattern_key(series), default_number_pattern(series));
-    return editor.next_number(pattern, saved);
+    return editor.next_number(pattern, QDir::currentPath());
 }
 
 void InvoiceTab::fill_next_number()
 {
     if (refuse_change())
         return;
-    const QString number = next_number(list_saved_invoices(QDir::currentPath()));
+    const QString number = next_number();
     if (number.isEmpty()) {
         MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
         return;
@@ -666,7 +667,7 @@ void InvoiceTab::open_invoice()
     const bool duplicate = choice.action == Action::Duplicate;
     QString next;
     if (duplicate) {
-        next = next_number(saved, stored.kind);
+        next = next_number(stored.kind);
         if (next.isEmpty()) {
             MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
             return;
@@ -810,8 +811,11 @@ void InvoiceTab::print_pdf()
     const Party seller = printed_seller(printed, config.get_company_info());
     const QString language =
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
-    const Status made = invoice_page::build(printed, seller, path,
-                                            i18n().texts_of(language.toStdString()), language);
+    const auto texts = i18n().texts_of(language.toStdString());
+    // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
+    const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path, [&] {
+        return invoice_page::build(printed, seller, path, texts, language);
+    });
     if (made)
         MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));
     else

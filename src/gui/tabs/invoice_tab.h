@@ -206,7 +206,7 @@ private:
     // Shows the document the editor now holds, its client's SWIFT code looked up when asked.
     void after_document_change(bool look_swift_up);
     // The next number of `kind`'s series (the document's own by default).
-    QString next_number(const std::vector<SavedInvoice>& saved, std::optional<DocumentKind> kind = {}) const;
+    QString next_number(std::optional<DocumentKind> kind = {}) const;
     // The seller and the buyer as they are now, to be kept with a saved document.
     void take_parties(Invoice& document) const;
     // The document-language entries in the interface language, the choice kept.

@@ -100,7 +100,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
     case DocumentKind::Proforma: return;
     }
     made.format = invoice_format();
-    made.number = next_number(saved, kind);
+    made.number = next_number(kind);
     editor.take_made(std::move(made));
     after_document_change(editor.document().swift.isEmpty());
     save_current_invoice();
