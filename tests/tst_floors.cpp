@@ -15,8 +15,8 @@ namespace {
 // What each folder may include; a folder not named here is unknown.
 const QMap<QString, QStringList>& allowed()
 {
-    static const QStringList all{"core", "json", "settings", "locale", "invoice", "pdf", "page", "startup",
-                                 "gui", "gui/widgets", "gui/tabs"};
+    static const QStringList all{"core", "json",    "settings", "locale", "invoice",     "einvoice", "pdf",
+                                 "page", "startup", "cli",      "gui",    "gui/widgets", "gui/tabs"};
     static const QStringList below_gui{"core", "json", "settings", "locale", "invoice", "pdf", "page", "startup"};
     static const QMap<QString, QStringList> table{
         {"", all}, // main.cpp
@@ -25,9 +25,11 @@ const QMap<QString, QStringList>& allowed()
         {"settings", {"core", "json", "settings"}},
         {"locale", {"core", "json", "locale"}},
         {"invoice", {"core", "json", "settings", "locale", "invoice"}},
+        {"einvoice", {"core", "json", "settings", "locale", "invoice", "einvoice"}},
         {"pdf", {"core", "pdf"}},
         {"page", {"core", "json", "settings", "locale", "invoice", "pdf", "page"}},
         {"startup", below_gui},
+        {"cli", below_gui + QStringList{"einvoice", "cli"}},
         {"gui", all},
         {"gui/widgets", all},
         {"gui/tabs", all},

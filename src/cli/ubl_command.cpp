@@ -1,0 +1,101 @@
+#include "cli/ubl_command.h"
+
+#include "einvoice/einvoice_file.h"
+#include "invoice/invoice_files.h"
+#include "invoice/invoice_parties.h"
+#include "invoice/party_records.h"
+#include "settings/config.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct UblArguments {
+    QString record;
+    QString profile;
+    QString output;
+};
+
+void print_error(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
+
+const char* const kUsage = "usage: tillory ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]";
+
+std::optional<UblArguments> parse(const QStringList& args)
+{
+    UblArguments parsed;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& word = args[i];
+        const bool takes_value = word == QLatin1String("--profile") || word == QLatin1String("-o");
+        if (takes_value && i + 1 >= args.size())
+            return std::nullopt;
+        if (word == QLatin1String("--profile"))
+            parsed.profile = args[++i];
+        else if (word == QLatin1String("-o"))
+            parsed.output = args[++i];
+        else if (word.startsWith('-') || !parsed.record.isEmpty())
+            return std::nullopt;
+        else
+            parsed.record = word;
+    }
+    if (parsed.record.isEmpty())
+        return std::nullopt;
+    return parsed;
+}
+
+// The parties as saved with the document; the company block for a record saved without them.
+Party saved_seller(const Invoice& invoice)
+{
+    if (invoice.seller_record.empty())
+        return seller_party(config().get_company_info());
+    json::Document holder;
+    const json::Value object = party_record_object(invoice.seller_record, holder.GetAllocator());
+    return seller_party(object);
+}
+
+Party saved_buyer(const Invoice& invoice)
+{
+    if (invoice.buyer_record.empty())
+        return unknown_buyer(invoice.client);
+    json::Document holder;
+    const json::Value object = party_record_object(invoice.buyer_record, holder.GetAllocator());
+    return buyer_party(object);
+}
+
+} // namespace
+
+int run_ubl_command(const QStringList& args)
+{
+    const std::optional<UblArguments> parsed = parse(args);
+    if (!parsed) {
+        print_error(QString::fromLatin1(kUsage));
+        return 2;
+    }
+    StoredInvoice stored;
+    if (const Status read = read_stored_invoice(parsed->record, stored); !read) {
+        print_error(parsed->record + ": " + QString::fromStdString(read.error));
+        return 1;
+    }
+    const Invoice invoice =
+        stored_document(stored, QDate::currentDate(), config().currency(), config().invoice_format());
+    const QString profile =
+        parsed->profile.isEmpty() ? config().get_qstring("einvoice_profile", "en16931") : parsed->profile;
+    const QString output = parsed->output.isEmpty()
+                               ? QFileInfo(parsed->record).dir().filePath(einvoice_file_name(invoice.number))
+                               : parsed->output;
+    QStringList missing;
+    const Status written = write_einvoice(invoice, saved_seller(invoice), saved_buyer(invoice), profile, output, &missing);
+    if (!written) {
+        if (missing.isEmpty())
+            print_error(output + ": " + QString::fromStdString(written.error));
+        for (const QString& gap : missing)
+            print_error(gap);
+        return 1;
+    }
+    std::printf("%s\n", output.toLocal8Bit().constData());
+    return 0;
+}

@@ -1,0 +1,118 @@
+#include "einvoice/einvoice_check.h"
+
+#include "einvoice/ubl_figures.h"
+#include "locale/simple_translator.h"
+
+#include <algorithm>
+
+namespace {
+
+bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+
+class Gaps {
+public:
+    void need(bool present, const char* key, int line = 0)
+    {
+        const EinvoiceGap gap{QString::fromLatin1(key), line};
+        if (!present && std::find(list.begin(), list.end(), gap) == list.end())
+            list.push_back(gap);
+    }
+    std::vector<EinvoiceGap> list;
+};
+
+void check_parties(Gaps& gaps, const Party& seller, const Party& buyer)
+{
+    gaps.need(!blank(seller.name), "einvoice.seller_name");
+    gaps.need(!blank(seller.country_code), "einvoice.seller_country");
+    gaps.need(!blank(buyer.name), "einvoice.buyer_name");
+    gaps.need(!blank(buyer.country_code), "einvoice.buyer_country");
+}
+
+// The VAT categories of the lines, and what each asks of the parties.
+void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer,
+                 EinvoiceProfile profile)
+{
+    gaps.need(!invoice.lines.empty(), "einvoice.no_lines");
+    bool outside_scope = false, inside_scope = false, reverse_charge = false;
+    for (size_t i = 0; i < invoice.lines.size(); ++i) {
+        const InvoiceLine& line = invoice.lines[i];
+        const int number = int(i) + 1;
+        const QString category = vat_category(line);
+        gaps.need(!category.isEmpty(), "einvoice.line_category", number);
+        if (needs_exemption_reason(category))
+            gaps.need(!blank(line.exemption_reason) || !blank(line.exemption_code), "einvoice.exemption_reason",
+                      number);
+        if (profile == EinvoiceProfile::Sef && needs_exemption_reason(category))
+            gaps.need(!blank(line.exemption_code), "einvoice.sef_exemption_code", number);
+        (category == QLatin1String("O") ? outside_scope : inside_scope) = true;
+        reverse_charge |= category == QLatin1String("AE");
+    }
+    // Outside the scope of VAT is invoiced alone, without VAT identifiers.
+    gaps.need(!(outside_scope && inside_scope), "einvoice.outside_scope_mixed");
+    if (inside_scope)
+        gaps.need(!blank(seller.tax_id), "einvoice.seller_vat_id");
+    if (reverse_charge)
+        gaps.need(!blank(buyer.tax_id), "einvoice.buyer_vat_id");
+}
+
+void check_xrechnung(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer)
+{
+    gaps.need(!blank(buyer.buyer_reference), "einvoice.xrechnung_buyer_reference");
+    gaps.need(!blank(seller.contact_name) && !blank(seller.phone) && !blank(seller.email),
+              "einvoice.xrechnung_seller_contact");
+    gaps.need(!blank(seller.city) && !blank(seller.zip_code), "einvoice.seller_city_zip");
+    gaps.need(!blank(buyer.city) && !blank(buyer.zip_code), "einvoice.buyer_city_zip");
+    gaps.need(!blank(buyer.email), "einvoice.buyer_email");
+    gaps.need(!blank(seller.bank_account), "einvoice.seller_bank_account");
+    Q_UNUSED(invoice);
+}
+
+void check_sef(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer)
+{
+    gaps.need(!serbian_pib(seller.tax_id).isEmpty(), "einvoice.sef_seller_pib");
+    gaps.need(!serbian_pib(buyer.tax_id).isEmpty(), "einvoice.sef_buyer_pib");
+    gaps.need(!blank(seller.registration_number), "einvoice.sef_registration_number");
+    gaps.need(!blank(seller.bank_account), "einvoice.seller_bank_account");
+    // Amounts in another currency need the tax in dinars at an exchange rate the invoice does not hold.
+    gaps.need(invoice.currency == QLatin1String("RSD"), "einvoice.sef_currency");
+    if (invoice.kind == DocumentKind::CreditNote)
+        gaps.need(invoice.based_on_date.isValid(), "einvoice.credit_note_reference");
+}
+
+} // namespace
+
+std::vector<EinvoiceGap> einvoice_gaps(const Invoice& invoice, const Party& seller, const Party& buyer,
+                                       EinvoiceProfile profile)
+{
+    Gaps gaps;
+    if (invoice.kind == DocumentKind::Proforma) {
+        gaps.need(false, "einvoice.proforma");
+        return gaps.list;
+    }
+    gaps.need(!blank(invoice.number), "einvoice.no_number");
+    gaps.need(invoice.invoice_date.isValid(), "einvoice.no_date");
+    // What is to be paid needs a due date (an invoice's) or the account it goes to (a credit note's).
+    if (invoice.kind == DocumentKind::CreditNote) {
+        gaps.need(!blank(invoice.based_on), "einvoice.credit_note_reference");
+        gaps.need(!blank(seller.bank_account), "einvoice.seller_bank_account");
+    } else {
+        gaps.need(invoice.due_date.isValid(), "einvoice.due_date");
+    }
+    check_parties(gaps, seller, buyer);
+    check_lines(gaps, invoice, seller, buyer, profile);
+    if (profile == EinvoiceProfile::XRechnung)
+        check_xrechnung(gaps, invoice, seller, buyer);
+    if (profile == EinvoiceProfile::Sef)
+        check_sef(gaps, invoice, seller, buyer);
+    return gaps.list;
+}
+
+QStringList gap_texts(const std::vector<EinvoiceGap>& gaps)
+{
+    QStringList texts;
+    for (const EinvoiceGap& gap : gaps) {
+        const QString text = translator().tr(gap.key);
+        texts << (gap.line > 0 ? fill(text, {QString::number(gap.line)}) : text);
+    }
+    return texts;
+}
