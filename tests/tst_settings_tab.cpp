@@ -293,12 +293,13 @@ void TestSettingsTab::bank_account_note()
 void TestSettingsTab::einvoice_settings()
 {
     TestEnv env;
-    env.write_config(R"({"language": "en"})");
+    env.write_config(R"({"language": "en", "company_info": {"country": "Nemačka"}})");
     {
         StdoutCapture out;
         SettingsTab tab;
         const QByteArray before = read_bytes(env.config_file());
-        QCOMPARE(tab.company_country_code->currentText(), QString("(none)"));
+        // Without a code, the one the typed country names.
+        QCOMPARE(tab.company_country_code->currentText(), QString("Germany"));
         tab.company_country_code->setCurrentIndex(tab.company_country_code->findData("RS"));
         QCOMPARE(tab.company_country_code->currentText(), QString("Serbia"));
         tab.company_contact->setText("Ana Anić");
@@ -313,8 +314,8 @@ void TestSettingsTab::einvoice_settings()
     }
     const json::Document file = stored(env);
     json::Document expected;
-    QVERIFY(json::parse(R"({"name":"","address":"","city":"","zip_code":"","country":"","phone":"","email":"",)"
-                        R"("tax_id":"","registration_number":"","bank_account":"","swift":"","country_code":"RS",)"
+    QVERIFY(json::parse(R"({"name":"","address":"","city":"","zip_code":"","country":"Nemačka","phone":"",)"
+                        R"("email":"","tax_id":"","registration_number":"","bank_account":"","swift":"","country_code":"RS",)"
                         R"("contact_name":"Ana Anić","place_of_issue":"Beograd"})",
                         expected));
     QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),

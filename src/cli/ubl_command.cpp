@@ -7,8 +7,6 @@
 #include "settings/config.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -83,9 +81,9 @@ int run_ubl_command(const QStringList& args)
     const Invoice invoice =
         stored_document(stored, QDate::currentDate(), config().currency(), config().invoice_format());
     const QString profile =
-        parsed->profile.isEmpty() ? config().get_qstring("einvoice_profile", "en16931") : parsed->profile;
+        parsed->profile.isEmpty() ? chosen_einvoice_profile() : parsed->profile;
     const QString output = parsed->output.isEmpty()
-                               ? QFileInfo(parsed->record).dir().filePath(einvoice_file_name(invoice.number))
+                               ? einvoice_beside(parsed->record, invoice.number)
                                : parsed->output;
     QStringList missing;
     const Status written = write_einvoice(invoice, saved_seller(invoice), saved_buyer(invoice), profile, output, &missing);

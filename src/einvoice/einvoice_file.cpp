@@ -4,11 +4,33 @@
 #include "einvoice/einvoice_check.h"
 #include "einvoice/ubl_writer.h"
 #include "invoice/invoice_files.h"
+#include "einvoice/einvoice_profile.h"
 #include "locale/simple_translator.h"
+#include "settings/config.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 QString einvoice_file_name(const QString& number)
 {
     return QStringLiteral("invoice_") + invoice_file_stem(number) + QStringLiteral(".xml");
+}
+
+QString einvoice_beside(const QString& pdf_path, const QString& number)
+{
+    return QFileInfo(pdf_path).dir().filePath(einvoice_file_name(number));
+}
+
+QString chosen_einvoice_profile()
+{
+    const QString stored = config().get_qstring("einvoice_profile");
+    return profile_named(stored) ? stored.trimmed().toLower() : profile_name(EinvoiceProfile::En16931);
+}
+
+bool einvoice_beside_pdf()
+{
+    const json::Value& beside = config().get("einvoice_beside_pdf");
+    return beside.IsBool() && beside.GetBool();
 }
 
 Status write_einvoice(const Invoice& invoice, const Party& seller, const Party& buyer, const QString& profile,

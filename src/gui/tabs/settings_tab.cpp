@@ -9,7 +9,9 @@
 #include "gui/widgets/form_rows.h"
 #include "gui/widgets/widget_style.h"
 #include "gui/tabs/record_dialog.h"
+#include "einvoice/einvoice_file.h"
 #include "einvoice/einvoice_profile.h"
+#include "locale/address_order.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,14 +232,15 @@ void SettingsTab::load_settings()
     company_bank->setText(text("bank_account"));
     company_swift->setText(text("swift"));
     invoice_number_pattern->setText(config.get_qstring("invoice_number_pattern", default_invoice_number_pattern));
-    fill_country_combo(company_country_code, text("country_code"));
+    // Without a code chosen, the one the free-text country names.
+    fill_country_combo(company_country_code,
+                       text("country_code").isEmpty() ? country_code(text("country")) : text("country_code"));
     company_contact->setText(text("contact_name"));
     company_place->setText(text("place_of_issue"));
     // Shown as stored, without storing it again.
     loading = true;
-    einvoice_combo->setCurrentIndex(std::max(0, profile_names().indexOf(config.get_qstring("einvoice_profile", "en16931"))));
-    const json::Value& beside = config.get("einvoice_beside_pdf");
-    einvoice_beside_pdf->setChecked(beside.IsBool() && beside.GetBool());
+    einvoice_combo->setCurrentIndex(std::max(0, profile_names().indexOf(chosen_einvoice_profile())));
+    einvoice_beside_pdf->setChecked(::einvoice_beside_pdf());
     loading = false;
 }
 
