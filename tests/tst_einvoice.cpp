@@ -374,6 +374,17 @@ void TestEinvoice::refused_with_the_reason_data()
                        "Item 3 needs the reason why no VAT is charged."};
     QTest::newRow("SEF in euros") << invoice << serbian_buyer() << "sef"
                                   << QStringList{"SEF takes invoices in dinars (RSD) only here."};
+    // 334 × 0.10 at 7 %: the page sums 334 × 0.01 = 3.34, the base 33.40 × 7 % is 2.34: a whole euro off.
+    Invoice many = document(DocumentKind::Invoice, "EUR", std::vector<InvoiceLine>(334, item("Nail", 1, 0.10, 0, 7)));
+    QTest::newRow("line taxes a euro off the base's")
+        << many << german_buyer() << "en16931"
+        << QStringList{"The VAT of one rate, summed line by line, is more than one currency unit off its base at that "
+                       "rate; please split the invoice."};
+    Invoice dinars = invoice;
+    dinars.currency = QStringLiteral("BHD");
+    QTest::newRow("three decimals") << dinars << german_buyer() << "en16931"
+                                    << QStringList{"E-invoices take amounts with at most two decimals; this currency "
+                                                   "has more."};
     QTest::newRow("an unknown format") << invoice << german_buyer() << "facturx"
                                        << QStringList{"Unknown e-invoice format: facturx"};
 }

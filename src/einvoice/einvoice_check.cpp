@@ -1,9 +1,12 @@
 #include "einvoice/einvoice_check.h"
 
+#include "core/decimal.h"
 #include "einvoice/ubl_figures.h"
+#include "invoice/invoice_totals.h"
 #include "locale/simple_translator.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -55,6 +58,25 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
         gaps.need(!blank(buyer.tax_id), "einvoice.buyer_vat_id");
 }
 
+// The page sums each line's rounded tax; the rules take that when it stays
+// within one currency unit of the breakdown's base at its rate (BR-CO-17),
+// which only hundreds of lines at one rate can leave. Amounts have at most
+// two decimals (BR-DEC).
+void check_figures(Gaps& gaps, const Invoice& invoice)
+{
+    const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
+    gaps.need(money.places <= 2, "einvoice.currency_decimals");
+    long long unit = 1;
+    for (int i = 0; i < money.places; ++i)
+        unit *= 10;
+    for (const TaxGroup& group : tax_groups(invoice.lines, money)) {
+        const long long tenths = decimal::scaled(group.rate, 1).value_or(0);
+        const long long scaled = group.base * tenths; // minor units × 1000
+        const long long expected = (scaled + (scaled < 0 ? -500 : 500)) / 1000;
+        gaps.need(std::llabs(group.tax - expected) < unit, "einvoice.tax_rounding");
+    }
+}
+
 void check_xrechnung(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer)
 {
     gaps.need(!blank(buyer.buyer_reference), "einvoice.xrechnung_buyer_reference");
@@ -100,6 +122,7 @@ std::vector<EinvoiceGap> einvoice_gaps(const Invoice& invoice, const Party& sell
     }
     check_parties(gaps, seller, buyer);
     check_lines(gaps, invoice, seller, buyer, profile);
+    check_figures(gaps, invoice);
     if (profile == EinvoiceProfile::XRechnung)
         check_xrechnung(gaps, invoice, seller, buyer);
     if (profile == EinvoiceProfile::Sef)
