@@ -123,6 +123,9 @@ Q_DECLARE_METATYPE(Party)
 class TestEinvoice : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY(kept.isValid()); }
+    // Every file written, checked in one run of the kit.
+    void cleanupTestCase();
     void figures_are_the_pages_data();
     void figures_are_the_pages();
     void xrechnung_adds_reference_contact_and_addresses();
@@ -135,10 +138,28 @@ private slots:
     void file_name_follows_the_number();
 
 private:
-    // Writes, checks with the kit when it is there, and reads back.
+    // Writes, keeps a copy for the kit, and reads back.
     UblRead written(const Invoice& invoice, const Party& seller, const Party& buyer, const QString& profile);
     std::unique_ptr<TestEnv> env;
+    QTemporaryDir kept; // a copy of every file written, named by its test
+    QStringList written_files;
 };
+
+void TestEinvoice::cleanupTestCase()
+{
+    QVERIFY(written_files.size() >= 12);
+    const QString kit = einvoice_kit();
+    if (kit.isEmpty())
+        QSKIP("the e-invoice kit (../shared/einvoice) or xmllint is not there: the files were not validated");
+    // XRechnung's files also by its own rules, where the kit has them.
+    QStringList by_profile[2];
+    for (const QString& file : written_files)
+        by_profile[file.endsWith(QLatin1String("-xrechnung.xml"))] << file;
+    for (const bool xrechnung : {false, true}) {
+        const KitVerdict verdict = validate_einvoice(kit, by_profile[xrechnung], xrechnung);
+        QVERIFY2(verdict.valid, qPrintable(verdict.output));
+    }
+}
 
 UblRead TestEinvoice::written(const Invoice& invoice, const Party& seller, const Party& buyer, const QString& profile)
 {
@@ -148,12 +169,11 @@ UblRead TestEinvoice::written(const Invoice& invoice, const Party& seller, const
     const Status status = write_einvoice(invoice, seller, buyer, profile, path, &missing);
     if (!status)
         QTest::qFail(qPrintable("not written: " + missing.join("; ")), __FILE__, __LINE__);
-    const QString kit = einvoice_kit();
-    if (!kit.isEmpty()) {
-        const KitVerdict verdict = validate_einvoice(kit, path);
-        if (!verdict.valid)
-            QTest::qFail(qPrintable(verdict.output), __FILE__, __LINE__);
-    }
+    const QString copy = kept.filePath(QStringLiteral("%1-%2-%3.xml")
+                                           .arg(written_files.size() + 1)
+                                           .arg(QTest::currentTestFunction(), profile));
+    QFile::copy(path, copy);
+    written_files << copy;
     return UblRead(read_bytes(path));
 }
 

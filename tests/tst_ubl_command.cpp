@@ -60,7 +60,7 @@ void TestUblCommand::writes_beside_the_record()
     const QString path = env.work_file("invoice_2024-0011.xml");
     QVERIFY(QFile::exists(path));
     if (const QString kit = einvoice_kit(); !kit.isEmpty()) {
-        const KitVerdict verdict = validate_einvoice(kit, path);
+        const KitVerdict verdict = validate_einvoice(kit, path, true);
         QVERIFY2(verdict.valid, qPrintable(verdict.output));
     }
     const UblRead xml(read_bytes(path));

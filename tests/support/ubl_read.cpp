@@ -22,11 +22,14 @@ QString einvoice_kit()
     return {};
 }
 
-KitVerdict validate_einvoice(const QString& kit, const QString& path)
+KitVerdict validate_einvoice(const QString& kit, const QStringList& paths, bool xrechnung)
 {
+    QStringList options{QStringLiteral("--quiet")};
+    if (xrechnung)
+        options << QStringLiteral("--xrechnung");
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("python3"), {kit + QStringLiteral("/validate"), path});
+    process.start(QStringLiteral("python3"), QStringList{kit + QStringLiteral("/validate")} + options + paths);
     if (!process.waitForFinished(120000))
         return {false, QStringLiteral("validate did not finish")};
     const QString output = QString::fromUtf8(process.readAll());

@@ -14,7 +14,13 @@ struct KitVerdict {
     bool valid = false;
     QString output;
 };
-KitVerdict validate_einvoice(const QString& kit, const QString& path);
+// Several files in one run (one start of the kit's tools for them all); with
+// `xrechnung`, also by XRechnung's rules where the kit has them installed.
+KitVerdict validate_einvoice(const QString& kit, const QStringList& paths, bool xrechnung = false);
+inline KitVerdict validate_einvoice(const QString& kit, const QString& path, bool xrechnung = false)
+{
+    return validate_einvoice(kit, QStringList{path}, xrechnung);
+}
 
 // Every element of a UBL document with its path below the root
 // ("cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount"), its text and its attributes.
