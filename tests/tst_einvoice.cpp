@@ -224,6 +224,15 @@ void TestEinvoice::figures_are_the_pages_data()
                      "148.75", "0.00", "148.75", "", "148.75"};
         QTest::newRow("EUR reverse charge and zero rated") << c;
     }
+    {
+        // Outside the scope of VAT: no rate, no VAT identifiers, 2 × 40.00.
+        Party seller = german_seller();
+        seller.tax_id.clear();
+        FigureCase c{document(DocumentKind::Invoice, "EUR", {item("Spende", 2, 40, 0, 0, "O", "Nicht steuerbar")}),
+                     seller, german_buyer(), "en16931",
+                     {"80.00"}, {"O  80.00 0.00"}, "80.00", "0.00", "80.00", "", "80.00"};
+        QTest::newRow("EUR outside the scope of VAT") << c;
+    }
 }
 
 void TestEinvoice::figures_are_the_pages()
@@ -272,7 +281,9 @@ void TestEinvoice::figures_are_the_pages()
     QCOMPARE(tax, cents(xml.value("cac:TaxTotal/cbc:TaxAmount")));
     const QStringList categories = xml.values("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:ID");
     const QStringList reasons = xml.values("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReason");
-    QCOMPARE(reasons.size(), int(categories.count("E") + categories.count("AE")));
+    QCOMPARE(reasons.size(), int(categories.count("E") + categories.count("AE") + categories.count("O")));
+    if (categories.contains("O"))
+        QVERIFY(xml.values("cac:AccountingCustomerParty/cac:Party/cac:PartyTaxScheme/cbc:CompanyID").isEmpty());
 }
 
 void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()

@@ -52,8 +52,9 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
     }
     // Outside the scope of VAT is invoiced alone, without VAT identifiers.
     gaps.need(!(outside_scope && inside_scope), "einvoice.outside_scope_mixed");
-    if (inside_scope)
-        gaps.need(!blank(seller.tax_id), "einvoice.seller_vat_id");
+    // Within VAT the seller's VAT number; outside it, some number that identifies the seller.
+    gaps.need(!blank(seller.tax_id) || (!inside_scope && !blank(seller.registration_number)),
+              "einvoice.seller_vat_id");
     if (reverse_charge)
         gaps.need(!blank(buyer.tax_id), "einvoice.buyer_vat_id");
 }
@@ -77,7 +78,7 @@ void check_figures(Gaps& gaps, const Invoice& invoice)
     }
 }
 
-void check_xrechnung(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer)
+void check_xrechnung(Gaps& gaps, const Party& seller, const Party& buyer)
 {
     gaps.need(!blank(buyer.buyer_reference), "einvoice.xrechnung_buyer_reference");
     gaps.need(!blank(seller.contact_name) && !blank(seller.phone) && !blank(seller.email),
@@ -86,7 +87,6 @@ void check_xrechnung(Gaps& gaps, const Invoice& invoice, const Party& seller, co
     gaps.need(!blank(buyer.city) && !blank(buyer.zip_code), "einvoice.buyer_city_zip");
     gaps.need(!blank(buyer.email), "einvoice.buyer_email");
     gaps.need(!blank(seller.bank_account), "einvoice.seller_bank_account");
-    Q_UNUSED(invoice);
 }
 
 void check_sef(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer)
@@ -124,7 +124,7 @@ std::vector<EinvoiceGap> einvoice_gaps(const Invoice& invoice, const Party& sell
     check_lines(gaps, invoice, seller, buyer, profile);
     check_figures(gaps, invoice);
     if (profile == EinvoiceProfile::XRechnung)
-        check_xrechnung(gaps, invoice, seller, buyer);
+        check_xrechnung(gaps, seller, buyer);
     if (profile == EinvoiceProfile::Sef)
         check_sef(gaps, invoice, seller, buyer);
     return gaps.list;
