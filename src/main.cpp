@@ -1,3 +1,4 @@
+#include "cli/command_line.h"
 #include "core/paths.h"
 #include "gui/app_icon.h"
 #include "gui/invoice_app.h"
@@ -12,6 +13,9 @@
 
 int main(int argc, char* argv[])
 {
+    // A command runs without the window and without its lock, beside an open one.
+    if (const std::optional<int> code = run_command_line(argc, argv))
+        return *code;
     // Before anything is read or tidied: a copy already on these folders owns them.
     SingleInstance instance(appdata_dir(), QDir::currentPath());
     if (!instance.lock()) {

@@ -15,11 +15,11 @@ namespace {
 // What each folder may include; a folder not named here is unknown.
 const QMap<QString, QStringList>& allowed()
 {
-    static const QStringList all{"core", "json",    "settings", "locale", "invoice",     "einvoice", "pdf",
-                                 "page", "startup", "cli",      "gui",    "gui/widgets", "gui/tabs"};
+    static const QStringList all{"core", "json",    "settings", "locale",      "invoice", "einvoice",
+                                 "pdf",  "page",    "startup",  "gui",    "gui/widgets", "gui/tabs"};
     static const QStringList below_gui{"core", "json", "settings", "locale", "invoice", "pdf", "page", "startup"};
     static const QMap<QString, QStringList> table{
-        {"", all}, // main.cpp
+        {"", all + QStringList{"cli"}}, // main.cpp
         {"core", {"core"}},
         {"json", {"core", "json"}},
         {"settings", {"core", "json", "settings"}},
@@ -29,7 +29,7 @@ const QMap<QString, QStringList>& allowed()
         {"pdf", {"core", "pdf"}},
         {"page", {"core", "json", "settings", "locale", "invoice", "pdf", "page"}},
         {"startup", below_gui},
-        {"cli", below_gui + QStringList{"einvoice", "cli"}},
+        {"cli", below_gui + QStringList{"einvoice", "cli"}}, // the commands run without a window
         {"gui", all},
         {"gui/widgets", all},
         {"gui/tabs", all},
@@ -179,6 +179,9 @@ void TestFloors::faults_found_data()
     QTest::newRow("startup includes the gui")
         << QStringList{"startup/services.cpp=#include \"gui/invoice_app.h\"\n"}
         << QStringList{"startup/services.cpp:1: startup includes the higher gui"};
+    QTest::newRow("the command line includes the gui")
+        << QStringList{"cli/pdf_command.cpp=#include \"startup/services.h\"\n#include \"gui/widgets/box.h\"\n"}
+        << QStringList{"cli/pdf_command.cpp:2: cli includes the higher gui/widgets"};
     QTest::newRow("an include names no folder")
         << QStringList{core_h, "core/paths.cpp=#include \"decimal.h\"\n"}
         << QStringList{"core/paths.cpp:1: decimal.h names no folder"};

@@ -9,6 +9,7 @@
 #include "locale/currency_helpers.h"
 #include "locale/simple_translator.h"
 #include "gui/tabs/clients_tab.h"
+#include "gui/tabs/document_step_dialog.h"
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/tabs/invoice_tab.h"
 #include "gui/tabs/open_invoice_dialog.h"
@@ -1211,6 +1212,93 @@ private slots:
         QCOMPARE(restored.document_language->currentData().toString(), QString("de"));
         QCOMPARE_BOXES(information_box("Success", "PDF invoice saved as " + german),
                        information_box("Success", "PDF invoice saved as " + english));
+    }
+
+    // From the proforma to the paid invoice and its credit note without retyping:
+    // each in its series, the issued one never changed, printed with the
+    // parties as they were when it was saved.
+    void proforma_to_paid_invoice()
+    {
+        TestEnv env;
+        write_sources(env);
+        InvoiceTab tab;
+        const QString year = QString::number(QDate::currentDate().year());
+        const QString invoice_file = "invoice_INV-" + year + "-001.json";
+        queue_item(0, 2, 0, 8); // 2 × 10.00 at 8 %: 21.60
+        tab.add_item_btn->click();
+        tab.invoice_number->setText("P-1");
+        QVERIFY(!tab.make_invoice_btn->isEnabled()); // not saved yet
+        tab.save_btn->click();
+        QVERIFY(tab.make_invoice_btn->isEnabled());
+        QVERIFY(!tab.read_only());
+
+        QString asked;
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([&asked](DocumentStepDialog& d) {
+            asked = d.windowTitle();
+            d.date_edit->setDate(QDate(2026, 3, 30));
+            return QDialog::Accepted;
+        }));
+        tab.make_invoice_btn->click();
+        QCOMPARE(asked, QString("Make Invoice"));
+        QCOMPARE(tab.invoice_number->text(), "INV-" + year + "-001");
+        QCOMPARE(tab.kind_combo->currentText(), QString("Invoice"));
+        QCOMPARE(tab.transaction_date->date(), QDate(2026, 3, 30));
+        QCOMPARE(tab.invoice().based_on, QString("P-1"));
+        QCOMPARE(tab.lines().size(), size_t(1));
+        QVERIFY(tab.invoice_number->isEnabled());
+        tab.save_btn->click();
+        QVERIFY(tab.read_only());
+        QVERIFY(!tab.invoice_number->isEnabled() && !tab.add_item_btn->isEnabled());
+        const json::Document saved = read_json(env.work_file(invoice_file));
+        QCOMPARE(QString(saved["kind"].GetString()), QString("invoice"));
+        QCOMPARE(QString(saved["based_on"].GetString()), QString("P-1"));
+        QCOMPARE(QString(saved["buyer"]["pib"].GetString()), QString("123"));
+        QCOMPARE(QString(saved["buyer"]["swift"].GetString()), QString("ANNSWIFT"));
+
+        // The client's record changes later; the document keeps what it was sent with.
+        write_bytes(env.work_file("clients.json"), QByteArray(clients).replace("\"123\"", "\"98765\""));
+        tab.refresh_btn->click();
+        const QString pdf = env.home() + "/invoice.pdf";
+        ui().queue_file_name(pdf);
+        tab.print_btn->click();
+        QVERIFY(packed_text(pdf).contains("123"));
+        QVERIFY(!packed_text(pdf).contains("98765"));
+
+        // Issued: no save under its number (told why), no line added (its button is off).
+        const QByteArray issued = read_bytes(env.work_file(invoice_file));
+        tab.save_btn->click();
+        tab.add_item_btn->click();
+        QCOMPARE(tab.lines().size(), size_t(1));
+        QCOMPARE(read_bytes(env.work_file(invoice_file)), issued);
+
+        double proposed = 0;
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([&proposed](DocumentStepDialog& d) {
+            proposed = d.amount_spin->value();
+            d.amount_spin->setValue(10);
+            d.note_edit->setText("first part");
+            return QDialog::Accepted;
+        }));
+        tab.record_payment_btn->click();
+        QCOMPARE(proposed, 21.6); // what is still due
+        const json::Document paid = read_json(env.work_file(invoice_file));
+        QCOMPARE(paid["payments"].Size(), 1u);
+        QCOMPARE(paid["payments"][0]["amount"].GetDouble(), 10.0);
+        QCOMPARE(QString(paid["payments"][0]["note"].GetString()), QString("first part"));
+        QVERIFY(tab.document_state->text().contains(QString::fromUtf8("Still due: $11.60")));
+
+        tab.make_credit_note_btn->click();
+        QCOMPARE(tab.invoice_number->text(), "CN-" + year + "-001");
+        QCOMPARE(tab.kind_combo->currentText(), QString("Credit note"));
+        QCOMPARE(tab.invoice().based_on, "INV-" + year + "-001");
+        QVERIFY(!tab.read_only());
+
+        const QString refused = invoice_file
+                                + " is an issued document and is never changed. Print it, record a payment, make a "
+                                  "credit note to correct it, or duplicate it as a new document.";
+        QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_P-1.json"),
+                       information_box("Success", "Invoice saved as " + invoice_file),
+                       information_box("Success", "PDF invoice saved as " + pdf), warning_box("Warning", refused),
+                       information_box("Success", "The payment was recorded in " + invoice_file + "."));
     }
 
     void print_pdf_data()

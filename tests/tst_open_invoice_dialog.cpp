@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -49,7 +50,7 @@ QStringList numbers_shown(const OpenInvoiceDialog& dialog)
 {
     QStringList numbers;
     for (int r = 0; r < dialog.shown_count(); ++r)
-        numbers << dialog.table->model()->index(r, 0).data().toString();
+        numbers << dialog.table->model()->index(r, 1).data().toString();
     return numbers;
 }
 
@@ -65,6 +66,8 @@ private slots:
     void hands_back_the_choice();
     void unreadable_row_cannot_be_opened();
     void german_texts();
+    void status_filters_and_sums_data();
+    void status_filters_and_sums();
 };
 
 void TestOpenInvoiceDialog::rows_newest_first_with_unreadable_file()
@@ -74,15 +77,17 @@ void TestOpenInvoiceDialog::rows_newest_first_with_unreadable_file()
     OpenInvoiceDialog dialog(nullptr, list_saved_invoices(env.work()), "en_US");
     QCOMPARE(dialog.windowTitle(), QString("Open Invoice"));
     QStringList headers;
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < dialog.table->model()->columnCount(); ++c)
         headers << dialog.table->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, QStringList({"Number", "Date", "Client", "Total"}));
-    QCOMPARE(rows_of(dialog), QStringList({
-                                  QString::fromUtf8("2024-003 | 2024-04-01 | 中国贸易 - 公司 | 7.5"),
-                                  QString::fromUtf8("2024-002 | 2024-03-01 | Ölmühle - GmbH | €10.00"),
-                                  QString::fromUtf8("2024-001 | 2024-02-01 | Ćevabdžinica Čuka - Niš | $1,234.50"),
-                                  "invoice_2024-004.json |  | Unreadable file | ",
-                              }));
+    QCOMPARE(headers, QStringList({"Kind", "Number", "Date", "Client", "Total", "Paid", "Still due", "Status"}));
+    QCOMPARE(rows_of(dialog),
+             QStringList({
+                 QString::fromUtf8("Proforma | 2024-003 | 2024-04-01 | 中国贸易 - 公司 | 7.5 |  | 7.5 | Unpaid"),
+                 QString::fromUtf8("Proforma | 2024-002 | 2024-03-01 | Ölmühle - GmbH | €10.00 |  | €10.00 | Unpaid"),
+                 QString::fromUtf8(
+                     "Proforma | 2024-001 | 2024-02-01 | Ćevabdžinica Čuka - Niš | $1,234.50 |  | $1,234.50 | Unpaid"),
+                 " | invoice_2024-004.json |  | Unreadable file |  |  |  | ",
+             }));
     QVERIFY(!dialog.table->model()->index(3, 0).data(Qt::ToolTipRole).toString().isEmpty());
     // The newest is chosen at first, ready for Open.
     QCOMPARE(dialog.selected_row(), 0);
@@ -201,9 +206,77 @@ void TestOpenInvoiceDialog::german_texts()
     QCOMPARE(dialog.windowTitle(), QString::fromUtf8("Rechnung öffnen"));
     QCOMPARE(dialog.open_btn->text(), QString::fromUtf8("Öffnen"));
     QCOMPARE(dialog.duplicate_btn->text(), QString("Duplizieren"));
-    QCOMPARE(dialog.table->model()->headerData(2, Qt::Horizontal).toString(), QString("Kunde"));
-    QCOMPARE(dialog.table->model()->index(3, 2).data().toString(), QString("Datei nicht lesbar"));
-    QCOMPARE(dialog.table->model()->index(1, 3).data().toString(), QString::fromUtf8("10,00\u00a0€"));
+    QCOMPARE(dialog.table->model()->headerData(3, Qt::Horizontal).toString(), QString("Kunde"));
+    QCOMPARE(dialog.table->model()->index(3, 3).data().toString(), QString("Datei nicht lesbar"));
+    QCOMPARE(dialog.table->model()->index(1, 4).data().toString(), QString::fromUtf8("10,00\u00a0€"));
+    QCOMPARE(dialog.table->model()->index(1, 7).data().toString(), QString("Unbezahlt"));
+}
+
+namespace {
+// A document of one untaxed line of `price`, due on `due`, with `payments` (JSON list).
+QByteArray document(const char* kind, const char* number, const char* due, const char* price, const char* currency,
+                    const char* payments)
+{
+    return QByteArray(R"({"invoice_number": ")") + number + R"(", "invoice_date": "2024-01-10", "due_date": ")" + due
+           + R"(", "client": "C", "items": [{"name": "A", "quantity": 1, "price": )" + price
+           + R"(, "tax": 0}], "currency": ")" + currency + R"(", "kind": ")" + kind + R"(", "payments": )" + payments
+           + "}";
+}
+} // namespace
+
+void TestOpenInvoiceDialog::status_filters_and_sums_data()
+{
+    QTest::addColumn<int>("kind");  // -1 any
+    QTest::addColumn<int>("state"); // -1 any; 0 unpaid, 1 partly paid, 2 paid, 3 overdue
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("still_due");
+
+    const QString all_due = QString::fromUtf8("Still due: €210.00 · RSD\u00a01,000.50");
+    QTest::newRow("all") << -1 << -1 << QStringList{"CN-1", "P-1", "R-1", "R-2", "R-3", "R-4"} << all_due;
+    QTest::newRow("overdue") << -1 << 3 << QStringList{"R-1"} << QString::fromUtf8("Still due: €100.00");
+    QTest::newRow("partly paid") << -1 << 1 << QStringList{"R-2"} << QString::fromUtf8("Still due: €60.00");
+    QTest::newRow("paid") << -1 << 2 << QStringList{"CN-1", "R-3"} << QString();
+    QTest::newRow("unpaid") << -1 << 0 << QStringList{"P-1", "R-4"}
+                            << QString::fromUtf8("Still due: €50.00 · RSD\u00a01,000.50");
+    QTest::newRow("invoices") << 1 << -1 << QStringList{"R-1", "R-2", "R-3", "R-4"}
+                              << QString::fromUtf8("Still due: €160.00 · RSD\u00a01,000.50");
+}
+
+// Kind, paid, still due and status from each record's lines and payments; the
+// filters narrow the rows and the sums follow them. A credit note owes nothing.
+void TestOpenInvoiceDialog::status_filters_and_sums()
+{
+    QFETCH(int, kind);
+    QFETCH(int, state);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, still_due);
+    TestEnv env;
+    write_bytes(env.work_file("invoice_R-1.json"), document("invoice", "R-1", "2020-01-01", "100", "EUR", "[]"));
+    write_bytes(env.work_file("invoice_R-2.json"),
+                document("invoice", "R-2", "2099-01-01", "100", "EUR", R"([{"date": "2024-01-12", "amount": 40}])"));
+    write_bytes(env.work_file("invoice_R-3.json"),
+                document("invoice", "R-3", "2020-01-01", "100", "EUR",
+                         R"([{"date": "2024-01-12", "amount": 70}, {"date": "2024-01-20", "amount": 30, "note": "x"}])"));
+    write_bytes(env.work_file("invoice_R-4.json"), document("invoice", "R-4", "2099-01-01", "1000.5", "RSD", "[]"));
+    write_bytes(env.work_file("invoice_P-1.json"), document("proforma", "P-1", "2099-01-01", "50", "EUR", "[]"));
+    write_bytes(env.work_file("invoice_CN-1.json"),
+                document("credit_note", "CN-1", "2020-01-01", "20", "EUR", R"([{"date": "2024-01-12", "amount": 20}])"));
+    OpenInvoiceDialog dialog(nullptr, list_saved_invoices(env.work()), "en_US");
+    dialog.set_filters(kind, state);
+    QStringList shown = numbers_shown(dialog);
+    shown.sort();
+    QCOMPARE(shown, numbers);
+    QCOMPARE(dialog.still_due_label->text(), still_due);
+    if (kind == -1 && state == -1) {
+        const QAbstractItemModel* model = dialog.table->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 1).data().toString() == "R-2") {
+                QCOMPARE(model->index(r, 0).data().toString(), QString("Invoice"));
+                QCOMPARE(model->index(r, 5).data().toString(), QString::fromUtf8("€40.00"));
+                QCOMPARE(model->index(r, 6).data().toString(), QString::fromUtf8("€60.00"));
+                QCOMPARE(model->index(r, 7).data().toString(), QString("Partly paid"));
+            }
+    }
 }
 
 TILLORY_TEST_MAIN(TestOpenInvoiceDialog)

@@ -156,7 +156,7 @@ void TestProformaClassic::blocks_in_order()
     const auto company = company_record(R"({"address": "Main Street 1\nFloor 2\r\n  Door 3"})");
     const Pdf pdf = print(invoice_record(), company, env.work_file("out.pdf"), "EUR");
     const QStringList expected{
-        "INVOICE",
+        "PROFORMA INVOICE",
         "Norvale Trade",
         "Main Street 1 Floor 2 Door 3",
         "Belgrade 11000",
@@ -180,7 +180,7 @@ void TestProformaClassic::blocks_in_order()
     auto gap = [&](const QString& above, const QString& below) {
         return pdf.line_box(0, below).top() - pdf.line_box(0, above).bottom();
     };
-    QVERIFY2(std::abs(gap("INVOICE", "Norvale Trade") - 8 - 2.8) < 1.0, qPrintable(QString::number(gap("INVOICE", "Norvale Trade"))));
+    QVERIFY2(std::abs(gap("PROFORMA INVOICE", "Norvale Trade") - 8 - 2.8) < 1.0, qPrintable(QString::number(gap("PROFORMA INVOICE", "Norvale Trade"))));
     QVERIFY2(std::abs(gap("Registration: 0777", "Invoice Number:") - 6) < 1.0, "6 mm before the details");
     QVERIFY2(std::abs(gap("Due Date:", "Client:") - 6) < 1.0, "6 mm before the buyer");
     QCOMPARE(pdf.pages[0].lines.last(), QString("• Invoice is valid without stamp and signature"));
@@ -262,7 +262,7 @@ void TestProformaClassic::structural_texts_print_as_typed()
         QVERIFY2(pdf.line(0, text) >= 0, qPrintable(QString(text) + " in\n" + pdf.all_text()));
     verify_fonts_embedded(pdf); // the font names were mended: the rewriting ran
     std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(path));
-    QCOMPARE(doc->info("Title"), QString("INVOICE 7 0 obj (\\) endobj"));
+    QCOMPARE(doc->info("Title"), QString("PROFORMA INVOICE 7 0 obj (\\) endobj"));
 }
 
 // The title is stored as UTF-16 in the information dictionary, where characters
@@ -327,11 +327,11 @@ void TestProformaClassic::every_language_prints_as_typed_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("Chinese") << "zh" << "北京贸易有限公司" << "朝阳区建国路一号 日月"
-                             << QStringList{"发票", "客户： 张伟", "地址： 朝阳区建国路一号 日月", "开票日期： 05.03.2025",
+                             << QStringList{"形式发票", "客户： 张伟", "地址： 朝阳区建国路一号 日月", "开票日期： 05.03.2025",
                                             "产品 描述 数量 单价", "小计： 27.00 EUR", "合计 29.16 EUR",
                                             "• 如逾期付款，将依法收取逾期利息", "北京贸易有限公司"};
     QTest::newRow("Serbian Cyrillic") << "sr" << "Ђорђе Петровић ДОО" << "Кнеза Михаила 5, Шабац"
-                                      << QStringList{"FAKTURA", "Kupac: Јелена Жарковић", "Adresa: Кнеза Михаила 5, Шабац",
+                                      << QStringList{"PREDRAČUN", "Kupac: Јелена Жарковић", "Adresa: Кнеза Михаила 5, Шабац",
                                                      "Ђорђе Петровић ДОО", "Čačak Đurđevak žuć",
                                                      "Ukupno 29.16 EUR"};
 }
@@ -406,7 +406,7 @@ void TestProformaClassic::without_translation_and_currency()
     const QString path = env.work_file("out.pdf");
     QVERIFY(proforma_classic::build(invoice_record(), company_record(), path));
     const Pdf pdf = read_pdf(path);
-    QCOMPARE(pdf.pages[0].lines.first(), QString("pdf.invoice_title"));
+    QCOMPARE(pdf.pages[0].lines.first(), QString("pdf.proforma_title"));
     for (const char* text : {"common.product", "Widget Blue widget 3 10.00 RSD 10.0% 8.0% 29.16 RSD",
                                 "common.total 29.16 RSD", "pdf.client Ana Kovač", "• pdf.late_payment"})
         QVERIFY2(pdf.line(0, text) >= 0, qPrintable(QString(text) + " in\n" + pdf.all_text()));
@@ -463,14 +463,14 @@ void TestProformaClassic::geometry()
     const QColor blue(0x2E, 0x86, 0xAB);
     const QColor white(0xFF, 0xFF, 0xFF);
     // Title band: 180 mm wide from the left margin, at the top margin.
-    const double band_middle = pdf.line_box(0, "INVOICE").center().y();
+    const double band_middle = pdf.line_box(0, "PROFORMA INVOICE").center().y();
     QVERIFY(near(pixel(image, 15.5, band_middle), blue));
     QVERIFY(near(pixel(image, 14.5, band_middle), white));
     QVERIFY(near(pixel(image, 194.5, band_middle), blue));
     QVERIFY(near(pixel(image, 195.5, band_middle), white));
     QVERIFY(near(pixel(image, 30, 15.5), blue));
     QVERIFY(near(pixel(image, 30, 14.5), white));
-    QVERIFY(std::abs(pdf.line_box(0, "INVOICE").center().x() - 105) < 0.5);
+    QVERIFY(std::abs(pdf.line_box(0, "PROFORMA INVOICE").center().x() - 105) < 0.5);
 
     // Item table: 195 mm centred on the page, the columns' edges at these places.
     const double header_middle = pdf.line_box(0, "Product").center().y();

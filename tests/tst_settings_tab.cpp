@@ -39,6 +39,7 @@ private slots:
     void saves_company_block();
     void invoice_number_pattern_data();
     void invoice_number_pattern();
+    void pattern_past_a_file_name_refused_data();
     void pattern_past_a_file_name_refused();
     void failed_save_shows_error_not_success();
     void german_relabels_every_text();
@@ -161,8 +162,8 @@ void TestSettingsTab::saves_company_block()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
              QString::fromStdString(json::write(expected, 0)));
-    // One save stores five times, in order (the number pattern last).
-    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 5);
+    // One save stores eight times, in order (the four number patterns last).
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 8);
 }
 
 void TestSettingsTab::invoice_number_pattern_data()
@@ -197,21 +198,43 @@ void TestSettingsTab::invoice_number_pattern()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern")), saved);
     QVERIFY(!json::member(file["company_info"], "invoice_number_pattern"));
+    // The issued documents' series beside it, each its own.
+    QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern_invoice")),
+             QString("INV-{YYYY}-{NNN}"));
+    QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern_credit_note")),
+             QString("CN-{YYYY}-{NNN}"));
 }
 
 // A pattern whose numbers cannot fit a file name is refused with a message,
 // and nothing of the form is stored.
+void TestSettingsTab::pattern_past_a_file_name_refused_data()
+{
+    QTest::addColumn<int>("field"); // -1 the proforma's, else the series of invoice, advance, credit note
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("told");
+    const QString too_long = "The invoice number pattern is too long: its numbers would not fit in a file name, and "
+                             "every invoice would share one file. Please shorten it.";
+    const QString alike = "Each kind of document needs a number pattern of its own: two alike would number two "
+                          "documents the same.";
+    QTest::newRow("too long") << -1 << QString(200, QLatin1Char('x')) + "{NNN}" << too_long;
+    QTest::newRow("a series too long") << 2 << QString(200, QLatin1Char('x')) + "{NNN}" << too_long;
+    QTest::newRow("invoices as proformas") << 0 << "{YYYY}-{NNN}" << alike;
+    QTest::newRow("credit notes as invoices") << 2 << " INV-{YYYY}-{NNN}" << alike;
+}
+
 void TestSettingsTab::pattern_past_a_file_name_refused()
 {
+    QFETCH(int, field);
+    QFETCH(QString, pattern);
+    QFETCH(QString, told);
     TestEnv env;
     env.write_config(R"({"language": "en"})");
     SettingsTab tab;
     const QByteArray before = read_bytes(env.config_file());
-    tab.invoice_number_pattern->setText(QString(200, QLatin1Char('x')) + "{NNN}");
+    (field < 0 ? tab.invoice_number_pattern : tab.series_patterns[field])->setText(pattern);
     tab.company_name->setText("Acme");
     tab.save_settings();
-    QCOMPARE_BOXES(warning_box("Warning", "The invoice number pattern is too long: its numbers would not fit in a file "
-                                          "name, and every invoice would share one file. Please shorten it."));
+    QCOMPARE_BOXES(warning_box("Warning", told));
     QCOMPARE(read_bytes(env.config_file()), before);
 }
 

@@ -1,12 +1,14 @@
 #include "cli/ubl_command.h"
 
 #include "einvoice/einvoice_file.h"
+#include "invoice/document_parties.h"
 #include "invoice/invoice_files.h"
-#include "invoice/invoice_parties.h"
-#include "invoice/party_records.h"
+#include "locale/simple_translator.h"
 #include "settings/config.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -19,7 +21,7 @@ struct UblArguments {
     QString output;
 };
 
-void print_error(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
+void print_error(const QString& text) { std::fprintf(stderr, "tillory ubl: %s\n", text.toLocal8Bit().constData()); }
 
 const char* const kUsage = "usage: tillory ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]";
 
@@ -45,25 +47,6 @@ std::optional<UblArguments> parse(const QStringList& args)
     return parsed;
 }
 
-// The parties as saved with the document; the company block for a record saved without them.
-Party saved_seller(const Invoice& invoice)
-{
-    if (invoice.seller_record.empty())
-        return seller_party(config().get_company_info());
-    json::Document holder;
-    const json::Value object = party_record_object(invoice.seller_record, holder.GetAllocator());
-    return seller_party(object);
-}
-
-Party saved_buyer(const Invoice& invoice)
-{
-    if (invoice.buyer_record.empty())
-        return unknown_buyer(invoice.client);
-    json::Document holder;
-    const json::Value object = party_record_object(invoice.buyer_record, holder.GetAllocator());
-    return buyer_party(object);
-}
-
 } // namespace
 
 int run_ubl_command(const QStringList& args)
@@ -78,15 +61,23 @@ int run_ubl_command(const QStringList& args)
         print_error(parsed->record + ": " + QString::fromStdString(read.error));
         return 1;
     }
+    Config& settings = config();
+    // What is missing is said in the interface's language.
+    set_language(settings.language());
     const Invoice invoice =
-        stored_document(stored, QDate::currentDate(), config().currency(), config().invoice_format());
+        stored_document(stored, QDate::currentDate(), settings.currency(), settings.invoice_format());
+    // The parties as saved with the document; for a record saved without them,
+    // the company block and the client of clients.json beside it, as now.
+    const Party seller = printed_seller(invoice, settings.get_company_info());
+    const QString clients = QFileInfo(parsed->record).dir().filePath(QStringLiteral("clients.json"));
+    const Party buyer = printed_buyer(invoice, buyer_from_register(clients, invoice.client, invoice.swift));
     const QString profile =
         parsed->profile.isEmpty() ? chosen_einvoice_profile() : parsed->profile;
     const QString output = parsed->output.isEmpty()
                                ? einvoice_beside(parsed->record, invoice.number)
                                : parsed->output;
     QStringList missing;
-    const Status written = write_einvoice(invoice, saved_seller(invoice), saved_buyer(invoice), profile, output, &missing);
+    const Status written = write_einvoice(invoice, seller, buyer, profile, output, &missing);
     if (!written) {
         if (missing.isEmpty())
             print_error(output + ": " + QString::fromStdString(written.error));

@@ -95,6 +95,9 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
         if (share > 0)
             advance.lines.push_back(advance_line(line_name, rate.rate, share, totals.places));
     }
+    // It documents money already received: paid on the day it was.
+    const DocumentMoney money = document_money(advance);
+    advance.payments = {{today, money.money(money.totals.total).value(), {}}};
     return advance;
 }
 

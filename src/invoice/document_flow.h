@@ -22,7 +22,8 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
 // An advance invoice of `received` (VAT included) against `proforma`: one line
 // per tax rate of the proforma, named `line_name`, sharing what was received
 // as the proforma's totals share it, each line's price the net amount whose
-// VAT brings it to its share (to the cent where the money rule allows).
+// VAT brings it to its share (to the cent where the money rule allows); paid
+// on `today`, the day the money came.
 Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
                                       const QString& line_name);
 

@@ -354,6 +354,13 @@ Invoice stored_document(const StoredInvoice& stored, const QDate& today, const Q
     invoice.document_language = stored.document_language.value_or(QString());
     invoice.currency = stored.currency && !stored.currency->isEmpty() ? *stored.currency : currency;
     invoice.format = stored.format && !stored.format->isEmpty() ? *stored.format : format;
+    take_document_keys(invoice, stored);
+    refresh_line_totals(invoice.lines, invoice.currency);
+    return invoice;
+}
+
+void take_document_keys(Invoice& invoice, const StoredInvoice& stored)
+{
     invoice.kind = stored.kind;
     invoice.based_on = stored.based_on.value_or(QString());
     invoice.based_on_date = stored.based_on_date.value_or(QDate());
@@ -361,8 +368,6 @@ Invoice stored_document(const StoredInvoice& stored, const QDate& today, const Q
     invoice.buyer_record = stored.buyer_record;
     invoice.payments = stored.payments;
     invoice.advances = stored.advances;
-    refresh_line_totals(invoice.lines, invoice.currency);
-    return invoice;
 }
 
 bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }
@@ -440,4 +445,16 @@ Status save_invoice_record(const Invoice& invoice, QString* written, const QStri
     if (written)
         *written = name;
     return Status::success();
+}
+
+Status add_payment(const QString& path, const Payment& payment)
+{
+    StoredInvoice stored;
+    if (Status read = read_stored_invoice(path, stored); !read)
+        return read;
+    if (!stored.changes.isEmpty())
+        return Status::failure("the record does not read as it was saved: " + stored.changes.join("; ").toStdString());
+    Invoice document = stored_document(stored, QDate::currentDate(), QString(), QString());
+    document.payments.push_back(payment);
+    return json::write_file(path, saved_invoice_text(document));
 }

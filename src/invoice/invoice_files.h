@@ -73,6 +73,9 @@ struct StoredInvoice {
 Invoice stored_document(const StoredInvoice& stored, const QDate& today, const QString& currency,
                         const QString& format);
 
+// The document's kind, lineage, parties as saved, payments and advances, as `stored` holds them.
+void take_document_keys(Invoice& invoice, const StoredInvoice& stored);
+
 // Reads the invoice in progress or a saved invoice record (they share their
 // members) into `stored`; fails when the file is not a JSON object.
 Status read_stored_invoice(const QString& path, StoredInvoice& stored);
@@ -108,6 +111,10 @@ private:
     QDateTime kept_modified;
     qint64 kept_size = -1;
 };
+
+// Adds `payment` to the saved record at `path`, which must read without a
+// change; the rest of the record stays as it was.
+Status add_payment(const QString& path, const Payment& payment);
 
 // Writes a saved invoice record in the working folder; `written` gets the file
 // name used. With `keep_old_as`, the file it replaces goes to that name in the

@@ -2,6 +2,8 @@
 // One saved invoice as a list shows it: shared by the listing and the folder's
 // index, which keeps these values between listings.
 
+#include "invoice/invoice.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,4 +22,9 @@ struct SavedInvoice {
     QString client;
     std::optional<double> total; // the printed total of its lines, in its currency
     QString currency;
+    DocumentKind kind = DocumentKind::Proforma;
+    QString based_on;
+    QDate due_date; // invalid when not stored as yyyy-MM-dd
+    double paid = 0;             // the payments recorded
+    std::optional<double> due;   // what is still due: total less advances and payments
 };

@@ -1,5 +1,7 @@
 #include "invoice/saved_invoice_index.h"
 
+#include "invoice/document_kind.h"
+
 #include "json/json_io.h"
 
 #include <QDir>
@@ -16,7 +18,7 @@
 
 namespace {
 
-constexpr int index_version = 1;
+constexpr int index_version = 2;
 // A file changed within this long of the index being made may have changed
 // again without its size or time showing it (the time's resolution): such a
 // file is read again until the index is younger than that. Times are counted
@@ -93,7 +95,8 @@ bool read_index(const QString& path, Held& held)
         return false;
     held.made = made->value.GetInt64();
     for (const json::Value& row : files->value.GetArray()) {
-        if (!row.IsArray() || row.Size() != 11 || !row[0].IsString() || !row[1].IsInt64() || !row[2].IsInt64()
+        if (!row.IsArray() || row.Size() != 16 || !row[11].IsString() || !row[12].IsString()
+            || !(row[13].IsInt64() || row[13].IsNull()) || !row[14].IsNumber() || !(row[15].IsNumber() || row[15].IsNull()) || !row[0].IsString() || !row[1].IsInt64() || !row[2].IsInt64()
             || !row[3].IsInt() || !row[4].IsString() || !row[5].IsString() || !(row[6].IsInt64() || row[6].IsNull())
             || !row[7].IsString() || !(row[8].IsNumber() || row[8].IsNull()) || !row[9].IsString()
             || !row[10].IsString()) {
@@ -116,6 +119,13 @@ bool read_index(const QString& path, Held& held)
                 columns.total = row[8].GetDouble();
             columns.currency = text_of(row[9]);
             columns.problem = text_of(row[10]);
+            columns.kind = kind_from_key(text_of(row[11])).value_or(DocumentKind::Proforma);
+            columns.based_on = text_of(row[12]);
+            if (!row[13].IsNull())
+                columns.due_date = QDate::fromJulianDay(row[13].GetInt64());
+            columns.paid = row[14].GetDouble();
+            if (!row[15].IsNull())
+                columns.due = row[15].GetDouble();
             entry.columns = std::move(columns);
         }
         held.entries.insert(text_of(row[0]), std::move(entry));
@@ -148,6 +158,16 @@ Status write_index(const QString& path, const Held& held)
         else
             row.PushBack(json::Value(), a);
         row.PushBack(text(c ? c->currency : QString()), a).PushBack(text(c ? c->problem : QString()), a);
+        row.PushBack(text(kind_key(c ? c->kind : DocumentKind::Proforma)), a).PushBack(text(c ? c->based_on : QString()), a);
+        if (c && c->due_date.isValid())
+            row.PushBack(int64_t(c->due_date.toJulianDay()), a);
+        else
+            row.PushBack(json::Value(), a);
+        row.PushBack(c ? c->paid : 0.0, a);
+        if (c && c->due)
+            row.PushBack(*c->due, a);
+        else
+            row.PushBack(json::Value(), a);
         files.PushBack(row, a);
     }
     doc.AddMember("files", files, a);

@@ -3,6 +3,8 @@
 #include "invoice/invoice_files.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
+#include "invoice/document_kind.h"
+#include "invoice/document_money.h"
 #include "json/json_events.h"
 #include "json/record_values.h"
 #include "invoice/saved_invoice_index.h"
@@ -10,6 +12,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -25,6 +29,9 @@ public:
     // An object with a text invoice_number and a list of items.
     bool is_invoice() const { return object && has_number && has_items; }
     const std::vector<InvoiceLine>& lines() const { return read_lines; }
+    // The amounts of the payments and of the advances deducted, each entry with a date.
+    const std::vector<double>& payments() const { return amounts[0]; }
+    const std::vector<double>& advances() const { return amounts[1]; }
 
     bool Null() { return scalar(json::Value()); }
     bool Bool(bool b) { return scalar(json::Value(b)); }
@@ -37,6 +44,11 @@ public:
     }
     bool Key(const char* s, rapidjson::SizeType n, bool)
     {
+        if (depth == 3 && in_entries) {
+            const std::string_view key(s, n);
+            entry_key = key == "amount" ? 1 : key == "date" ? 2 : 0;
+            return true;
+        }
         if (depth == 3 && in_items) {
             // Only the numbers the money is worked out from are kept.
             const std::string_view key(s, n);
@@ -63,6 +75,10 @@ public:
             item.SetObject();
             item_key.clear();
         }
+        if (depth == 2 && in_entries) {
+            entry_amount.reset();
+            entry_dated = false;
+        }
         return open();
     }
     bool StartArray()
@@ -71,10 +87,14 @@ public:
             in_items = !has_items;
             has_items = true;
         }
+        if (depth == 1 && (pending == Payments || pending == Advances))
+            in_entries = pending == Payments ? 1 : 2;
         return open();
     }
     bool EndObject(rapidjson::SizeType)
     {
+        if (depth == 3 && in_entries && entry_amount && entry_dated)
+            amounts[in_entries - 1].push_back(*entry_amount);
         if (depth == 3 && in_items) {
             // Read as a saved invoice's lines are read when it is opened.
             QStringList changes;
@@ -87,16 +107,19 @@ public:
     }
     bool EndArray(rapidjson::SizeType)
     {
-        if (depth == 2)
+        if (depth == 2) {
             in_items = false;
+            in_entries = 0;
+        }
         return close();
     }
 
 private:
-    enum Column { Number, Date, Client, Total, Currency, Items, None };
+    enum Column { Number, Date, Client, Total, Currency, Items, Kind, BasedOn, DueDate, Payments, Advances, None };
     static constexpr std::pair<std::string_view, Column> keys[] = {
-        {"invoice_number", Number}, {"invoice_date", Date}, {"client", Client},
-        {"total", Total},           {"currency", Currency}, {"items", Items},
+        {"invoice_number", Number}, {"invoice_date", Date}, {"client", Client},   {"total", Total},
+        {"currency", Currency},     {"items", Items},       {"kind", Kind},       {"based_on", BasedOn},
+        {"due_date", DueDate},      {"payments", Payments}, {"advances", Advances},
     };
 
     bool open()
@@ -113,6 +136,15 @@ private:
 
     bool scalar(const json::Value& value)
     {
+        if (depth == 3 && in_entries) {
+            // As the record's reader takes them: a number, and a date of the files' form.
+            if (entry_key == 1 && value.IsNumber() && std::isfinite(value.GetDouble()))
+                entry_amount = value.GetDouble();
+            if (entry_key == 2 && value.IsString())
+                entry_dated = read_date(json::view(value)).isValid();
+            entry_key = 0;
+            return true;
+        }
         if (depth == 3 && in_items && !item_key.empty()) {
             json::Allocator& alloc = items.GetAllocator();
             // A string is copied: the event's text does not outlive it.
@@ -139,6 +171,20 @@ private:
             }
             break;
         case Client: invoice.client = record_text(&value); break;
+        case Kind:
+            if (text)
+                invoice.kind = kind_from_key(record_text(&value)).value_or(DocumentKind::Proforma);
+            break;
+        case BasedOn:
+            if (text)
+                invoice.based_on = record_text(&value);
+            break;
+        case DueDate:
+            if (text)
+                invoice.due_date = read_date(json::view(value));
+            break;
+        case Payments:
+        case Advances:
         case Total: break; // worked out from the lines
         case Currency:
             if (text)
@@ -178,6 +224,11 @@ private:
     json::Value item;
     int position = 0;
     std::vector<InvoiceLine> read_lines;
+    int in_entries = 0; // 1 in the payments, 2 in the advances
+    int entry_key = 0;  // 1 amount, 2 date
+    std::optional<double> entry_amount;
+    bool entry_dated = false;
+    std::vector<double> amounts[2];
 };
 
 bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -255,8 +306,18 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
                 if (read && !columns.is_invoice())
                     return std::nullopt;
                 if (read) {
-                    const MoneyTotals money = money_totals(columns.lines(), invoice.currency);
-                    invoice.total = money.money(money.total).value();
+                    // The money by the one rule, as the document itself works it out.
+                    Invoice document;
+                    document.lines = columns.lines();
+                    document.currency = invoice.currency;
+                    for (double amount : columns.payments())
+                        document.payments.push_back({QDate(), amount, {}});
+                    for (double amount : columns.advances())
+                        document.advances.push_back({{}, QDate(), amount});
+                    const DocumentMoney money = document_money(document);
+                    invoice.total = money.money(money.totals.total).value();
+                    invoice.paid = money.money(money.paid).value();
+                    invoice.due = money.money(money.due).value();
                 }
             }
             if (!read) {

@@ -112,6 +112,11 @@ QString label_and_value(const QString& label, const QString& value)
 
 pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines)
 {
+    return labelled(std::vector<std::pair<QString, QString>>(lines));
+}
+
+pdf::Paragraph labelled(const std::vector<std::pair<QString, QString>>& lines)
+{
     pdf::Paragraph p;
     p.size = 10;
     bool first = true;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace proforma {
 
@@ -53,5 +54,6 @@ QString label_and_value(const QString& label, const QString& value);
 
 // One line a bold label, one space and a value, in 10 pt.
 pdf::Paragraph labelled(std::initializer_list<std::pair<QString, QString>> lines);
+pdf::Paragraph labelled(const std::vector<std::pair<QString, QString>>& lines);
 
 } // namespace proforma

@@ -3,7 +3,9 @@
 #include "core/atomic_file.h"
 #include "core/decimal.h"
 #include "pdf/pdf_layout.h"
+#include "page/document_blocks.h"
 #include "page/proforma_blocks.h"
+#include "invoice/document_money.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_parties.h"
 #include "invoice/invoice_totals.h"
@@ -33,18 +35,21 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
 {
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     const QString& currency = invoice.currency;
-    const MoneyTotals money = money_totals(invoice.lines, currency);
+    const DocumentMoney owed = document_money(invoice);
+    const MoneyTotals& money = owed.totals;
     auto amount = [&](long long minor) { return money.money(minor).fixed(2) + ' ' + currency; };
     auto percent = [](double value) { return fixed(value, 1) + '%'; };
     auto date = [](const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
     const Party& buyer = invoice.buyer;
 
+    // Titled by its kind: a proforma as a proforma, never as the invoice the tax counts.
+    const QString title = document_blocks::title(tr, invoice.kind);
     pdf::PageSetup page;
-    page.title = t("pdf.invoice_title") + ' ' + invoice.number;
+    page.title = title + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
     pdf::Document doc(page);
 
-    doc.table(title_band(t("pdf.invoice_title")));
+    doc.table(title_band(title));
     doc.gap(8);
 
     // Seller: eight lines, each always present.
@@ -62,10 +67,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(6);
 
     // Details and buyer: a bold label, one space, the value.
-    doc.paragraph(labelled({{t("pdf.invoice_number"), invoice.number},
-                            {t("pdf.invoice_date"), date(invoice.invoice_date)},
-                            {t("pdf.transaction_date"), date(invoice.transaction_date)},
-                            {t("pdf.due_date"), date(invoice.due_date)}}));
+    doc.paragraph(labelled(document_blocks::details(tr, invoice, seller, date)));
     doc.gap(6);
     doc.paragraph(labelled({{t("pdf.client"), buyer.name},
                             {t("company.address"), buyer.address},
@@ -100,6 +102,12 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
         totals_table(tr, cell(amount(money.subtotal), 10, false, pdf::Align::Right),
                      cell(amount(money.tax), 10, false, pdf::Align::Right), cell(amount(money.total), 10, true, pdf::Align::Right));
     doc.table(totals);
+    if (const auto deducted = document_blocks::advances(tr, invoice, owed, amount, date))
+        doc.table(*deducted);
+    if (const auto paid = document_blocks::paid_mark(tr, invoice, owed, date)) {
+        doc.gap(4);
+        doc.table(*paid);
+    }
     doc.gap(8);
 
     notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false);

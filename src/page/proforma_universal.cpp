@@ -4,10 +4,14 @@
 #include "locale/currency_helpers.h"
 #include "locale/date_display.h"
 #include "core/decimal.h"
+#include "invoice/document_money.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/payment_codes.h"
+#include "page/document_blocks.h"
 #include "pdf/pdf_layout.h"
+
+#include "locale/simple_translator.h"
 
 #include <QRegularExpression>
 
@@ -62,6 +66,7 @@ struct Sheet {
     const Translate& tr;
     const Invoice& invoice;
     const Party& seller;
+    const DocumentMoney& owed; // what is deducted, paid and still due
     const MoneyTotals& money;
     const Numbers& numbers;
     QString language;
@@ -71,15 +76,6 @@ struct Sheet {
     QString amount(long long minor) const { return numbers.money(money.money(minor)); }
 };
 
-QString fill(QString text, std::initializer_list<QString> values)
-{
-    for (const QString& value : values) {
-        const int at = text.indexOf(QLatin1String("{}"));
-        if (at >= 0)
-            text.replace(at, 2, value);
-    }
-    return text;
-}
 
 pdf::Cell header_cell(const QString& text, pdf::Align align)
 {
@@ -193,10 +189,8 @@ Labelled buyer_lines(const Sheet& s)
 // that a page of ten lines keeps room for how to pay.
 void details_and_buyer(const Sheet& s)
 {
-    const Labelled details{{s.t("pdf.invoice_number"), s.invoice.number},
-        {s.t("pdf.invoice_date"), s.date(s.invoice.invoice_date)},
-        {s.t("pdf.transaction_date"), s.date(s.invoice.transaction_date)},
-        {s.t("pdf.due_date"), s.date(s.invoice.due_date)}};
+    const Labelled details =
+        document_blocks::details(s.tr, s.invoice, s.seller, [&s](const QDate& d) { return s.date(d); });
     const Labelled party = buyer_lines(s);
     // Each label column as wide as its widest label and a hair, so that values follow their labels.
     auto label_column = [&](const Labelled& lines) {
@@ -257,6 +251,12 @@ void totals(const Sheet& s)
         amount_cell(s.amount(s.money.tax), 10), amount_cell(s.amount(s.money.total), 10, true));
     widen(s.doc, table, 1, 0, 60);
     s.doc.table(table);
+    if (auto deducted = document_blocks::advances(
+            s.tr, s.invoice, s.owed, [&s](long long minor) { return s.amount(minor); },
+            [&s](const QDate& d) { return s.date(d); })) {
+        widen(s.doc, *deducted, 1, 0, 60);
+        s.doc.table(*deducted);
+    }
 }
 
 // The tax per rate: its bases add up to the subtotal, its values to the VAT.
@@ -297,7 +297,7 @@ std::optional<pdf::Figure> payment_code_figure(const Sheet& s)
     details.seller_city = s.seller.city;
     details.bank_account = s.seller.bank_account;
     details.bic = s.seller.swift;
-    details.cents = s.money.places == 2 ? s.money.total : -1;
+    details.cents = s.money.places == 2 ? s.owed.due : -1; // what is still due, after advances and payments
     details.invoice_number = s.invoice.number;
     details.purpose = fill(s.t("pdf.payment_purpose"), {s.invoice.number});
     if (details.cents > 0)
@@ -309,7 +309,7 @@ std::optional<pdf::Figure> payment_code_figure(const Sheet& s)
 // Where and how to pay, when the seller has an account to pay to.
 void payment(const Sheet& s)
 {
-    if (s.seller.bank_account.trimmed().isEmpty())
+    if (s.seller.bank_account.trimmed().isEmpty() || !document_blocks::asks_for_payment(s.invoice, s.owed))
         return;
     s.doc.gap(3);
     s.doc.paragraph(heading(s.t("pdf.payment_instructions")));
@@ -318,7 +318,9 @@ void payment(const Sheet& s)
     line(s.t("company.bank_account"), s.seller.bank_account);
     if (!s.seller.swift.trimmed().isEmpty())
         line(s.t("pdf.swift_address"), s.seller.swift);
-    line(s.t("pdf.amount_due"), s.amount(s.money.total));
+    if (s.owed.paid > 0)
+        line(s.t("pdf.already_paid"), s.amount(s.owed.paid));
+    line(s.t("pdf.amount_due"), s.amount(s.owed.due));
     line(s.t("pdf.due_date"), s.date(s.invoice.due_date));
     lines << s.t("pdf.payment_reference");
     pdf::Cell text = cell(lines.join('\n'), 9, false, pdf::Align::Left);
@@ -355,6 +357,10 @@ void lay_out(const Sheet& s, const QString& title)
     totals(s);
     s.doc.gap(3);
     tax_rates(s);
+    if (const auto paid = document_blocks::paid_mark(s.tr, s.invoice, s.owed, [&s](const QDate& d) { return s.date(d); })) {
+        s.doc.gap(4);
+        s.doc.table(*paid);
+    }
     payment(s);
     s.doc.gap(4);
     notes_and_clauses(s.doc, s.tr, s.invoice.notes, s.invoice.legal_clauses, true);
@@ -365,9 +371,10 @@ void lay_out(const Sheet& s, const QString& title)
 Status render(
     const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr, const QString& language)
 {
-    const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
+    const DocumentMoney owed = document_money(invoice);
+    const MoneyTotals& money = owed.totals;
     const Numbers numbers{locale_for_language(language), invoice.currency, money.places};
-    const QString title = text_of_key(tr, "pdf.proforma_title");
+    const QString title = document_blocks::title(tr, invoice.kind);
 
     pdf::PageSetup page;
     page.title = title + ' ' + invoice.number;
@@ -384,7 +391,7 @@ Status render(
         if (with_footer)
             page.footer.text = footer;
         laid_out = std::make_unique<pdf::Document>(page);
-        lay_out(Sheet{*laid_out, tr, invoice, seller, money, numbers, language}, title);
+        lay_out(Sheet{*laid_out, tr, invoice, seller, owed, money, numbers, language}, title);
         if (laid_out->pages() <= 1)
             break;
     }

@@ -3,6 +3,12 @@
 #include "settings/config.h"
 #include "locale/currency_helpers.h"
 #include "invoice/invoice_items.h"
+#include "invoice/document_flow.h"
+#include "invoice/document_kind.h"
+#include "invoice/document_money.h"
+#include "invoice/party_records.h"
+#include "invoice/document_parties.h"
+#include "gui/tabs/document_step_dialog.h"
 #include "invoice/invoice_parties.h"
 #include "invoice/invoice_totals.h"
 #include "core/logger.h"
@@ -64,10 +70,7 @@ QString known_document_language(const QString& code)
 InvoiceTab::InvoiceTab(QWidget* parent, Build when, const MasterLists* lists)
     : DeferredTab(parent)
     , config(::config())
-    , form(Invoice::blank(QDate::currentDate()))
-    , currency_code(config.currency())
-    , default_currency(currency_code)
-    , format(config.invoice_format())
+    , editor(config.currency(), config.invoice_format(), QDate::currentDate())
 {
     write_timer = new QTimer(this);
     write_timer->setSingleShot(true);
@@ -89,15 +92,9 @@ void InvoiceTab::build()
     const QScopedValueRollback<bool> quiet(restoring, true); // the fields are the file's
     build_ui();
     show_texts();
+    set_kinds();
     set_document_languages();
-    const Invoice held = std::exchange(form, Invoice());
-    show_fields(held);
-    {
-        // The buyer was looked up when chosen.
-        const QSignalBlocker quiet(client_combo);
-        client_combo->setCurrentIndex(clients.find(held.client));
-    }
-    swift_display->setText(held.swift);
+    show_fields();
     draw_items();
     show_totals();
     watch_fields();
@@ -105,15 +102,32 @@ void InvoiceTab::build()
 
 void InvoiceTab::watch_fields()
 {
-    const auto edited = [this] { field_edited(); };
-    connect(invoice_number, &QLineEdit::textChanged, this, edited);
-    for (QDateEdit* date : {invoice_date, transaction_date, due_date})
-        connect(date, &QDateEdit::dateChanged, this, edited);
-    connect(document_language, qOverload<int>(&QComboBox::currentIndexChanged), this, edited);
-    connect(client_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, edited);
-    connect(swift_display, &QLineEdit::textChanged, this, edited);
-    connect(notes_edit, &QPlainTextEdit::textChanged, this, edited);
-    connect(legal_clauses_edit, &QPlainTextEdit::textChanged, this, edited);
+    // Every edit goes into the document at once, then waits to be written.
+    const auto edited = [this](auto take) {
+        return [this, take](auto&&...) {
+            take(editor.fields());
+            field_edited();
+        };
+    };
+    connect(invoice_number, &QLineEdit::textChanged, this,
+            edited([this](Invoice& d) { d.number = invoice_number->text(); }));
+    for (auto [date, field] : {std::pair{invoice_date, &Invoice::invoice_date},
+                               {transaction_date, &Invoice::transaction_date}, {due_date, &Invoice::due_date}})
+        connect(date, &QDateEdit::dateChanged, this,
+                edited([date = date, field = field](Invoice& d) { d.*field = date->date(); }));
+    connect(document_language, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            edited([this](Invoice& d) { d.document_language = document_language->currentData().toString(); }));
+    connect(kind_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, edited([this](Invoice& d) {
+                d.kind = static_cast<DocumentKind>(std::max(0, kind_combo->currentIndex()));
+                show_document_state();
+            }));
+    connect(client_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            edited([this](Invoice& d) { d.client = client_combo->currentText(); }));
+    connect(swift_display, &QLineEdit::textChanged, this, edited([this](Invoice& d) { d.swift = swift_display->text(); }));
+    connect(notes_edit, &QPlainTextEdit::textChanged, this,
+            edited([this](Invoice& d) { d.notes = notes_edit->toPlainText(); }));
+    connect(legal_clauses_edit, &QPlainTextEdit::textChanged, this,
+            edited([this](Invoice& d) { d.legal_clauses = legal_clauses_edit->toPlainText(); }));
 }
 
 void InvoiceTab::field_edited()
@@ -152,39 +166,45 @@ void InvoiceTab::set_document_languages()
 {
     if (!built())
         return;
-    const QString chosen = document_language->currentData().toString();
     const QSignalBlocker quiet(document_language);
     document_language->clear();
     document_language->addItem(shown.same_as_interface, QString());
     for (const auto& [code, name] : document_languages)
         document_language->addItem(QString::fromUtf8(name), QString::fromLatin1(code));
-    choose_document_language(chosen);
+    choose_document_language(editor.document().document_language);
+}
+
+void InvoiceTab::set_kinds()
+{
+    if (!built())
+        return;
+    const QSignalBlocker quiet(kind_combo);
+    kind_combo->clear();
+    kind_combo->addItems(shown.kinds);
+    kind_combo->setCurrentIndex(static_cast<int>(editor.document().kind));
 }
 
 void InvoiceTab::choose_document_language(const QString& code)
 {
-    if (built())
-        document_language->setCurrentIndex(std::max(0, document_language->findData(code)));
-    else
-        form.document_language = known_document_language(code);
+    editor.fields().document_language = known_document_language(code);
+    if (built()) {
+        const QSignalBlocker quiet(document_language);
+        document_language->setCurrentIndex(std::max(0, document_language->findData(editor.document().document_language)));
+    }
 }
 
 void InvoiceTab::retranslate_ui()
 {
     set_texts();
+    set_kinds();
     set_document_languages();
-    set_default_currency(config.get_qstring("currency", default_currency.toStdString()));
+    show_document_state();
+    set_default_currency(config.get_qstring("currency", editor.default_currency().toStdString()));
     update_items_table();
     update_totals();
 }
 
-void InvoiceTab::set_default_currency(const QString& currency)
-{
-    default_currency = currency;
-    // An invoice with lines was made in its own currency and stays in it.
-    if (invoice_lines.empty())
-        currency_code = currency;
-}
+void InvoiceTab::set_default_currency(const QString& currency) { editor.set_default_currency(currency); }
 
 void InvoiceTab::set_currency(const QString& currency)
 {
@@ -194,8 +214,8 @@ void InvoiceTab::set_currency(const QString& currency)
 
 void InvoiceTab::set_invoice_format(const QString& format_type)
 {
-    format = format_type;
-    print_line("Invoice format set to: " + format.toStdString());
+    editor.fields().format = format_type;
+    print_line("Invoice format set to: " + format_type.toStdString());
 }
 
 void InvoiceTab::set_clients(ClientDirectory clients)
@@ -207,11 +227,11 @@ void InvoiceTab::set_clients(ClientDirectory clients)
         return;
     }
     this->clients = std::move(clients);
-    form.client = this->clients.size() > 0 ? this->clients.display_text(0) : QString();
-    on_client_changed(form.client); // as the refilled combo does
+    editor.fields().client = this->clients.size() > 0 ? this->clients.display_text(0) : QString();
+    on_client_changed(editor.document().client); // as the refilled combo does
 }
 
-QString InvoiceTab::chosen_client() const { return built() ? client_combo->currentText() : form.client; }
+QString InvoiceTab::chosen_client() const { return editor.document().client; }
 
 void InvoiceTab::choose_client(int position)
 {
@@ -220,37 +240,43 @@ void InvoiceTab::choose_client(int position)
         return;
     }
     const QString text = position >= 0 ? clients.display_text(position) : QString();
-    if (std::exchange(form.client, text) != text)
+    if (std::exchange(editor.fields().client, text) != text)
         on_client_changed(text);
 }
 
 void InvoiceTab::show_swift(const QString& swift)
 {
-    if (built())
+    editor.fields().swift = swift;
+    if (built()) {
+        const QSignalBlocker quiet(swift_display);
         swift_display->setText(swift);
-    else
-        form.swift = swift;
+    }
 }
 
-void InvoiceTab::show_fields(const Invoice& fields)
+void InvoiceTab::show_fields()
 {
-    if (!built()) {
-        form.number = fields.number;
-        form.invoice_date = fields.invoice_date;
-        form.transaction_date = fields.transaction_date;
-        form.due_date = fields.due_date;
-        form.notes = fields.notes;
-        form.legal_clauses = fields.legal_clauses;
-        choose_document_language(fields.document_language);
+    if (!built())
         return;
+    const Invoice& d = editor.document();
+    const QScopedValueRollback<bool> quiet(restoring, true); // what is shown is the document already
+    invoice_number->setText(d.number);
+    invoice_date->setDate(d.invoice_date);
+    transaction_date->setDate(d.transaction_date);
+    due_date->setDate(d.due_date);
+    notes_edit->setPlainText(d.notes);
+    legal_clauses_edit->setPlainText(d.legal_clauses);
+    choose_document_language(d.document_language);
+    {
+        const QSignalBlocker still(kind_combo);
+        kind_combo->setCurrentIndex(static_cast<int>(d.kind));
     }
-    invoice_number->setText(fields.number);
-    invoice_date->setDate(fields.invoice_date);
-    transaction_date->setDate(fields.transaction_date);
-    due_date->setDate(fields.due_date);
-    notes_edit->setPlainText(fields.notes);
-    legal_clauses_edit->setPlainText(fields.legal_clauses);
-    choose_document_language(fields.document_language);
+    {
+        // The buyer was looked up when chosen.
+        const QSignalBlocker still(client_combo);
+        client_combo->setCurrentIndex(clients.find(d.client));
+    }
+    show_swift(d.swift);
+    show_document_state();
 }
 
 void InvoiceTab::load_data(const MasterLists* lists)
@@ -291,13 +317,13 @@ void InvoiceTab::reload_clients(const json::Value* records)
         return;
     }
     const QString chosen = chosen_client();
+    editor.fields().client = read.find(chosen) >= 0 ? chosen : QString();
     if (built()) {
         const QSignalBlocker quiet(client_combo);
         client_model->replace([&] { clients = std::move(read); });
         client_combo->setCurrentIndex(clients.find(chosen));
     } else {
         clients = std::move(read);
-        form.client = clients.find(chosen) >= 0 ? chosen : QString();
     }
     on_client_changed(chosen_client());
     print_line("Clients reloaded: " + std::to_string(clients.size()));
@@ -336,9 +362,11 @@ bool InvoiceTab::get_selected_client_data(json::Document& record) const
 
 Party InvoiceTab::get_current_client_data() const
 {
-    json::Document record;
-    Party buyer = get_selected_client_data(record) ? buyer_party(record) : unknown_buyer(chosen_client());
-    buyer.swift = form_fields().swift;
+    std::string error;
+    Party buyer = buyer_from_register(clients_file, chosen_client(), editor.document().swift, &error);
+    if (!error.empty())
+        print_line("Error getting client data: " + error);
+    buyer.swift = editor.document().swift; // as the box shows it, even empty
     return buyer;
 }
 
@@ -346,19 +374,19 @@ void InvoiceTab::update_items_table()
 {
     draw_items();
     // Unbuilt, the lines are the table's content, drawn when it is built.
-    print_line("Item table drawn with " + std::to_string(invoice_lines.size()) + " rows");
+    print_line("Item table drawn with " + std::to_string(lines().size()) + " rows");
 }
 
 void InvoiceTab::draw_items()
 {
     if (!built())
         return;
-    const MoneyTotals money = money_totals(invoice_lines, currency_code);
+    const MoneyTotals money = money_totals(lines(), currency());
     std::vector<double> totals;
     totals.reserve(money.lines.size());
     for (const LineMoney& line : money.lines)
         totals.push_back(money.money(line.total).value());
-    items_model->show_lines(&invoice_lines, std::move(totals), currency_code, locale(), tr("Remove"));
+    items_model->show_lines(&lines(), std::move(totals), currency(), locale(), tr("Remove"));
 }
 
 bool InvoiceTab::safe_set_cell(int row, int column, const QString& value, int max_length)
@@ -370,9 +398,9 @@ bool InvoiceTab::safe_set_cell(int row, int column, const QString& value, int ma
 
 void InvoiceTab::remove_item(int row)
 {
-    if (row < 0 || row >= static_cast<int>(invoice_lines.size()))
+    if (row < 0 || row >= static_cast<int>(lines().size()) || refuse_change())
         return;
-    invoice_lines.erase(invoice_lines.begin() + row);
+    editor.remove_line(row);
     save_current_invoice();
     update_items_table();
     update_totals();
@@ -381,14 +409,15 @@ void InvoiceTab::remove_item(int row)
 void InvoiceTab::update_totals()
 {
     print_line("update_totals called");
-    refresh_line_totals(invoice_lines, currency_code);
-    const MoneyTotals money = money_totals(invoice_lines, currency_code);
+    editor.refresh_totals();
+    const MoneyTotals money = money_totals(lines(), currency());
     shown.subtotal_amount = money.money(money.subtotal).value();
     shown.tax_amount = money.money(money.tax).value();
     shown.total_amount = money.money(money.total).value();
     shown.amounts_made = true;
-    shown.tax = invoice_texts::tax_row_label(common_tax_rate(invoice_lines));
+    shown.tax = invoice_texts::tax_row_label(common_tax_rate(lines()));
     show_totals();
+    show_document_state();
     print_line(QString("Totals: subtotal %1, tax %2, total %3")
                    .arg(money.money(money.subtotal).fixed(2), money.money(money.tax).fixed(2),
                         money.money(money.total).fixed(2))
@@ -399,24 +428,25 @@ void InvoiceTab::add_item()
 {
     print_line("=== ADD ITEM DEBUG START ===");
     try {
-        if (products.empty()) {
+        if (refuse_change()) {
+        } else if (products.empty()) {
             MessageBox::warning(this, tr("Warning"),
                                 tr("No pricelist items available. Please add items to pricelist first."));
         } else {
-            InvoiceItemDialog dialog(this, &products, currency_code, locale());
+            InvoiceItemDialog dialog(this, &products, currency(), locale());
             if (!dialog.build_status())
                 throw std::runtime_error(dialog.build_status().error);
             if (DialogRunner::run_local_loop(dialog) == QDialog::Accepted) {
                 const json::Document raw = dialog.get_data();
                 InvoiceLine line;
-                if (!line_from_raw_item(raw, line, currency_code)) {
+                if (!line_from_raw_item(raw, line, currency())) {
                     MessageBox::warning(this, tr("Warning"), tr("Invalid item data. Please check your input."));
                 } else {
-                    invoice_lines.push_back(std::move(line));
+                    editor.add_line(std::move(line));
                     save_current_invoice();
                     update_totals();
                     update_items_table();
-                    print_line("Item added; the invoice has " + std::to_string(invoice_lines.size()) + " lines");
+                    print_line("Item added; the invoice has " + std::to_string(lines().size()) + " lines");
                 }
             } else {
                 print_line("Item dialog cancelled");
@@ -428,31 +458,7 @@ void InvoiceTab::add_item()
     print_line("=== ADD ITEM DEBUG END ===");
 }
 
-Invoice InvoiceTab::form_fields() const
-{
-    if (!built())
-        return form;
-    Invoice value;
-    value.number = invoice_number->text();
-    value.invoice_date = invoice_date->date();
-    value.transaction_date = transaction_date->date();
-    value.due_date = due_date->date();
-    value.client = client_combo->currentText();
-    value.swift = swift_display->text();
-    value.legal_clauses = legal_clauses_edit->toPlainText();
-    value.notes = notes_edit->toPlainText();
-    value.document_language = document_language->currentData().toString();
-    return value;
-}
-
-Invoice InvoiceTab::invoice() const
-{
-    Invoice value = form_fields();
-    value.lines = invoice_lines;
-    value.currency = currency_code;
-    value.format = format;
-    return value;
-}
+Invoice InvoiceTab::invoice() const { return editor.document(); }
 
 Status InvoiceTab::prepare_current_invoice_write()
 {
@@ -510,12 +516,12 @@ void InvoiceTab::save_current_invoice()
     // From this many lines on, the file is written off the window's thread: its
     // text and its write take longer than a frame.
     constexpr size_t written_aside_from = 2000;
-    if (invoice_lines.size() < written_aside_from) {
-        report_current_invoice(write_current_invoice(), invoice_lines.size());
+    if (lines().size() < written_aside_from) {
+        report_current_invoice(write_current_invoice(), lines().size());
         return;
     }
     if (Status ready = prepare_current_invoice_write(); !ready) {
-        report_current_invoice(ready, invoice_lines.size());
+        report_current_invoice(ready, lines().size());
         return;
     }
     current_invoice_writer.post([this, state = invoice()] {
@@ -598,57 +604,58 @@ void InvoiceTab::load_current_invoice()
 
 void InvoiceTab::apply_stored(StoredInvoice& stored)
 {
-    invoice_lines = std::move(stored.lines);
-    // An invoice is shown, saved and printed in its own currency; one stored
-    // without a currency is in Settings' currency, as it always was.
-    currency_code = stored.currency && !stored.currency->isEmpty() ? *stored.currency : default_currency;
-    Invoice fields = form_fields();
-    if (stored.invoice_number)
-        fields.number = *stored.invoice_number;
-    for (const auto& [field, date] : {std::pair{&fields.invoice_date, &stored.invoice_date},
-                                      {&fields.transaction_date, &stored.transaction_date},
-                                      {&fields.due_date, &stored.due_date}})
-        if (*date)
-            *field = **date;
-    if (stored.legal_clauses)
-        fields.legal_clauses = *stored.legal_clauses;
-    if (stored.notes)
-        fields.notes = *stored.notes;
-    fields.document_language = stored.document_language.value_or(QString());
-    show_fields(fields);
-    if (stored.client)
-        if (const int entry = clients.find(*stored.client); entry >= 0)
-            choose_client(entry);
-    if (stored.swift)
-        show_swift(*stored.swift);
+    editor.restore(stored, [this](const QString& client) { return clients.find(client) >= 0; });
+    editor.check_issued();
+    after_document_change(!stored.swift);
+}
+
+void InvoiceTab::after_document_change(bool look_swift_up)
+{
+    // A document that holds no SWIFT code shows its client's from the register.
+    if (look_swift_up)
+        on_client_changed(chosen_client());
+    show_fields();
     update_items_table();
     update_totals();
 }
 
-QString InvoiceTab::next_number(const std::vector<SavedInvoice>& saved) const
+QString InvoiceTab::next_number(const std::vector<SavedInvoice>& saved, std::optional<DocumentKind> kind) const
 {
-    const QString pattern = config.get_qstring("invoice_number_pattern", default_invoice_number_pattern);
-    return next_invoice_number(pattern, form_fields().invoice_date, saved_numbers(saved), saved_file_names(saved));
+    const DocumentKind series = kind.value_or(editor.document().kind);
+    const QString pattern = config.get_qstring(number_pattern_key(series), default_number_pattern(series));
+    return editor.next_number(pattern, saved);
 }
 
 void InvoiceTab::fill_next_number()
 {
-    Invoice fields = form_fields();
-    fields.number = next_number(list_saved_invoices(QDir::currentPath()));
-    if (fields.number.isEmpty()) {
+    if (refuse_change())
+        return;
+    const QString number = next_number(list_saved_invoices(QDir::currentPath()));
+    if (number.isEmpty()) {
         MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
         return;
     }
-    show_fields(fields);
+    editor.fields().number = number;
+    show_fields();
+    field_edited();
 }
 
 void InvoiceTab::open_invoice()
 {
     const std::vector<SavedInvoice> saved = list_saved_invoices(QDir::currentPath());
     const OpenInvoiceChoice choice = choose_saved_invoice(this, saved, locale());
-    if (choice.action == OpenInvoiceChoice::Action::Cancel)
-        return;
-    if (!invoice_lines.empty()
+    using Action = OpenInvoiceChoice::Action;
+    switch (choice.action) {
+    case Action::Cancel: return;
+    case Action::MakeInvoice: make_document(DocumentKind::Invoice, choice.path); return;
+    case Action::MakeAdvance: make_document(DocumentKind::AdvanceInvoice, choice.path); return;
+    case Action::MakeCreditNote: make_document(DocumentKind::CreditNote, choice.path); return;
+    case Action::RecordPayment: record_payment(choice.path); return;
+    case Action::Open:
+    case Action::Duplicate: break;
+    }
+    // A saved issued document in the form is kept in its file: nothing is lost.
+    if (!lines().empty() && !editor.read_only()
         && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
         return;
     StoredInvoice stored;
@@ -656,9 +663,10 @@ void InvoiceTab::open_invoice()
         MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
         return;
     }
+    const bool duplicate = choice.action == Action::Duplicate;
     QString next;
-    if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
-        next = next_number(saved);
+    if (duplicate) {
+        next = next_number(saved, stored.kind);
         if (next.isEmpty()) {
             MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
             return;
@@ -666,77 +674,73 @@ void InvoiceTab::open_invoice()
     }
     for (const QString& change : stored.changes)
         print_line("Opened with a change: " + change.toStdString());
-    // What was read otherwise than saved is told; a later Save over that file asks.
-    opened_with_changes = stored.changes.isEmpty() || choice.action == OpenInvoiceChoice::Action::Duplicate
-                              ? QString()
-                              : QFileInfo(choice.path).fileName();
     if (!stored.changes.isEmpty())
         MessageBox::warning(this, tr("Warning"),
                             fill(tr("warn.opened_with_changes"), {QFileInfo(choice.path).fileName()}) + "\n\n"
                                 + stored.changes.join('\n'));
-    stored.swift.reset(); // the saved record holds none: the register's, through the client
-    if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
-        const QDate today = QDate::currentDate();
-        stored.invoice_date = stored.transaction_date = today;
-        stored.due_date = today.addDays(30);
-    }
-    apply_stored(stored);
-    if (choice.action == OpenInvoiceChoice::Action::Duplicate) {
-        Invoice fields = form_fields();
-        fields.number = next;
-        show_fields(fields);
-    }
+    const auto known = [this](const QString& client) { return clients.find(client) >= 0; };
+    if (duplicate)
+        editor.duplicate(stored, next, QDate::currentDate(), known);
+    else
+        editor.open(stored, choice.path, known);
+    // What was read otherwise than saved is told; a later Save over that file asks.
+    editor.set_opened_with_changes(stored.changes.isEmpty() || duplicate ? QString()
+                                                                        : QFileInfo(choice.path).fileName());
+    after_document_change(true);
     save_current_invoice();
 }
 
 void InvoiceTab::save_invoice()
 {
-    if (invoice_lines.empty()) {
+    if (lines().empty()) {
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
         return;
     }
-    const Invoice current = invoice();
-    const QString file = saved_invoice_file_name(current.number);
+    const QString file = saved_invoice_file_name(editor.document().number);
     QString keep_old_as;
     if (QFileInfo(file).isFile()) {
-        // Another invoice under this name (another number that cleans to it, client,
-        // date or lines), or one that was opened with changes, is not replaced
-        // without asking, and is kept when it is.
         StoredInvoice existing;
-        const bool same = read_stored_invoice(file, existing) && existing.changes.isEmpty()
-                          && existing.invoice_number == current.number && existing.client == current.client
-                          && existing.invoice_date == current.invoice_date && same_lines(existing.lines, current.lines)
-                          && opened_with_changes != file;
-        if (!same) {
+        const bool read = static_cast<bool>(read_stored_invoice(file, existing));
+        switch (editor.save_step(read, existing)) {
+        case InvoiceEditor::SaveStep::Refuse:
+            // An issued document is never replaced, by itself or by another.
+            MessageBox::warning(this, tr("Warning"), fill(tr("warn.issued_document"), {file}));
+            return;
+        case InvoiceEditor::SaveStep::Ask:
             if (MessageBox::question(this, tr("confirm.replace_invoice_title"),
                                      fill(tr("confirm.replace_invoice_file"), {file}))
                 != QMessageBox::Yes)
                 return;
             keep_old_as = copy_name_beside(file, "replaced");
+            break;
+        case InvoiceEditor::SaveStep::Write: break;
         }
     }
+    // The parties as they are today are kept with the document.
+    Invoice current = invoice();
+    take_parties(current);
     QString written;
     // The old file gets its copy's name in the step that puts the new one in
     // place: a save that fails leaves it as it was, and no copy.
     const Status saved = save_invoice_record(current, &written, keep_old_as);
-    if (saved && written == opened_with_changes)
-        opened_with_changes.clear();
-    if (saved)
+    if (saved) {
+        editor.fields().seller_record = current.seller_record;
+        editor.fields().buyer_record = current.buyer_record;
+        if (written == editor.opened_with_changes())
+            editor.set_opened_with_changes({});
+        editor.check_issued();
+        show_document_state();
+        save_current_invoice();
         MessageBox::information(this, tr("Success"), fill(tr("Invoice saved as {}"), {written}));
-    else
+    } else {
         MessageBox::critical(this, tr("Error"), fill(tr("Error saving invoice: {}"), {QString::fromStdString(saved.error)}));
+    }
 }
 
 void InvoiceTab::reset_form()
 {
-    show_fields(Invoice::blank(QDate::currentDate()));
-    if (clients.size() > 0)
-        choose_client(0);
-    show_swift({});
-    invoice_lines.clear();
-    currency_code = default_currency;
-    update_items_table();
-    update_totals();
+    editor.reset(QDate::currentDate(), clients.size() > 0 ? clients.display_text(0) : QString());
+    after_document_change(false);
 }
 
 void InvoiceTab::clear_invoice()
@@ -790,21 +794,23 @@ void InvoiceTab::refresh_invoice()
 
 void InvoiceTab::print_pdf()
 {
-    if (invoice_lines.empty()) {
+    if (lines().empty()) {
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
         return;
     }
-    const QString proposed = documents_pdf_path(form_fields().number);
+    const QString proposed = documents_pdf_path(editor.document().number);
     // The fonts load before the dialog opens, so the wait after the click that ends it stays short.
     invoice_page::prepare();
     const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));
     if (path.isEmpty())
         return;
     Invoice printed = invoice();
-    printed.buyer = get_current_client_data();
+    // A saved document prints the parties it was saved with.
+    printed.buyer = printed_buyer(printed, get_current_client_data());
+    const Party seller = printed_seller(printed, config.get_company_info());
     const QString language =
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
-    const Status made = invoice_page::build(printed, seller_party(config.get_company_info()), path,
+    const Status made = invoice_page::build(printed, seller, path,
                                             i18n().texts_of(language.toStdString()), language);
     if (made)
         MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));

@@ -1,14 +1,13 @@
 #pragma once
-// The invoice editor: number, dates, client, item lines with live totals, notes
-// and legal clauses; the invoice in progress survives restarts, Save Invoice
-// writes a record, Print PDF the proforma document. The invoice is one value
-// (invoice.h); its rules live in the core (invoice_items, invoice_totals,
-// invoice_files, product_catalogue, client_directory, invoice_parties, proforma_classic); this tab
-// wires them to its widgets. Built when first shown (Build::WhenShown), it
-// holds the form's fields itself until then; everything else happens as in a
-// built tab.
+// The invoice editor: the document's kind, number, dates, client, item lines
+// with live totals, notes and legal clauses; the document in progress survives
+// restarts, Save Invoice writes a record, Print PDF its page. The document is
+// one value held by the core's InvoiceEditor, which also holds the editor's
+// rules; this tab shows that value and writes every edit of its widgets into
+// it. Built when first shown (Build::WhenShown); until then only the value is.
 
 #include "invoice/invoice.h"
+#include "invoice/invoice_editor.h"
 #include "invoice/invoice_files.h"
 #include "invoice/master_lists.h"
 #include "invoice/saved_invoices.h"
@@ -22,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Config;
 class QComboBox;
@@ -63,8 +63,8 @@ public:
     QString tr(const QString& text) const;
 
     // The currency of the invoice in progress.
-    const QString& currency() const { return currency_code; }
-    const QString& invoice_format() const { return format; }
+    const QString& currency() const { return editor.document().currency; }
+    const QString& invoice_format() const { return editor.document().format; }
 
     void on_client_changed(const QString& text);
     // The chosen client's full record, read afresh from clients.json.
@@ -107,7 +107,16 @@ public:
     // The invoice as the tab shows it: the form's fields, the lines, the buyer,
     // the currency, the format.
     Invoice invoice() const;
-    const std::vector<InvoiceLine>& lines() const { return invoice_lines; }
+    const std::vector<InvoiceLine>& lines() const { return editor.document().lines; }
+    // Whether the document is issued and saved: shown, printed and paid, never changed.
+    bool read_only() const { return editor.read_only(); }
+
+    // A document made from the one in progress, or from the saved one at `path`:
+    // the invoice or an advance invoice of a proforma, the credit note of an invoice.
+    void make_document(DocumentKind kind, const QString& path = {});
+    // Records a payment against the saved document at `path` (the one in
+    // progress when empty), asking its date, amount and note.
+    void record_payment(const QString& path = {});
     const ClientDirectory& client_data() const { return clients; }
     const ProductCatalogue& pricelist_data() const { return products; }
 
@@ -131,6 +140,10 @@ public:
     QLabel* currency_label = nullptr; // the invoice's currency code
     QPlainTextEdit *notes_edit = nullptr, *legal_clauses_edit = nullptr;
     QPushButton* next_number_btn = nullptr;
+    QComboBox* kind_combo = nullptr; // the document's kind
+    QLabel* document_state = nullptr; // issued, paid, what is still due
+    QPushButton *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
+                *record_payment_btn = nullptr;
     QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
                 *refresh_btn = nullptr;
 
@@ -138,6 +151,8 @@ private:
     // Every fixed text of the tab and the dates' form, in the interface language:
     // made at start and on every language change, shown when built.
     struct Shown {
+        QString kind, make_invoice, make_advance, make_credit_note, record_payment;
+        QStringList kinds;
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;
         QString client, select_client, swift, swift_placeholder;
@@ -169,6 +184,10 @@ private:
     void show_texts();
     void show_totals();
     void set_default_currency(const QString& currency);
+    // The kind entries in the interface language, the choice kept.
+    void set_kinds();
+    // Whether the document may change, what it is based on and owes, into the form.
+    void show_document_state();
     // The lines into the item table, when built.
     void draw_items();
     void reset_form();
@@ -184,7 +203,12 @@ private:
     void report_current_invoice(const Status& saved, size_t lines);
     // Puts a stored invoice's lines and fields in place, as a restore does.
     void apply_stored(StoredInvoice& stored);
-    QString next_number(const std::vector<SavedInvoice>& saved) const;
+    // Shows the document the editor now holds, its client's SWIFT code looked up when asked.
+    void after_document_change(bool look_swift_up);
+    // The next number of `kind`'s series (the document's own by default).
+    QString next_number(const std::vector<SavedInvoice>& saved, std::optional<DocumentKind> kind = {}) const;
+    // The seller and the buyer as they are now, to be kept with a saved document.
+    void take_parties(Invoice& document) const;
     // The document-language entries in the interface language, the choice kept.
     void set_document_languages();
     void choose_document_language(const QString& code);
@@ -196,28 +220,21 @@ private:
     // looks its SWIFT up.
     void choose_client(int position);
     void show_swift(const QString& swift);
-    // The form's fields as shown (or held until shown), without the lines.
-    Invoice form_fields() const;
-    // Puts the number, the dates, the notes, the clauses and the document
-    // language of `fields` in the form.
-    void show_fields(const Invoice& fields);
+    // Puts the document's fields in the form's widgets, when built.
+    void show_fields();
+    // Refuses, saying why, a change to an issued document.
+    bool refuse_change();
     QString locale() const;
 
     Config& config;
     Shown shown;
-    // The form's fields while its widgets are not built; the widgets hold them after.
-    Invoice form;
-    QString currency_code; // the invoice's
-    QString default_currency; // Settings', for new invoices
-    QString format;
+    InvoiceEditor editor;
     CurrentInvoiceFile current_invoice;
     ClientDirectory clients;
     ProductCatalogue products;
-    std::vector<InvoiceLine> invoice_lines;
     // The notice not yet shown: its text is made when it shows, in the language of
     // that moment (the tab is built before the stored language is applied).
     std::function<QString()> restore_notice;
-    QString opened_with_changes; // the saved invoice's file opened with changes, until saved over
     bool shown_once = false; // the window is up: notices show at once
     TextListModel* client_model = nullptr;
     std::function<Status()> clear_master_data;

@@ -63,6 +63,27 @@ QGroupBox* InvoiceTab::build_header_group()
 {
     header_group = new QGroupBox(this);
     auto* header = new QFormLayout(header_group);
+    // The document's kind and, beside it, the steps to the next document and its payments.
+    auto* kind_row = new QWidget(header_group);
+    auto* kind_layout = new QHBoxLayout(kind_row);
+    kind_layout->setContentsMargins(0, 0, 0, 0);
+    kind_combo = new QComboBox(kind_row);
+    kind_layout->addWidget(kind_combo);
+    const auto step = [this, kind_row, kind_layout](auto action) {
+        auto* b = new QPushButton(kind_row);
+        connect(b, &QPushButton::clicked, this, action);
+        kind_layout->addWidget(b);
+        return b;
+    };
+    make_invoice_btn = step([this] { make_document(DocumentKind::Invoice); });
+    make_advance_btn = step([this] { make_document(DocumentKind::AdvanceInvoice); });
+    make_credit_note_btn = step([this] { make_document(DocumentKind::CreditNote); });
+    record_payment_btn = step([this] { record_payment(); });
+    kind_layout->addStretch();
+    add_row(header, kind_row);
+    document_state = new QLabel(header_group);
+    widget_style::apply_hint_label(document_state);
+    header->addRow(document_state);
     // The number and, beside it, the button that fills in the next free one.
     auto* number_row = new QWidget(header_group);
     auto* number_layout = new QHBoxLayout(number_row);
@@ -127,7 +148,7 @@ QGroupBox* InvoiceTab::build_totals_group()
     tax_label = new QLabel("0.00", totals_group);
     total_label = new QLabel("0.00", totals_group);
     // The invoice's own currency, which an opened invoice keeps whatever Settings say.
-    currency_label = new QLabel(currency_code, totals_group);
+    currency_label = new QLabel(currency(), totals_group);
     for (QLabel* amount : {currency_label, subtotal_label, tax_label, total_label})
         add_row(totals, amount);
     return totals_group;
@@ -191,6 +212,14 @@ QHBoxLayout* InvoiceTab::build_button_row()
 void InvoiceTab::set_texts()
 {
     shown.header = tr("Invoice Information");
+    shown.kind = tr("invoice.kind");
+    shown.kinds.clear();
+    for (const char* kind : {"kind.proforma", "kind.invoice", "kind.advance_invoice", "kind.credit_note"})
+        shown.kinds << tr(kind);
+    shown.make_invoice = tr("btn.make_invoice");
+    shown.make_advance = tr("btn.make_advance");
+    shown.make_credit_note = tr("btn.make_credit_note");
+    shown.record_payment = tr("btn.record_payment");
     // The screen's own keys; the page's labels of the same wording are other keys.
     shown.number = tr("invoice.number");
     shown.next_number = tr("invoice.next_number");
@@ -211,7 +240,7 @@ void InvoiceTab::set_texts()
 
     shown.totals = tr("Invoice Totals");
     shown.subtotal = tr("Subtotal:");
-    shown.tax = invoice_texts::tax_row_label(common_tax_rate(invoice_lines));
+    shown.tax = invoice_texts::tax_row_label(common_tax_rate(lines()));
     shown.total = tr("common.total_colon"); // "Total:" gives the header's "Total"
     shown.currency = tr("settings.currency");
 
@@ -239,6 +268,11 @@ void InvoiceTab::show_texts()
     if (!built())
         return;
     header_group->setTitle(shown.header);
+    set_row_label(kind_combo->parentWidget(), shown.kind);
+    make_invoice_btn->setText(shown.make_invoice);
+    make_advance_btn->setText(shown.make_advance);
+    make_credit_note_btn->setText(shown.make_credit_note);
+    record_payment_btn->setText(shown.record_payment);
     set_row_label(invoice_number->parentWidget(), shown.number);
     next_number_btn->setText(shown.next_number);
     open_btn->setText(shown.open);
@@ -284,9 +318,9 @@ void InvoiceTab::show_totals()
     if (!built() || !shown.amounts_made)
         return;
     const QString where = locale();
-    subtotal_label->setText(format_amount(shown.subtotal_amount, currency_code, where));
-    tax_label->setText(format_amount(shown.tax_amount, currency_code, where));
-    total_label->setText(format_amount(shown.total_amount, currency_code, where));
-    currency_label->setText(currency_code);
+    subtotal_label->setText(format_amount(shown.subtotal_amount, currency(), where));
+    tax_label->setText(format_amount(shown.tax_amount, currency(), where));
+    total_label->setText(format_amount(shown.total_amount, currency(), where));
+    currency_label->setText(currency());
     set_row_label(tax_label, shown.tax);
 }

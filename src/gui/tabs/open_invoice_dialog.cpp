@@ -4,6 +4,14 @@
 #include "gui/widgets/modal_seams.h"
 #include "locale/simple_translator.h"
 #include "locale/text_search.h"
+#include "invoice/document_kind.h"
+#include "invoice/document_money.h"
+#include "invoice/invoice_totals.h"
+
+#include <QComboBox>
+#include <QMap>
+
+#include <algorithm>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -20,11 +28,11 @@
 // The saved invoices the find field keeps, made only for the rows the table shows.
 class SavedInvoicesModel : public QAbstractTableModel {
 public:
-    enum Column { Number, Date, Client, Total, Columns };
+    enum Column { Kind, Number, Date, Client, Total, Paid, Due, State, Columns };
 
     SavedInvoicesModel(std::vector<SavedInvoice> list, QString locale, QString unreadable, QObject* parent)
         : QAbstractTableModel(parent), invoices(std::move(list)), locale(std::move(locale)),
-          unreadable(std::move(unreadable))
+          unreadable(std::move(unreadable)), today(QDate::currentDate())
     {
         search.reserve(invoices.size(), invoices.size() * 40);
         for (const SavedInvoice& invoice : invoices)
@@ -32,11 +40,46 @@ public:
         shown = search.find(QString());
     }
 
-    void narrow(const QString& typed)
+    // The rows the find field, the kind (-1: any) and the status (-1: any) keep.
+    void narrow(const QString& typed, int kind, int state)
     {
         beginResetModel();
         shown = search.find(typed);
+        if (kind >= 0 || state >= 0)
+            shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                       [&](int i) {
+                                           const SavedInvoice& invoice = invoices[static_cast<size_t>(i)];
+                                           return !invoice.readable
+                                                  || (kind >= 0 && static_cast<int>(invoice.kind) != kind)
+                                                  || (state >= 0 && static_cast<int>(status(invoice)) != state);
+                                       }),
+                        shown.end());
         endResetModel();
+    }
+
+    PaymentStatus status(const SavedInvoice& invoice) const
+    {
+        const int places = money_places(invoice.currency);
+        DocumentMoney money;
+        money.paid = to_minor(invoice.paid, places);
+        money.due = to_minor(invoice.due.value_or(0), places);
+        return payment_status(money, invoice.due_date, today);
+    }
+
+    // What the rows shown still ask, summed per currency.
+    QString still_due() const
+    {
+        QMap<QString, long long> due;
+        for (int i : shown) {
+            const SavedInvoice& invoice = invoices[static_cast<size_t>(i)];
+            if (invoice.readable && invoice.due && *invoice.due > 0 && invoice.kind != DocumentKind::CreditNote)
+                due[invoice.currency] += to_minor(*invoice.due, money_places(invoice.currency));
+        }
+        QStringList sums;
+        for (auto it = due.cbegin(); it != due.cend(); ++it)
+            sums << (it.key().isEmpty() ? format_number(Money{it.value(), 2}.value(), locale)
+                                        : format_amount(Money{it.value(), money_places(it.key())}.value(), it.key(), locale));
+        return sums.join(QStringLiteral(" · "));
     }
 
     const SavedInvoice& at(int row) const { return invoices[static_cast<size_t>(shown[static_cast<size_t>(row)])]; }
@@ -54,7 +97,7 @@ public:
         const SavedInvoice& invoice = at(cell.row());
         if (role == Qt::ToolTipRole && !invoice.readable)
             return invoice.problem;
-        if (role == Qt::TextAlignmentRole && cell.column() == Total)
+        if (role == Qt::TextAlignmentRole && (cell.column() == Total || cell.column() == Paid || cell.column() == Due))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
@@ -63,18 +106,23 @@ public:
                 return invoice.file_name;
             return cell.column() == Client ? unreadable : QString();
         }
+        // A record without its currency shows the bare amount rather than a guessed one.
+        const auto amount = [&](double value) {
+            return invoice.currency.isEmpty() ? format_number(value, locale)
+                                              : format_amount(value, invoice.currency, locale);
+        };
         switch (cell.column()) {
+        case Kind: return kinds[static_cast<int>(invoice.kind)];
+        case Paid: return invoice.paid > 0 ? amount(invoice.paid) : QString();
+        case Due: return invoice.due ? amount(std::max(0.0, *invoice.due)) : QString();
+        case State: return invoice.due ? states[static_cast<int>(status(invoice))] : QString();
         case Number: return invoice.number;
         case Date:
             return invoice.invoice_date.isValid() ? invoice.invoice_date.toString(QStringLiteral("yyyy-MM-dd"))
                                                   : invoice.invoice_date_text;
         case Client: return invoice.client;
         case Total:
-            if (!invoice.total)
-                return QString();
-            // A record without its currency shows the bare amount rather than a guessed one.
-            return invoice.currency.isEmpty() ? format_number(*invoice.total, locale)
-                                              : format_amount(*invoice.total, invoice.currency, locale);
+            return invoice.total ? amount(*invoice.total) : QString();
         default: return {};
         }
     }
@@ -87,6 +135,8 @@ public:
     }
 
     QString headers[Columns];
+    QString kinds[4];  // by DocumentKind
+    QString states[4]; // by PaymentStatus
 
 private:
     std::vector<SavedInvoice> invoices;
@@ -94,6 +144,7 @@ private:
     QString unreadable;
     SearchIndex search;
     std::vector<int> shown;
+    QDate today;
 };
 
 OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> invoices, const QString& locale)
@@ -109,9 +160,29 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     filter_edit->setClearButtonEnabled(true);
     find_row->addWidget(new QLabel(tr("Find:"), this));
     find_row->addWidget(filter_edit, 1);
+    kind_filter = new QComboBox(this);
+    state_filter = new QComboBox(this);
+    find_row->addWidget(kind_filter);
+    find_row->addWidget(state_filter);
     layout->addLayout(find_row);
 
     model = new SavedInvoicesModel(std::move(invoices), locale, tr("Unreadable file"), this);
+    const char* kind_keys[] = {"kind.proforma", "kind.invoice", "kind.advance_invoice", "kind.credit_note"};
+    const char* state_keys[] = {"status.unpaid", "status.partly_paid", "status.paid", "status.overdue"};
+    kind_filter->addItem(tr("open.all_kinds"), -1);
+    for (int k = 0; k < 4; ++k) {
+        model->kinds[k] = tr(kind_keys[k]);
+        kind_filter->addItem(model->kinds[k], k);
+    }
+    state_filter->addItem(tr("open.all_states"), -1);
+    for (int k = 0; k < 4; ++k) {
+        model->states[k] = tr(state_keys[k]);
+        state_filter->addItem(model->states[k], k);
+    }
+    model->headers[SavedInvoicesModel::Kind] = tr("open.kind");
+    model->headers[SavedInvoicesModel::Paid] = tr("open.paid");
+    model->headers[SavedInvoicesModel::Due] = tr("open.due");
+    model->headers[SavedInvoicesModel::State] = tr("open.status");
     model->headers[SavedInvoicesModel::Number] = tr("Number");
     model->headers[SavedInvoicesModel::Date] = tr("Date");
     model->headers[SavedInvoicesModel::Client] = tr("Client");
@@ -131,18 +202,35 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     header->resizeSection(SavedInvoicesModel::Number, 16 * digit);
     header->resizeSection(SavedInvoicesModel::Date, 12 * digit);
     header->resizeSection(SavedInvoicesModel::Total, 16 * digit);
+    header->resizeSection(SavedInvoicesModel::Paid, 14 * digit);
+    header->resizeSection(SavedInvoicesModel::Due, 14 * digit);
     header->setSectionResizeMode(SavedInvoicesModel::Client, QHeaderView::Stretch);
     layout->addWidget(table, 1);
+    still_due_label = new QLabel(this);
+    layout->addWidget(still_due_label);
 
     auto* buttons = new QDialogButtonBox(this);
     open_btn = buttons->addButton(tr("Open"), QDialogButtonBox::AcceptRole);
     duplicate_btn = buttons->addButton(tr("Duplicate"), QDialogButtonBox::ActionRole);
+    make_invoice_btn = buttons->addButton(tr("btn.make_invoice"), QDialogButtonBox::ActionRole);
+    make_advance_btn = buttons->addButton(tr("btn.make_advance"), QDialogButtonBox::ActionRole);
+    make_credit_note_btn = buttons->addButton(tr("btn.make_credit_note"), QDialogButtonBox::ActionRole);
+    record_payment_btn = buttons->addButton(tr("btn.record_payment"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     open_btn->setDefault(true);
     layout->addWidget(buttons);
 
     connect(open_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::Open); });
     connect(duplicate_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::Duplicate); });
+    connect(make_invoice_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::MakeInvoice); });
+    connect(make_advance_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::MakeAdvance); });
+    connect(make_credit_note_btn, &QPushButton::clicked, this,
+            [this] { finish(OpenInvoiceChoice::Action::MakeCreditNote); });
+    connect(record_payment_btn, &QPushButton::clicked, this,
+            [this] { finish(OpenInvoiceChoice::Action::RecordPayment); });
+    for (QComboBox* filter : {kind_filter, state_filter})
+        connect(filter, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                [this] { apply_filter(filter_edit->text()); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(table, &QTableView::doubleClicked, this, [this] { finish(OpenInvoiceChoice::Action::Open); });
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -153,6 +241,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
 
     select_row(0);
     selection_changed();
+    show_still_due();
     filter_edit->setFocus();
 }
 
@@ -180,16 +269,35 @@ int OpenInvoiceDialog::selected_row() const
 
 void OpenInvoiceDialog::apply_filter(const QString& typed)
 {
-    model->narrow(typed);
+    model->narrow(typed, kind_filter->currentData().toInt(), state_filter->currentData().toInt());
     select_row(0);
+    show_still_due();
+}
+
+void OpenInvoiceDialog::show_still_due()
+{
+    const QString due = model->still_due();
+    still_due_label->setText(due.isEmpty() ? QString() : fill(tr("open.still_due"), {due}));
+}
+
+void OpenInvoiceDialog::set_filters(int kind, int state)
+{
+    kind_filter->setCurrentIndex(kind + 1);
+    state_filter->setCurrentIndex(state + 1);
 }
 
 void OpenInvoiceDialog::selection_changed()
 {
     const int row = selected_row();
     const bool invoice = row >= 0 && model->at(row).readable;
+    const DocumentKind kind = invoice ? model->at(row).kind : DocumentKind::Proforma;
     open_btn->setEnabled(invoice);
     duplicate_btn->setEnabled(invoice);
+    make_invoice_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
+    make_advance_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
+    make_credit_note_btn->setEnabled(invoice
+                                     && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));
+    record_payment_btn->setEnabled(invoice);
 }
 
 void OpenInvoiceDialog::finish(OpenInvoiceChoice::Action action)

@@ -1,6 +1,7 @@
 #pragma once
-// The list of saved invoices from which one is opened or duplicated: number,
-// invoice date, client and total, newest first, narrowed by a find field
+// The list of saved documents from which one is opened, duplicated, made into
+// another or paid: kind, number, invoice date, client, total, paid, still due
+// and status, newest first, narrowed by kind, by status and narrowed by a find field
 // (number or client, whatever the case and accents); a file that cannot be
 // read is a row naming it, which can be neither opened nor duplicated.
 
@@ -11,6 +12,8 @@
 
 #include <vector>
 
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -18,7 +21,7 @@ class SavedInvoicesModel;
 
 // What the user chose: which saved invoice, and what to do with it.
 struct OpenInvoiceChoice {
-    enum class Action { Cancel, Open, Duplicate };
+    enum class Action { Cancel, Open, Duplicate, MakeInvoice, MakeAdvance, MakeCreditNote, RecordPayment };
     Action action = Action::Cancel;
     QString path; // the saved invoice's file (empty on Cancel)
 };
@@ -47,6 +50,13 @@ public:
     QTableView* table = nullptr;
     QPushButton* open_btn = nullptr;
     QPushButton* duplicate_btn = nullptr;
+    QPushButton *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
+                *record_payment_btn = nullptr;
+    QComboBox *kind_filter = nullptr, *state_filter = nullptr; // the first entry: any
+    QLabel* still_due_label = nullptr; // what the rows shown still ask, per currency
+
+    // Keeps the rows of `kind` (DocumentKind, -1 any) and `state` (PaymentStatus, -1 any).
+    void set_filters(int kind, int state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +64,7 @@ protected:
 private:
     void apply_filter(const QString& typed);
     void selection_changed();
+    void show_still_due();
     void finish(OpenInvoiceChoice::Action action);
 
     SavedInvoicesModel* model = nullptr;

@@ -27,6 +27,8 @@
 #include <utility>
 
 namespace {
+// The kinds numbered in series besides the proforma's.
+constexpr DocumentKind issued_kinds[] = {DocumentKind::Invoice, DocumentKind::AdvanceInvoice, DocumentKind::CreditNote};
 
 struct Language {
     const char* label;
@@ -168,6 +170,10 @@ void SettingsTab::build_company_group()
     company_place = line();
     invoice_number_pattern = line();
     invoice_number_pattern->setPlaceholderText(default_invoice_number_pattern);
+    for (int i = 0; i < 3; ++i) {
+        series_patterns[i] = line();
+        series_patterns[i]->setPlaceholderText(default_number_pattern(issued_kinds[i]));
+    }
 }
 
 void SettingsTab::set_texts()
@@ -188,6 +194,10 @@ void SettingsTab::set_texts()
     };
     for (const auto& [field, label] : rows)
         set_row_label(field, tr(label));
+    const char* series_labels[] = {"settings.pattern_invoice", "settings.pattern_advance_invoice",
+                                   "settings.pattern_credit_note"};
+    for (int i = 0; i < 3; ++i)
+        set_row_label(series_patterns[i], tr(series_labels[i]));
     einvoice_beside_pdf->setText(tr("settings.einvoice_beside_pdf"));
     // The countries' names in the new language, the choice kept.
     fill_country_combo(company_country_code, chosen_country(company_country_code));
@@ -232,6 +242,9 @@ void SettingsTab::load_settings()
     company_bank->setText(text("bank_account"));
     company_swift->setText(text("swift"));
     invoice_number_pattern->setText(config.get_qstring("invoice_number_pattern", default_invoice_number_pattern));
+    for (int i = 0; i < 3; ++i)
+        series_patterns[i]->setText(
+            config.get_qstring(number_pattern_key(issued_kinds[i]), default_number_pattern(issued_kinds[i])));
     // Without a code chosen, the one the free-text country names.
     fill_country_combo(company_country_code,
                        text("country_code").isEmpty() ? country_code(text("country")) : text("country_code"));
@@ -275,9 +288,20 @@ void SettingsTab::save_settings()
 
     // A pattern whose numbers would be cut to one file name could never give a
     // free number: refused before anything is stored.
-    if (!InvoiceNumberPattern(invoice_number_pattern->text()).fits_file_name()) {
-        MessageBox::warning(this, tr("Warning"), tr("warn.number_pattern_too_long"));
-        return;
+    QLineEdit* const patterns[] = {invoice_number_pattern, series_patterns[0], series_patterns[1], series_patterns[2]};
+    QStringList used;
+    for (QLineEdit* pattern : patterns) {
+        if (!InvoiceNumberPattern(pattern->text()).fits_file_name()) {
+            MessageBox::warning(this, tr("Warning"), tr("warn.number_pattern_too_long"));
+            return;
+        }
+        // Two kinds of one pattern would number two documents alike, and one file would hold both.
+        const QString as_used = pattern->text().trimmed().isEmpty() ? pattern->placeholderText() : pattern->text().trimmed();
+        if (used.contains(as_used)) {
+            MessageBox::warning(this, tr("Warning"), tr("warn.number_patterns_alike"));
+            return;
+        }
+        used << as_used;
     }
     // Each store writes the file; the first failure stops the save and is shown.
     Status status = config.set("language", code_for_label(language_combo->currentText()).toStdString());
@@ -289,6 +313,8 @@ void SettingsTab::save_settings()
         status = config.set_company_info(company);
     if (status)
         status = config.set("invoice_number_pattern", invoice_number_pattern->text().toStdString());
+    for (int i = 0; i < 3 && status; ++i)
+        status = config.set(number_pattern_key(issued_kinds[i]), series_patterns[i]->text().toStdString());
 
     if (status)
         MessageBox::information(this, tr("Success"), tr("Settings saved successfully!"));

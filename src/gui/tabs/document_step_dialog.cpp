@@ -1,0 +1,64 @@
+#include "gui/tabs/document_step_dialog.h"
+
+#include "gui/widgets/modal_seams.h"
+#include "invoice/invoice_totals.h"
+#include "locale/date_display.h"
+#include "locale/i18n.h"
+#include "locale/simple_translator.h"
+
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+// Not tr: inside the dialog that name is QObject's, which translates nothing.
+QString text_of(const char* key) { return translator().tr(QString::fromLatin1(key)); }
+} // namespace
+
+DocumentStepDialog::DocumentStepDialog(QWidget* parent, DocumentStep::Ask ask, const DocumentStep& proposed,
+                                       const QString& currency)
+    : QDialog(parent)
+{
+    const char* titles[] = {"dlg.delivery_title", "dlg.advance_title", "dlg.payment_title"};
+    setWindowTitle(text_of(titles[ask]));
+    auto* form = new QFormLayout(this);
+    date_edit = new QDateEdit(proposed.date, this);
+    date_edit->setCalendarPopup(true);
+    date_edit->setDisplayFormat(date_display_format(QString::fromStdString(i18n().current_lang())));
+    form->addRow(text_of(ask == DocumentStep::Delivery ? "dlg.delivery_date" : "dlg.payment_date"), date_edit);
+    if (ask != DocumentStep::Delivery) {
+        amount_spin = new QDoubleSpinBox(this);
+        amount_spin->setDecimals(std::min(2, money_places(currency)));
+        amount_spin->setRange(0, 999999999.99);
+        amount_spin->setSuffix(QLatin1Char(' ') + currency);
+        amount_spin->setValue(proposed.amount);
+        form->addRow(text_of(ask == DocumentStep::Advance ? "dlg.advance_amount" : "dlg.payment_amount"), amount_spin);
+    }
+    if (ask == DocumentStep::Payment) {
+        note_edit = new QLineEdit(proposed.note, this);
+        note_edit->setMaxLength(200);
+        form->addRow(text_of("dlg.payment_note"), note_edit);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+}
+
+DocumentStep DocumentStepDialog::value() const
+{
+    return {date_edit->date(), amount_spin ? amount_spin->value() : 0, note_edit ? note_edit->text().trimmed() : QString()};
+}
+
+std::optional<DocumentStep> ask_document_step(QWidget* parent, DocumentStep::Ask ask, const DocumentStep& proposed,
+                                              const QString& currency)
+{
+    DocumentStepDialog dialog(parent, ask, proposed, currency);
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.value();
+}

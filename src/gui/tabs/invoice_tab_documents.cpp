@@ -1,0 +1,169 @@
+// The Invoice tab's documents: one made from another, payments recorded, and
+// what the form shows of a document's kind, lineage and state.
+#include "gui/tabs/invoice_tab.h"
+
+#include "gui/tabs/document_step_dialog.h"
+#include "gui/tabs/invoice_items_table.h"
+#include "gui/widgets/modal_seams.h"
+#include "invoice/document_flow.h"
+#include "invoice/document_kind.h"
+#include "invoice/document_money.h"
+#include "invoice/invoice_editor.h"
+#include "invoice/party_records.h"
+#include "invoice/saved_invoices.h"
+#include "locale/currency_helpers.h"
+#include "locale/simple_translator.h"
+#include "settings/config.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+
+bool InvoiceTab::refuse_change()
+{
+    if (!editor.read_only())
+        return false;
+    MessageBox::warning(this, tr("Warning"),
+                        fill(tr("warn.issued_document"), {saved_invoice_file_name(editor.document().number)}));
+    return true;
+}
+
+void InvoiceTab::take_parties(Invoice& document) const
+{
+    document.seller_record = party_record_of(config.get_company_info());
+    json::Document client;
+    document.buyer_record = get_selected_client_data(client) ? party_record_of(client) : PartyRecord();
+}
+
+void InvoiceTab::make_document(DocumentKind kind, const QString& path)
+{
+    Invoice source = invoice();
+    if (!path.isEmpty()) {
+        StoredInvoice stored;
+        if (Status read = read_stored_invoice(path, stored); !read || !stored.changes.isEmpty()) {
+            MessageBox::warning(this, tr("Warning"),
+                                read ? fill(tr("warn.opened_with_changes"), {QFileInfo(path).fileName()}) + "\n\n"
+                                           + stored.changes.join('\n')
+                                     : QString::fromStdString(read.error));
+            return;
+        }
+        source = stored_document(stored, QDate::currentDate(), editor.default_currency(), invoice_format());
+    }
+    // Made only from a document saved under its number: that number is what the new one names.
+    const bool from_proforma = kind != DocumentKind::CreditNote;
+    const bool fits = from_proforma ? source.kind == DocumentKind::Proforma
+                                    : source.kind == DocumentKind::Invoice || source.kind == DocumentKind::AdvanceInvoice;
+    if (!fits || source.lines.empty() || source.number.isEmpty()
+        || !QFileInfo::exists(saved_invoice_file_name(source.number))) {
+        MessageBox::warning(this, tr("Warning"), tr(from_proforma ? "warn.make_from_proforma" : "warn.make_from_invoice"));
+        return;
+    }
+    if (!lines().empty() && !editor.read_only() && path.isEmpty() == false
+        && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
+        return;
+    const std::vector<SavedInvoice> saved = list_saved_invoices(QDir::currentPath());
+    const QDate today = QDate::currentDate();
+    Invoice made;
+    switch (kind) {
+    case DocumentKind::Invoice: {
+        const std::optional<DocumentStep> step = ask_document_step(this, DocumentStep::Delivery, {today, 0, {}});
+        if (!step)
+            return;
+        made = invoice_from_proforma(source, today, step->date, advance_invoices_of(source.number, saved));
+        break;
+    }
+    case DocumentKind::AdvanceInvoice: {
+        const double received = received_amount(source);
+        const DocumentMoney money = document_money(source);
+        const std::optional<DocumentStep> step = ask_document_step(
+            this, DocumentStep::Advance, {today, received > 0 ? received : money.money(money.due).value(), {}},
+            source.currency);
+        if (!step)
+            return;
+        made = advance_invoice_from_proforma(source, step->amount, step->date,
+                                             fill(tr("invoice.advance_line"), {source.number}));
+        if (made.lines.empty()) {
+            MessageBox::warning(this, tr("Warning"), tr("warn.advance_amount"));
+            return;
+        }
+        break;
+    }
+    case DocumentKind::CreditNote: made = credit_note_for(source, today); break;
+    case DocumentKind::Proforma: return;
+    }
+    made.format = invoice_format();
+    made.number = next_number(saved, kind);
+    editor.take_made(std::move(made));
+    after_document_change(editor.document().swift.isEmpty());
+    save_current_invoice();
+}
+
+void InvoiceTab::record_payment(const QString& path)
+{
+    const QString file = path.isEmpty() ? saved_invoice_file_name(editor.document().number) : path;
+    StoredInvoice stored;
+    if (!QFileInfo(file).isFile() || !read_stored_invoice(file, stored) || !stored.changes.isEmpty()) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.payment_needs_saved"));
+        return;
+    }
+    const Invoice document = stored_document(stored, QDate::currentDate(), editor.default_currency(), invoice_format());
+    const DocumentMoney money = document_money(document);
+    const std::optional<DocumentStep> step = ask_document_step(
+        this, DocumentStep::Payment, {QDate::currentDate(), std::max(0.0, money.money(money.due).value()), {}},
+        document.currency);
+    if (!step)
+        return;
+    const Payment payment{step->date, step->amount, step->note};
+    if (Status added = add_payment(file, payment); !added) {
+        MessageBox::critical(this, tr("Error"), fill(tr("Error saving invoice: {}"), {QString::fromStdString(added.error)}));
+        return;
+    }
+    // The document in progress is that one: it shows the payment too.
+    if (saved_invoice_file_name(editor.document().number) == QFileInfo(file).fileName()
+        && editor.document().kind == document.kind) {
+        editor.fields().payments.push_back(payment);
+        show_document_state();
+        save_current_invoice();
+    }
+    MessageBox::information(this, tr("Success"), fill(tr("invoice.payment_recorded"), {QFileInfo(file).fileName()}));
+}
+
+void InvoiceTab::show_document_state()
+{
+    if (!built())
+        return;
+    const Invoice& d = editor.document();
+    const bool fixed = editor.read_only();
+    for (QWidget* field : std::initializer_list<QWidget*>{invoice_number, invoice_date, transaction_date, due_date,
+                                                          client_combo, kind_combo, document_language, next_number_btn,
+                                                          add_item_btn})
+        field->setEnabled(!fixed);
+    // Its lines are what was issued: no line is added or removed.
+    add_item_btn->setVisible(!fixed);
+    items_table->setColumnHidden(invoice_items_table::action_column, fixed);
+    notes_edit->setReadOnly(fixed);
+    legal_clauses_edit->setReadOnly(fixed);
+    const bool saved = !d.number.isEmpty() && QFileInfo::exists(saved_invoice_file_name(d.number));
+    make_invoice_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
+    make_advance_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
+    make_credit_note_btn->setEnabled(fixed && d.kind != DocumentKind::CreditNote);
+    record_payment_btn->setEnabled(saved);
+    QStringList state;
+    if (!d.based_on.isEmpty())
+        state << fill(tr("invoice.based_on"), {d.based_on});
+    if (fixed)
+        state << tr("invoice.issued_state");
+    const DocumentMoney money = document_money(d);
+    if (money.advances > 0 || money.paid > 0)
+        state << fill(tr("invoice.still_due"), {format_amount(std::max(0.0, money.money(money.due).value()), d.currency, locale())});
+    document_state->setText(state.join(QStringLiteral(" · ")));
+    document_state->setVisible(!state.isEmpty());
+}

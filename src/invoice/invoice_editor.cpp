@@ -1,0 +1,170 @@
+#include "invoice/invoice_editor.h"
+
+#include "invoice/document_kind.h"
+#include "invoice/invoice_items.h"
+#include "invoice/invoice_numbers.h"
+#include "invoice/invoice_totals.h"
+#include "invoice/saved_invoices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+InvoiceEditor::InvoiceEditor(const QString& default_currency, const QString& format, const QDate& today)
+    : doc(Invoice::blank(today))
+    , currency_default(default_currency)
+{
+    doc.currency = default_currency;
+    doc.format = format;
+}
+
+void InvoiceEditor::set_default_currency(const QString& currency)
+{
+    currency_default = currency;
+    if (doc.lines.empty())
+        doc.currency = currency;
+}
+
+void InvoiceEditor::add_line(InvoiceLine line)
+{
+    doc.lines.push_back(std::move(line));
+    refresh_totals();
+}
+
+bool InvoiceEditor::remove_line(int row)
+{
+    if (row < 0 || row >= static_cast<int>(doc.lines.size()))
+        return false;
+    doc.lines.erase(doc.lines.begin() + row);
+    return true;
+}
+
+void InvoiceEditor::refresh_totals() { refresh_line_totals(doc.lines, doc.currency); }
+
+void InvoiceEditor::restore(const StoredInvoice& stored, const std::function<bool(const QString&)>& client_known)
+{
+    doc.lines = stored.lines;
+    // A document is shown, saved and printed in its own currency; one stored
+    // without a currency is in Settings' currency, as it always was.
+    doc.currency = stored.currency && !stored.currency->isEmpty() ? *stored.currency : currency_default;
+    if (stored.invoice_number)
+        doc.number = *stored.invoice_number;
+    for (const auto& [field, date] : {std::pair{&doc.invoice_date, &stored.invoice_date},
+                                      {&doc.transaction_date, &stored.transaction_date},
+                                      {&doc.due_date, &stored.due_date}})
+        if (*date)
+            *field = **date;
+    if (stored.legal_clauses)
+        doc.legal_clauses = *stored.legal_clauses;
+    if (stored.notes)
+        doc.notes = *stored.notes;
+    doc.document_language = stored.document_language.value_or(QString());
+    if (stored.client && client_known(*stored.client))
+        doc.client = *stored.client;
+    if (stored.swift)
+        doc.swift = *stored.swift;
+    take_document_keys(doc, stored);
+    refresh_totals();
+}
+
+void InvoiceEditor::reset(const QDate& today, const QString& first_client)
+{
+    const QString format = doc.format;
+    doc = Invoice::blank(today);
+    doc.format = format;
+    doc.currency = currency_default;
+    doc.client = first_client;
+    issued_saved = false;
+}
+
+void InvoiceEditor::open(const StoredInvoice& stored, const QString& path,
+                         const std::function<bool(const QString&)>& client_known)
+{
+    StoredInvoice opened = stored;
+    opened.swift.reset(); // the saved record holds none: the register's, through the client
+    restore(opened, client_known);
+    issued_saved = is_issued(doc.kind) && QFileInfo(path).isFile();
+}
+
+void InvoiceEditor::duplicate(const StoredInvoice& stored, const QString& number, const QDate& today,
+                              const std::function<bool(const QString&)>& client_known)
+{
+    StoredInvoice copy = stored;
+    copy.swift.reset();
+    copy.invoice_date = copy.transaction_date = today;
+    copy.due_date = today.addDays(30);
+    copy.invoice_number = number;
+    copy.based_on.reset();
+    copy.based_on_date.reset();
+    copy.seller_record.clear();
+    copy.buyer_record.clear();
+    copy.payments.clear();
+    copy.advances.clear();
+    restore(copy, client_known);
+    issued_saved = false;
+}
+
+void InvoiceEditor::take_made(Invoice made)
+{
+    doc = std::move(made);
+    refresh_totals();
+    issued_saved = false;
+    changed_file.clear();
+}
+
+void InvoiceEditor::check_issued(const QString& folder)
+{
+    issued_saved = false;
+    if (!is_issued(doc.kind))
+        return;
+    const QString file =
+        QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(saved_invoice_file_name(doc.number));
+    StoredInvoice stored;
+    if (!QFileInfo(file).isFile() || !read_stored_invoice(file, stored) || !is_issued(stored.kind))
+        return;
+    // The record is what was issued: its parties and the payments since.
+    issued_saved = true;
+    doc.seller_record = stored.seller_record;
+    doc.buyer_record = stored.buyer_record;
+    doc.payments = stored.payments;
+}
+
+QString InvoiceEditor::next_number(const QString& pattern, const std::vector<SavedInvoice>& saved) const
+{
+    return next_invoice_number(pattern, doc.invoice_date, saved_numbers(saved), saved_file_names(saved));
+}
+
+InvoiceEditor::SaveStep InvoiceEditor::save_step(bool existing_read, const StoredInvoice& existing) const
+{
+    if (existing_read && is_issued(existing.kind))
+        return SaveStep::Refuse;
+    // Another document under this name (another number that cleans to it,
+    // client, date or lines), or one opened with changes, is replaced only
+    // when the user agrees.
+    const bool same = existing_read && existing.changes.isEmpty() && existing.invoice_number == doc.number
+                      && existing.client == doc.client && existing.invoice_date == doc.invoice_date
+                      && same_lines(existing.lines, doc.lines)
+                      && changed_file != saved_invoice_file_name(doc.number);
+    return same ? SaveStep::Write : SaveStep::Ask;
+}
+
+bool issued_record_exists(const QString& number, const QString& folder)
+{
+    const QString file = QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(saved_invoice_file_name(number));
+    if (!QFileInfo(file).isFile())
+        return false;
+    StoredInvoice stored;
+    return read_stored_invoice(file, stored) && is_issued(stored.kind);
+}
+
+std::vector<Invoice> advance_invoices_of(const QString& number, const std::vector<SavedInvoice>& saved)
+{
+    std::vector<Invoice> advances;
+    for (const SavedInvoice& listed : saved) {
+        if (!listed.readable || listed.kind != DocumentKind::AdvanceInvoice || listed.based_on != number)
+            continue;
+        StoredInvoice stored;
+        if (read_stored_invoice(listed.path, stored))
+            advances.push_back(stored_document(stored, QDate::currentDate(), listed.currency, QString()));
+    }
+    return advances;
+}

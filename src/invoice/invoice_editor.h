@@ -1,0 +1,89 @@
+#pragma once
+// The invoice in progress and the editor's rules, without widgets: what a
+// restore, an open, a duplicate, a conversion and a clear put in place, which
+// number comes next in the document's series, whether a save may replace the
+// file under its number, and whether the document may still change. The
+// Invoice tab shows this value and writes every edit into it.
+
+#include "invoice/invoice.h"
+#include "invoice/invoice_files.h"
+#include "invoice/saved_invoice.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class InvoiceEditor {
+public:
+    InvoiceEditor(const QString& default_currency, const QString& format, const QDate& today);
+
+    // The document as it stands: fields, lines, currency, format, kind.
+    const Invoice& document() const { return doc; }
+    // Where the form writes its fields as they are edited.
+    Invoice& fields() { return doc; }
+
+    // Settings' currency, for new documents: the one in progress takes it only
+    // while it has no lines, since one with lines was made in its own.
+    void set_default_currency(const QString& currency);
+    const QString& default_currency() const { return currency_default; }
+
+    void add_line(InvoiceLine line);
+    bool remove_line(int row);
+    // Every line's total worked out again in the document's currency.
+    void refresh_totals();
+
+    // Puts a stored document in place: its lines and kind, and each field it
+    // holds (the others stay); a stored client only when `client_known` takes
+    // it; the currency stored, else the default.
+    void restore(const StoredInvoice& stored, const std::function<bool(const QString&)>& client_known);
+
+    // An empty proforma of `today` in the default currency, for `first_client`.
+    void reset(const QDate& today, const QString& first_client);
+
+    // A saved document opened from `path` as it is: issued, it cannot change.
+    void open(const StoredInvoice& stored, const QString& path,
+              const std::function<bool(const QString&)>& client_known);
+    // The same lines as a new document of the same kind: `number`, today's dates,
+    // no payments, nothing it was based on.
+    void duplicate(const StoredInvoice& stored, const QString& number, const QDate& today,
+                   const std::function<bool(const QString&)>& client_known);
+    // A document made from another (document_flow), not yet saved.
+    void take_made(Invoice made);
+
+    // Whether the document is an issued one saved under its number: it is
+    // printed, paid and corrected, never changed.
+    bool read_only() const { return issued_saved; }
+    // Looks again at the file under the document's number (after a save, a
+    // restore): an issued one there makes the document read only and brings
+    // the parties it was saved with and the payments recorded since.
+    void check_issued(const QString& folder = {});
+
+    // The next free number of the document's series for its invoice date.
+    QString next_number(const QString& pattern, const std::vector<SavedInvoice>& saved) const;
+
+    enum class SaveStep { Write, Ask, Refuse };
+    // What a save may do with `existing`, the record read from the file it
+    // would write (`existing_read`: it could be read with no change): replace
+    // the same document at once, ask before replacing another, never replace
+    // an issued one.
+    SaveStep save_step(bool existing_read, const StoredInvoice& existing) const;
+
+    // The saved file opened with changes, until a save over it; a later save
+    // over that file asks.
+    const QString& opened_with_changes() const { return changed_file; }
+    void set_opened_with_changes(const QString& file) { changed_file = file; }
+
+private:
+    Invoice doc;
+    QString currency_default;
+    QString changed_file;
+    bool issued_saved = false;
+};
+
+// Whether the record of `number` in `folder` (the working folder when empty)
+// is an issued document.
+bool issued_record_exists(const QString& number, const QString& folder = {});
+
+// The advance invoices made from the proforma `number`, read from their records.
+std::vector<Invoice> advance_invoices_of(const QString& number, const std::vector<SavedInvoice>& saved);

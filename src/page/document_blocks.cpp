@@ -1,0 +1,97 @@
+#include "page/document_blocks.h"
+
+#include "locale/simple_translator.h"
+
+#include <algorithm>
+
+namespace document_blocks {
+
+using proforma::cell;
+using proforma::text_of_key;
+
+const char* title_key(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Invoice: return "pdf.invoice_title";
+    case DocumentKind::AdvanceInvoice: return "pdf.advance_invoice_title";
+    case DocumentKind::CreditNote: return "pdf.credit_note_title";
+    case DocumentKind::Proforma: break;
+    }
+    return "pdf.proforma_title";
+}
+
+QString title(const Translate& tr, DocumentKind kind) { return text_of_key(tr, title_key(kind)); }
+
+std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Party& seller, const DateText& date)
+{
+    auto t = [&tr](const char* key) { return text_of_key(tr, key); };
+    std::vector<Row> rows{{t("pdf.invoice_number"), invoice.number}, {t("pdf.invoice_date"), date(invoice.invoice_date)}};
+    if (!seller.place_of_issue.trimmed().isEmpty())
+        rows.emplace_back(t("pdf.place_of_issue"), seller.place_of_issue);
+    rows.emplace_back(t("pdf.transaction_date"), date(invoice.transaction_date));
+    rows.emplace_back(t("pdf.due_date"), date(invoice.due_date));
+    if (!invoice.based_on.isEmpty() && invoice.kind != DocumentKind::Proforma) {
+        const QString source = invoice.based_on_date.isValid()
+                                   ? fill(t("pdf.number_of_date"), {invoice.based_on, date(invoice.based_on_date)})
+                                   : invoice.based_on;
+        rows.emplace_back(t(invoice.kind == DocumentKind::CreditNote ? "pdf.corrected_invoice" : "pdf.proforma_reference"),
+                          source);
+    }
+    return rows;
+}
+
+bool is_paid(const DocumentMoney& money) { return money.due <= 0 && (money.paid > 0 || money.advances > 0); }
+
+bool asks_for_payment(const Invoice& invoice, const DocumentMoney& money)
+{
+    return invoice.kind != DocumentKind::CreditNote && !is_paid(money);
+}
+
+std::optional<pdf::Table> advances(const Translate& tr, const Invoice& invoice, const DocumentMoney& money,
+                                   const AmountText& amount, const DateText& date)
+{
+    if (invoice.advances.empty())
+        return std::nullopt;
+    auto amount_cell = [](const QString& text, bool bold) {
+        pdf::Cell c = cell(text, 10, bold, pdf::Align::Right);
+        c.wrap = pdf::Wrap::None; // an amount and its currency stay on one line
+        return c;
+    };
+    pdf::Table table;
+    table.columns = {150, 30};
+    table.place = pdf::Align::Right;
+    for (const AdvanceDeduction& advance : invoice.advances) {
+        const long long minor = to_minor(advance.amount, money.totals.places);
+        table.rows.push_back({cell(fill(text_of_key(tr, "pdf.advance_deducted"), {advance.number, date(advance.date)}),
+                                   10, false, pdf::Align::Right),
+                              amount_cell(amount(-minor), false)});
+    }
+    table.rows.push_back({cell(text_of_key(tr, "pdf.amount_due"), 10, true, pdf::Align::Right),
+                          amount_cell(amount(money.payable()), true)});
+    return table;
+}
+
+std::optional<pdf::Table> paid_mark(const Translate& tr, const Invoice& invoice, const DocumentMoney& money,
+                                    const DateText& date)
+{
+    if (!is_paid(money))
+        return std::nullopt;
+    QDate on = paid_on(invoice);
+    if (!on.isValid())
+        for (const AdvanceDeduction& advance : invoice.advances)
+            on = std::max(on, advance.date);
+    static const QColor paid_green(0x1B, 0x7F, 0x3B);
+    pdf::Cell mark = cell(on.isValid() ? fill(text_of_key(tr, "pdf.paid_on"), {date(on)}) : text_of_key(tr, "pdf.paid"),
+                          14, true, pdf::Align::Center);
+    mark.color = paid_green;
+    mark.wrap = pdf::Wrap::Words;
+    pdf::Table table;
+    table.columns = {80};
+    table.place = pdf::Align::Right;
+    table.grid = 1.5;
+    table.grid_color = paid_green;
+    table.rows = {{mark}};
+    return table;
+}
+
+} // namespace document_blocks

@@ -1,0 +1,230 @@
+// From proforma to paid invoice: documents made from others, what each still
+// asks, and its status; worked out in the core without widgets.
+#include "test_env.h"
+
+#include "invoice/document_flow.h"
+#include "invoice/document_kind.h"
+#include "invoice/document_money.h"
+#include "invoice/invoice_editor.h"
+#include "invoice/invoice_files.h"
+#include "invoice/invoice_items.h"
+#include "invoice/invoice_numbers.h"
+
+namespace {
+
+InvoiceLine line(const char* name, double quantity, double price, double discount, double tax)
+{
+    InvoiceLine l;
+    l.name = name;
+    l.quantity = quantity;
+    l.price = price;
+    l.discount = discount;
+    l.tax = tax;
+    return l;
+}
+
+// Two lines: 2 × 100.00 at 20 % (240.00) and 1 × 50.00 at 10 % (55.00): 295.00 EUR.
+Invoice proforma()
+{
+    Invoice p = Invoice::blank(QDate(2026, 3, 1));
+    p.number = "2026-001";
+    p.client = "Acme - Ann";
+    p.currency = "EUR";
+    p.document_language = "de";
+    p.notes = "Danke";
+    p.due_date = QDate(2026, 3, 15);
+    p.lines = {line("Tea", 2, 100, 0, 20), line("Cup", 1, 50, 0, 10)};
+    return p;
+}
+
+QString money(const Invoice& d, long long minor) { return document_money(d).money(minor).fixed(); }
+
+} // namespace
+
+class TestDocumentFlow : public QObject {
+    Q_OBJECT
+private slots:
+    // proforma → invoice → credit note: what each takes over and names.
+    void proforma_to_invoice_to_credit_note()
+    {
+        const QDate today(2026, 4, 2);
+        const Invoice p = proforma();
+        const Invoice invoice = invoice_from_proforma(p, today, QDate(2026, 3, 30));
+        QCOMPARE(int(invoice.kind), int(DocumentKind::Invoice));
+        QCOMPARE(invoice.based_on, QString("2026-001"));
+        QCOMPARE(invoice.based_on_date, QDate(2026, 3, 1));
+        QCOMPARE(invoice.number, QString()); // the series' next one is the caller's
+        QCOMPARE(invoice.invoice_date, today);
+        QCOMPARE(invoice.transaction_date, QDate(2026, 3, 30));
+        QCOMPARE(invoice.due_date, today.addDays(14)); // as many days as the proforma allowed
+        QCOMPARE(invoice.client, p.client);
+        QCOMPARE(invoice.currency, QString("EUR"));
+        QCOMPARE(invoice.document_language, QString("de"));
+        QVERIFY(same_lines(invoice.lines, p.lines));
+        QCOMPARE(money(invoice, document_money(invoice).due), QString("295.00"));
+
+        Invoice issued = invoice;
+        issued.number = "INV-2026-001";
+        issued.seller_record = {{"name", "Seller then"}};
+        issued.buyer_record = {{"name", "Ann"}, {"address", "Old Street 1"}};
+        issued.payments = {{QDate(2026, 4, 3), 295, {}}};
+        const Invoice note = credit_note_for(issued, QDate(2026, 5, 1));
+        QCOMPARE(int(note.kind), int(DocumentKind::CreditNote));
+        QCOMPARE(note.based_on, QString("INV-2026-001"));
+        QCOMPARE(note.based_on_date, today);
+        QVERIFY(same_lines(note.lines, p.lines));
+        QVERIFY(note.payments.empty());
+        // It corrects that document: the parties it named.
+        QCOMPARE(note.buyer_record, issued.buyer_record);
+        QCOMPARE(note.seller_record, issued.seller_record);
+    }
+
+    void advance_invoice_data()
+    {
+        QTest::addColumn<double>("received");
+        QTest::addColumn<QStringList>("prices"); // one line per tax rate, ascending
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("final_due");
+        // 120.00 shared as 55 : 240: 22.37 at 10 % (20.34 + 2.03), 97.63 at 20 % (81.36 + 16.27).
+        QTest::newRow("part") << 120.0 << QStringList{"20.34", "81.36"} << "120.00" << "175.00";
+        QTest::newRow("all of it") << 295.0 << QStringList{"50.00", "200.00"} << "295.00" << "0.00";
+        QTest::newRow("a cent") << 0.01 << QStringList{"0.01"} << "0.01" << "294.99";
+    }
+
+    // proforma → advance invoice → final invoice deducting it.
+    void advance_invoice()
+    {
+        QFETCH(double, received);
+        QFETCH(QStringList, prices);
+        QFETCH(QString, total);
+        QFETCH(QString, final_due);
+        const Invoice p = proforma();
+        Invoice advance = advance_invoice_from_proforma(p, received, QDate(2026, 3, 5), "Anzahlung 2026-001");
+        QCOMPARE(int(advance.kind), int(DocumentKind::AdvanceInvoice));
+        QCOMPARE(advance.based_on, QString("2026-001"));
+        QStringList got;
+        for (const InvoiceLine& l : advance.lines) {
+            QCOMPARE(l.name, QString("Anzahlung 2026-001"));
+            QCOMPARE(l.quantity, 1.0);
+            got << QString::number(l.price, 'f', 2);
+        }
+        QCOMPARE(got, prices);
+        QCOMPARE(money(advance, document_money(advance).totals.total), total);
+        QCOMPARE(status_key(payment_status(advance, QDate(2026, 5, 1))), QString("paid"));
+        QCOMPARE(paid_on(advance), QDate(2026, 3, 5));
+
+        advance.number = "ADV-2026-001";
+        const Invoice final_invoice = invoice_from_proforma(p, QDate(2026, 4, 1), QDate(2026, 4, 1), {advance});
+        QCOMPARE(final_invoice.advances.size(), size_t(1));
+        QCOMPARE(final_invoice.advances[0].number, QString("ADV-2026-001"));
+        QCOMPARE(final_invoice.advances[0].date, QDate(2026, 3, 5));
+        const DocumentMoney due = document_money(final_invoice);
+        QCOMPARE(due.money(due.totals.total).fixed(), QString("295.00"));
+        QCOMPARE(due.money(due.due).fixed(), final_due);
+    }
+
+    void payments_to_status_data()
+    {
+        QTest::addColumn<QList<double>>("payments");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("due");
+        const QDate before(2026, 3, 10), after(2026, 3, 16); // due on 2026-03-15
+        QTest::newRow("unpaid") << QList<double>{} << before << "unpaid" << "295.00";
+        QTest::newRow("due today is not overdue") << QList<double>{} << QDate(2026, 3, 15) << "unpaid" << "295.00";
+        QTest::newRow("overdue") << QList<double>{} << after << "overdue" << "295.00";
+        QTest::newRow("partly paid") << QList<double>{100.5} << before << "partly_paid" << "194.50";
+        QTest::newRow("partly paid, past due") << QList<double>{100.5} << after << "overdue" << "194.50";
+        QTest::newRow("paid in two") << QList<double>{200, 95} << after << "paid" << "0.00";
+        QTest::newRow("paid a cent over") << QList<double>{295.01} << after << "paid" << "-0.01";
+        QTest::newRow("a cent short") << QList<double>{294.99} << before << "partly_paid" << "0.01";
+    }
+
+    void payments_to_status()
+    {
+        QFETCH(QList<double>, payments);
+        QFETCH(QDate, today);
+        QFETCH(QString, status);
+        QFETCH(QString, due);
+        Invoice p = proforma();
+        for (int i = 0; i < payments.size(); ++i)
+            p.payments.push_back({QDate(2026, 3, 2 + i), payments[i], {}});
+        QCOMPARE(status_key(payment_status(p, today)), status);
+        QCOMPARE(money(p, document_money(p).due), due);
+        QCOMPARE(paid_on(p), status == "paid" ? QDate(2026, 3, 2 + int(payments.size()) - 1) : QDate());
+    }
+
+    // Each kind numbers in its own series; the defaults never meet.
+    void series_of_their_own()
+    {
+        const QDate date(2026, 3, 1);
+        QStringList firsts;
+        for (DocumentKind kind : document_kinds)
+            firsts << next_invoice_number(default_number_pattern(kind), date, {});
+        QCOMPARE(firsts, (QStringList{"2026-001", "INV-2026-001", "ADV-2026-001", "CN-2026-001"}));
+        // A proforma's numbers do not move the invoices' on, nor the other way round.
+        const QStringList saved{"2026-001", "2026-002", "INV-2026-001"};
+        QCOMPARE(next_invoice_number(default_number_pattern(DocumentKind::Invoice), date, saved), QString("INV-2026-002"));
+        QCOMPARE(next_invoice_number(default_number_pattern(DocumentKind::Proforma), date, saved), QString("2026-003"));
+    }
+
+    // An issued document saved under its number is never replaced, by itself
+    // or by another; a proforma asks as it always did.
+    void save_steps()
+    {
+        TestEnv env;
+        InvoiceEditor editor("EUR", "Universal", QDate(2026, 3, 1));
+        editor.fields() = proforma();
+        StoredInvoice existing;
+        existing.invoice_number = "2026-001";
+        existing.client = "Acme - Ann";
+        existing.invoice_date = QDate(2026, 3, 1);
+        existing.lines = proforma().lines;
+        QCOMPARE(int(editor.save_step(true, existing)), int(InvoiceEditor::SaveStep::Write));
+        existing.client = "Other";
+        QCOMPARE(int(editor.save_step(true, existing)), int(InvoiceEditor::SaveStep::Ask));
+        existing.kind = DocumentKind::Invoice;
+        QCOMPARE(int(editor.save_step(true, existing)), int(InvoiceEditor::SaveStep::Refuse));
+        existing.client = "Acme - Ann";
+        QCOMPARE(int(editor.save_step(true, existing)), int(InvoiceEditor::SaveStep::Refuse));
+
+        // Saved, an issued document is read only; a proforma is not.
+        Invoice invoice = invoice_from_proforma(proforma(), QDate(2026, 4, 1), QDate(2026, 4, 1));
+        invoice.number = "INV-2026-001";
+        editor.take_made(invoice);
+        QVERIFY(!editor.read_only());
+        QVERIFY(save_invoice_record(editor.document(), nullptr));
+        editor.check_issued();
+        QVERIFY(editor.read_only());
+        editor.fields().kind = DocumentKind::Proforma;
+        editor.check_issued();
+        QVERIFY(!editor.read_only());
+    }
+
+    // A payment is added to the record and nothing else of it changes.
+    void payment_added_to_the_record()
+    {
+        TestEnv env;
+        Invoice invoice = invoice_from_proforma(proforma(), QDate(2026, 4, 1), QDate(2026, 4, 1));
+        invoice.number = "INV-2026-001";
+        invoice.buyer_record = {{"name", "Ann"}};
+        QString written;
+        QVERIFY(save_invoice_record(invoice, &written));
+        const QByteArray before = read_bytes(env.work_file(written));
+        QVERIFY(add_payment(env.work_file(written), {QDate(2026, 4, 5), 95.5, "Teil"}));
+        QByteArray after = read_bytes(env.work_file(written));
+        const QByteArray added = R"(    "payments": [
+        {
+            "date": "2026-04-05",
+            "amount": 95.5,
+            "note": "Teil"
+        }
+    ],)";
+        QVERIFY(after.contains(added));
+        after.replace(added, R"(    "payments": [],)");
+        QCOMPARE(after, before);
+    }
+};
+
+TILLORY_TEST_MAIN(TestDocumentFlow)
+#include "tst_document_flow.moc"
