@@ -350,6 +350,12 @@ void TestEinvoice::credit_note_names_the_invoice()
         QCOMPARE(xml.value("cac:CreditNoteLine/cbc:CreditedQuantity"), QString("2"));
         QCOMPARE(xml.value("cac:LegalMonetaryTotal/cbc:PayableAmount"), QString("23.78")); // 19.98 + 3.7962 → 3.80
     }
+    // SEF: the VAT point by the issue date (code 3), the invoice with its date.
+    credit.currency = QStringLiteral("RSD");
+    const UblRead sef = written(credit, serbian_seller(), serbian_buyer(), "sef");
+    QCOMPARE(sef.root(), QString("CreditNote"));
+    QCOMPARE(sef.value("cac:InvoicePeriod/cbc:DescriptionCode"), QString("3"));
+    QCOMPARE(sef.value("cac:BillingReference/cac:InvoiceDocumentReference/cbc:IssueDate"), QString("2024-03-15"));
 }
 
 void TestEinvoice::vat_ids_carry_their_country_prefix_data()
@@ -416,6 +422,11 @@ void TestEinvoice::refused_with_the_reason_data()
     QTest::newRow("three decimals") << dinars << german_buyer() << "en16931"
                                     << QStringList{"E-invoices take amounts with at most two decimals; this currency "
                                                    "has more."};
+    Invoice final_invoice = document(DocumentKind::Invoice, "RSD", {item("Roba", 1, 100, 0, 20)});
+    final_invoice.advances.push_back({"A-7", QDate(), 60});
+    QTest::newRow("SEF, an advance without its date")
+        << final_invoice << serbian_buyer() << "sef"
+        << QStringList{"SEF needs the date of every advance invoice this invoice deducts."};
     QTest::newRow("an unknown format") << invoice << german_buyer() << "facturx"
                                        << QStringList{"Unknown e-invoice format: facturx"};
 }

@@ -97,8 +97,11 @@ void check_sef(Gaps& gaps, const Invoice& invoice, const Party& seller, const Pa
     gaps.need(!blank(seller.bank_account), "einvoice.seller_bank_account");
     // Amounts in another currency need the tax in dinars at an exchange rate the invoice does not hold.
     gaps.need(invoice.currency == QLatin1String("RSD"), "einvoice.sef_currency");
+    // Every document referred to with its date (RS-R-007).
     if (invoice.kind == DocumentKind::CreditNote)
         gaps.need(invoice.based_on_date.isValid(), "einvoice.credit_note_reference");
+    for (const AdvanceDeduction& advance : invoice.advances)
+        gaps.need(advance.date.isValid(), "einvoice.sef_advance_date");
 }
 
 } // namespace
