@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         });
         std::printf("%d lines, XRechnung: median %.2f ms (range %.2f .. %.2f), %d rounds; %lld bytes; "
                     "peak memory +%ld kB\n",
-                    lines, ms.median, ms.low, ms.high, rounds, QFileInfo(path).size(), peak_rss_kb() - before);
+            lines, ms.median, ms.low, ms.high, rounds, QFileInfo(path).size(), peak_rss_kb() - before);
     }
     return 0;
 }

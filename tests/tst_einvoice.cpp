@@ -11,7 +11,7 @@
 namespace {
 
 InvoiceLine item(const QString& name, double quantity, double price, double discount, double tax,
-                 const QString& category = {}, const QString& reason = {}, const QString& code = {})
+    const QString& category = {}, const QString& reason = {}, const QString& code = {})
 {
     InvoiceLine line;
     line.name = name;
@@ -169,9 +169,8 @@ UblRead TestEinvoice::written(const Invoice& invoice, const Party& seller, const
     const Status status = write_einvoice(invoice, seller, buyer, profile, path, &missing);
     if (!status)
         QTest::qFail(qPrintable("not written: " + missing.join("; ")), __FILE__, __LINE__);
-    const QString copy = kept.filePath(QStringLiteral("%1-%2-%3.xml")
-                                           .arg(written_files.size() + 1)
-                                           .arg(QTest::currentTestFunction(), profile));
+    const QString copy = kept.filePath(
+        QStringLiteral("%1-%2-%3.xml").arg(written_files.size() + 1).arg(QTest::currentTestFunction(), profile));
     QFile::copy(path, copy);
     written_files << copy;
     return UblRead(read_bytes(path));
@@ -182,46 +181,43 @@ void TestEinvoice::figures_are_the_pages_data()
     QTest::addColumn<FigureCase>("c");
     {
         // 1.5 × 80.00 = 120.00, VAT 22.80; 3 × 9.99 − 10 % = 26.973 → 26.97, VAT 1.8879 → 1.89.
-        FigureCase c{document(DocumentKind::Invoice, "EUR",
-                              {item("Consulting", 1.5, 80, 0, 19), item("Cable", 3, 9.99, 10, 7)}),
-                     german_seller(), german_buyer(), "en16931",
-                     {"120.00", "26.97"}, {"S 19 120.00 22.80", "S 7 26.97 1.89"},
-                     "146.97", "24.69", "171.66", "", "171.66"};
+        FigureCase c{
+            document(DocumentKind::Invoice, "EUR", {item("Consulting", 1.5, 80, 0, 19), item("Cable", 3, 9.99, 10, 7)}),
+            german_seller(), german_buyer(), "en16931", {"120.00", "26.97"}, {"S 19 120.00 22.80", "S 7 26.97 1.89"},
+            "146.97", "24.69", "171.66", "", "171.66"};
         QTest::newRow("EUR 19 % and 7 %, a discount, 1.5 hours") << c;
     }
     {
         // 2 × 1500 − 5 % = 2850.00, VAT 570.00; 1000.00 exempt.
         FigureCase c{document(DocumentKind::Invoice, "RSD",
-                              {item("Usluga", 2, 1500, 5, 20),
-                               item("Obuka", 1, 1000, 0, 0, "E", "Član 25 stav 2 tačka 13", "PDV-RS-25-2-13")}),
-                     serbian_seller(), serbian_buyer(), "sef",
-                     {"2850.00", "1000.00"}, {"S 20 2850.00 570.00", "E 0 1000.00 0.00"},
-                     "3850.00", "570.00", "4420.00", "", "4420.00"};
+                         {item("Usluga", 2, 1500, 5, 20),
+                             item("Obuka", 1, 1000, 0, 0, "E", "Član 25 stav 2 tačka 13", "PDV-RS-25-2-13")}),
+            serbian_seller(), serbian_buyer(), "sef", {"2850.00", "1000.00"},
+            {"S 20 2850.00 570.00", "E 0 1000.00 0.00"}, "3850.00", "570.00", "4420.00", "", "4420.00"};
         QTest::newRow("RSD 20 % and exempt, SEF") << c;
     }
     {
         // 10 × 12.35 = 123.50, VAT 23.465 → 23.47; an advance of 50.00 deducted.
         Invoice invoice = document(DocumentKind::Invoice, "EUR", {item("Wartung", 10, 12.35, 0, 19)});
         invoice.advances.push_back({"A-2024-0002", QDate(2024, 2, 1), 50});
-        FigureCase c{invoice, german_seller(), german_buyer(), "xrechnung",
-                     {"123.50"}, {"S 19 123.50 23.47"}, "123.50", "23.47", "146.97", "50.00", "96.97"};
+        FigureCase c{invoice, german_seller(), german_buyer(), "xrechnung", {"123.50"}, {"S 19 123.50 23.47"}, "123.50",
+            "23.47", "146.97", "50.00", "96.97"};
         QTest::newRow("EUR final invoice after an advance, XRechnung") << c;
     }
     {
         // 42.02, VAT 7.9838 → 7.98: 50.00 received in advance.
         FigureCase c{document(DocumentKind::AdvanceInvoice, "EUR", {item("Anzahlung", 1, 42.02, 0, 19)}),
-                     german_seller(), german_buyer(), "en16931",
-                     {"42.02"}, {"S 19 42.02 7.98"}, "42.02", "7.98", "50.00", "", "50.00"};
+            german_seller(), german_buyer(), "en16931", {"42.02"}, {"S 19 42.02 7.98"}, "42.02", "7.98", "50.00", "",
+            "50.00"};
         QTest::newRow("EUR advance invoice") << c;
     }
     {
         // 4 × 25.00 reverse charged; 1.5 × 33.33 − 2.5 % = 48.745125 → 48.75 at 0 % zero rated.
-        FigureCase c{document(DocumentKind::Invoice, "EUR",
-                              {item("Montage", 4, 25, 0, 0, "AE", "Reverse charge"),
-                               item("Export", 1.5, 33.33, 2.5, 0, "Z")}),
-                     german_seller(), german_buyer(), "en16931",
-                     {"100.00", "48.75"}, {"AE 0 100.00 0.00", "Z 0 48.75 0.00"},
-                     "148.75", "0.00", "148.75", "", "148.75"};
+        FigureCase c{
+            document(DocumentKind::Invoice, "EUR",
+                {item("Montage", 4, 25, 0, 0, "AE", "Reverse charge"), item("Export", 1.5, 33.33, 2.5, 0, "Z")}),
+            german_seller(), german_buyer(), "en16931", {"100.00", "48.75"}, {"AE 0 100.00 0.00", "Z 0 48.75 0.00"},
+            "148.75", "0.00", "148.75", "", "148.75"};
         QTest::newRow("EUR reverse charge and zero rated") << c;
     }
     {
@@ -229,8 +225,7 @@ void TestEinvoice::figures_are_the_pages_data()
         Party seller = german_seller();
         seller.tax_id.clear();
         FigureCase c{document(DocumentKind::Invoice, "EUR", {item("Spende", 2, 40, 0, 0, "O", "Nicht steuerbar")}),
-                     seller, german_buyer(), "en16931",
-                     {"80.00"}, {"O  80.00 0.00"}, "80.00", "0.00", "80.00", "", "80.00"};
+            seller, german_buyer(), "en16931", {"80.00"}, {"O  80.00 0.00"}, "80.00", "0.00", "80.00", "", "80.00"};
         QTest::newRow("EUR outside the scope of VAT") << c;
     }
 }
@@ -245,9 +240,9 @@ void TestEinvoice::figures_are_the_pages()
     QStringList subtotals;
     for (int i = 0; i < xml.values("cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount").size(); ++i)
         subtotals << QStringList{xml.values("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:ID").value(i),
-                                 xml.values("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:Percent").value(i),
-                                 xml.values("cac:TaxTotal/cac:TaxSubtotal/cbc:TaxableAmount").value(i),
-                                 xml.values("cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount").value(i)}
+            xml.values("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:Percent").value(i),
+            xml.values("cac:TaxTotal/cac:TaxSubtotal/cbc:TaxableAmount").value(i),
+            xml.values("cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount").value(i)}
                          .join(' ');
     QCOMPARE(subtotals, c.subtotals);
     const QString total = "cac:LegalMonetaryTotal/cbc:";
@@ -265,9 +260,9 @@ void TestEinvoice::figures_are_the_pages()
     QCOMPARE(lines, cents(xml.value(total + "LineExtensionAmount")));
     QCOMPARE(cents(xml.value(total + "TaxExclusiveAmount")), cents(xml.value(total + "LineExtensionAmount")));
     QCOMPARE(cents(xml.value(total + "TaxInclusiveAmount")),
-             cents(xml.value(total + "TaxExclusiveAmount")) + cents(xml.value("cac:TaxTotal/cbc:TaxAmount")));
+        cents(xml.value(total + "TaxExclusiveAmount")) + cents(xml.value("cac:TaxTotal/cbc:TaxAmount")));
     QCOMPARE(cents(xml.value(total + "PayableAmount")),
-             cents(xml.value(total + "TaxInclusiveAmount")) - cents(xml.value(total + "PrepaidAmount")));
+        cents(xml.value(total + "TaxInclusiveAmount")) - cents(xml.value(total + "PrepaidAmount")));
     // Each breakdown's tax is its base at its rate, rounded half away from zero;
     // each without VAT says why (E, AE) or is zero rated.
     long long tax = 0;
@@ -289,9 +284,9 @@ void TestEinvoice::figures_are_the_pages()
 void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()
 {
     const UblRead xml = written(document(DocumentKind::Invoice, "EUR", {item("Wartung", 2, 100, 0, 19)}),
-                                german_seller(), german_buyer(), "xrechnung");
+        german_seller(), german_buyer(), "xrechnung");
     QCOMPARE(xml.value("cbc:CustomizationID"),
-             QString("urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"));
+        QString("urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"));
     QCOMPARE(xml.value("cbc:ProfileID"), QString("urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"));
     QCOMPARE(xml.value("cbc:BuyerReference"), QString("04011000-12345-34"));
     const QString seller = "cac:AccountingSupplierParty/cac:Party/";
@@ -313,10 +308,10 @@ void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()
 
 void TestEinvoice::sef_identifies_parties_by_pib()
 {
-    const UblRead xml = written(
-        document(DocumentKind::Invoice, "RSD",
-                 {item("Izvoz", 1, 500, 0, 0, "E", "Oslobođeno", "PDV-RS-25-2-13"), item("Roba", 3, 100, 0, 20)}),
-        serbian_seller(), serbian_buyer(), "sef");
+    const UblRead xml
+        = written(document(DocumentKind::Invoice, "RSD",
+                      {item("Izvoz", 1, 500, 0, 0, "E", "Oslobođeno", "PDV-RS-25-2-13"), item("Roba", 3, 100, 0, 20)}),
+            serbian_seller(), serbian_buyer(), "sef");
     QCOMPARE(xml.value("cbc:CustomizationID"), QString("urn:cen.eu:en16931:2017#compliant#urn:mfin.gov.rs:srbdt:2022"));
     const QString seller = "cac:AccountingSupplierParty/cac:Party/";
     const QString buyer = "cac:AccountingCustomerParty/cac:Party/";
@@ -332,7 +327,7 @@ void TestEinvoice::sef_identifies_parties_by_pib()
     // 98 − (2024000700 mod 97) = 40.
     QCOMPARE(xml.value("cac:PaymentMeans/cbc:PaymentID"), QString("(mod97) 4020240007"));
     QCOMPARE(xml.value("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReasonCode"),
-             QString("PDV-RS-25-2-13"));
+        QString("PDV-RS-25-2-13"));
 }
 
 void TestEinvoice::credit_note_names_the_invoice()
@@ -363,10 +358,18 @@ void TestEinvoice::vat_ids_carry_their_country_prefix_data()
     QTest::addColumn<QString>("tax_id");
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("vat_id");
-    QTest::newRow("digits in Germany") << "123456789" << "DE" << "DE123456789";
-    QTest::newRow("spaced, prefixed") << "DE 123 456 789" << "DE" << "DE123456789";
-    QTest::newRow("Greece is EL") << "094014201" << "GR" << "EL094014201";
-    QTest::newRow("Austria's U") << "ATU12345678" << "AT" << "ATU12345678";
+    QTest::newRow("digits in Germany") << "123456789"
+                                       << "DE"
+                                       << "DE123456789";
+    QTest::newRow("spaced, prefixed") << "DE 123 456 789"
+                                      << "DE"
+                                      << "DE123456789";
+    QTest::newRow("Greece is EL") << "094014201"
+                                  << "GR"
+                                  << "EL094014201";
+    QTest::newRow("Austria's U") << "ATU12345678"
+                                 << "AT"
+                                 << "ATU12345678";
 }
 
 void TestEinvoice::vat_ids_carry_their_country_prefix()
@@ -377,8 +380,8 @@ void TestEinvoice::vat_ids_carry_their_country_prefix()
     Party seller = german_seller();
     seller.tax_id = tax_id;
     seller.country_code = country;
-    const UblRead xml = written(document(DocumentKind::Invoice, "EUR", {item("Cable", 1, 10, 0, 19)}), seller,
-                                german_buyer(), "en16931");
+    const UblRead xml = written(
+        document(DocumentKind::Invoice, "EUR", {item("Cable", 1, 10, 0, 19)}), seller, german_buyer(), "en16931");
     QCOMPARE(xml.value("cac:AccountingSupplierParty/cac:Party/cac:PartyTaxScheme/cbc:CompanyID"), vat_id);
 }
 
@@ -407,8 +410,9 @@ void TestEinvoice::refused_with_the_reason_data()
     zero.lines.push_back(item("Training", 1, 5, 0, 0, "E"));
     QTest::newRow("0 % without a category, exempt without a reason")
         << zero << german_buyer() << "en16931"
-        << QStringList{"Item 2 at 0 % VAT needs its VAT category (zero rated, exempt, reverse charge or outside the scope).",
-                       "Item 3 needs the reason why no VAT is charged."};
+        << QStringList{
+               "Item 2 at 0 % VAT needs its VAT category (zero rated, exempt, reverse charge or outside the scope).",
+               "Item 3 needs the reason why no VAT is charged."};
     QTest::newRow("SEF in euros") << invoice << serbian_buyer() << "sef"
                                   << QStringList{"SEF takes invoices in dinars (RSD) only here."};
     // 334 × 0.10 at 7 %: the page sums 334 × 0.01 = 3.34, the base 33.40 × 7 % is 2.34: a whole euro off.

@@ -43,8 +43,8 @@ void TestInvoiceItemDialog::unit_and_vat_category()
     dialog.vat_category_combo->setCurrentIndex(dialog.vat_category_combo->findData("E"));
     QVERIFY(dialog.exemption_reason_edit->isEnabled());
     dialog.exemption_reason_edit->setText("Art. 25");
-    QCOMPARE(keys_of(dialog.get_data()),
-             (numbers + QStringList{"unit", "unit_code", "vat_category", "exemption_reason"}));
+    QCOMPARE(
+        keys_of(dialog.get_data()), (numbers + QStringList{"unit", "unit_code", "vat_category", "exemption_reason"}));
     // Zero rated needs no reason: what was typed for exempt is not handed on.
     dialog.vat_category_combo->setCurrentIndex(dialog.vat_category_combo->findData("Z"));
     QCOMPARE(keys_of(dialog.get_data()), (numbers + QStringList{"unit", "unit_code", "vat_category"}));

@@ -25,15 +25,12 @@ QString saved_record(const TestEnv& env, const QString& buyer_reference)
     line.unit = QStringLiteral("Std.");
     line.unit_code = QStringLiteral("HUR");
     invoice.lines = {line};
-    invoice.seller_record = {{"name", "Muster GmbH"},      {"address", "Hauptstraße 5"},
-                             {"city", "Berlin"},           {"zip_code", "10115"},
-                             {"country", "Deutschland"},   {"phone", "+49 30 1234567"},
-                             {"email", "r@muster.example"}, {"tax_id", "DE123456789"},
-                             {"bank_account", "DE89 3704 0044 0532 0130 00"},
-                             {"contact_name", "Anna Muster"}};
-    invoice.buyer_record = {{"name", "Eva Klein"},      {"company", "Kunde AG"},  {"email", "e@kunde.example"},
-                            {"address", "Marienplatz 1"}, {"city", "München"}, {"country", "Germany"},
-                            {"zip_code", "80331"},        {"buyer_reference", buyer_reference}};
+    invoice.seller_record = {{"name", "Muster GmbH"}, {"address", "Hauptstraße 5"}, {"city", "Berlin"},
+        {"zip_code", "10115"}, {"country", "Deutschland"}, {"phone", "+49 30 1234567"}, {"email", "r@muster.example"},
+        {"tax_id", "DE123456789"}, {"bank_account", "DE89 3704 0044 0532 0130 00"}, {"contact_name", "Anna Muster"}};
+    invoice.buyer_record
+        = {{"name", "Eva Klein"}, {"company", "Kunde AG"}, {"email", "e@kunde.example"}, {"address", "Marienplatz 1"},
+            {"city", "München"}, {"country", "Germany"}, {"zip_code", "80331"}, {"buyer_reference", buyer_reference}};
     QString written;
     if (!save_invoice_record(invoice, &written))
         return {};
@@ -66,17 +63,17 @@ void TestUblCommand::writes_beside_the_record()
     const UblRead xml(read_bytes(path));
     // The parties as saved; their countries named in free text.
     QCOMPARE(xml.value("cac:AccountingSupplierParty/cac:Party/cac:PostalAddress/cac:Country/cbc:IdentificationCode"),
-             QString("DE"));
+        QString("DE"));
     QCOMPARE(xml.value("cac:AccountingCustomerParty/cac:Party/cac:PostalAddress/cac:Country/cbc:IdentificationCode"),
-             QString("DE"));
+        QString("DE"));
     QCOMPARE(xml.value("cbc:BuyerReference"), QString("04011000-12345-34"));
     QCOMPARE(xml.attribute("cac:InvoiceLine/cbc:InvoicedQuantity", "unitCode"), QString("HUR"));
     QCOMPARE(xml.value("cac:LegalMonetaryTotal/cbc:PayableAmount"), QString("160.65")); // 135.00 + 25.65
 
     // -o names the file; the Settings' profile (none set: en16931) by default.
     QCOMPARE(run_ubl_command({record, "-o", env.work_file("out.xml")}), 0);
-    QCOMPARE(UblRead(read_bytes(env.work_file("out.xml"))).value("cbc:CustomizationID"),
-             QString("urn:cen.eu:en16931:2017"));
+    QCOMPARE(
+        UblRead(read_bytes(env.work_file("out.xml"))).value("cbc:CustomizationID"), QString("urn:cen.eu:en16931:2017"));
 }
 
 void TestUblCommand::refuses_what_the_profile_lacks()

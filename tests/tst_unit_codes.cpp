@@ -58,11 +58,21 @@ void TestUnitCodes::countries_in_the_interface_language_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("serbia");
     QTest::addColumn<QString>("germany");
-    QTest::newRow("en") << "en" << "Serbia" << "Germany";
-    QTest::newRow("sr, in Latin letters") << "sr" << "Srbija" << "Nemačka";
-    QTest::newRow("de") << "de" << "Serbien" << "Deutschland";
-    QTest::newRow("es") << "es" << "Serbia" << "Alemania";
-    QTest::newRow("zh") << "zh" << "塞尔维亚" << "德国";
+    QTest::newRow("en") << "en"
+                        << "Serbia"
+                        << "Germany";
+    QTest::newRow("sr, in Latin letters") << "sr"
+                                          << "Srbija"
+                                          << "Nemačka";
+    QTest::newRow("de") << "de"
+                        << "Serbien"
+                        << "Deutschland";
+    QTest::newRow("es") << "es"
+                        << "Serbia"
+                        << "Alemania";
+    QTest::newRow("zh") << "zh"
+                        << "塞尔维亚"
+                        << "德国";
 }
 
 void TestUnitCodes::countries_in_the_interface_language()

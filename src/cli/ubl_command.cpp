@@ -64,18 +64,15 @@ int run_ubl_command(const QStringList& args)
     Config& settings = config();
     // What is missing is said in the interface's language.
     set_language(settings.language());
-    const Invoice invoice =
-        stored_document(stored, QDate::currentDate(), settings.currency(), settings.invoice_format());
+    const Invoice invoice
+        = stored_document(stored, QDate::currentDate(), settings.currency(), settings.invoice_format());
     // The parties as saved with the document; for a record saved without them,
     // the company block and the client of clients.json beside it, as now.
     const Party seller = printed_seller(invoice, settings.get_company_info());
     const QString clients = QFileInfo(parsed->record).dir().filePath(QStringLiteral("clients.json"));
     const Party buyer = printed_buyer(invoice, buyer_from_register(clients, invoice.client, invoice.swift));
-    const QString profile =
-        parsed->profile.isEmpty() ? chosen_einvoice_profile() : parsed->profile;
-    const QString output = parsed->output.isEmpty()
-                               ? einvoice_beside(parsed->record, invoice.number)
-                               : parsed->output;
+    const QString profile = parsed->profile.isEmpty() ? chosen_einvoice_profile() : parsed->profile;
+    const QString output = parsed->output.isEmpty() ? einvoice_beside(parsed->record, invoice.number) : parsed->output;
     QStringList missing;
     const Status written = write_einvoice(invoice, seller, buyer, profile, output, &missing);
     if (!written) {

@@ -32,8 +32,7 @@ void check_parties(Gaps& gaps, const Party& seller, const Party& buyer)
 }
 
 // The VAT categories of the lines, and what each asks of the parties.
-void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer,
-                 EinvoiceProfile profile)
+void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer, EinvoiceProfile profile)
 {
     gaps.need(!invoice.lines.empty(), "einvoice.no_lines");
     bool outside_scope = false, inside_scope = false, reverse_charge = false;
@@ -43,8 +42,8 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
         const QString category = vat_category(line);
         gaps.need(!category.isEmpty(), "einvoice.line_category", number);
         if (needs_exemption_reason(category))
-            gaps.need(!blank(line.exemption_reason) || !blank(line.exemption_code), "einvoice.exemption_reason",
-                      number);
+            gaps.need(
+                !blank(line.exemption_reason) || !blank(line.exemption_code), "einvoice.exemption_reason", number);
         if (profile == EinvoiceProfile::Sef && needs_exemption_reason(category))
             gaps.need(!blank(line.exemption_code), "einvoice.sef_exemption_code", number);
         (category == QLatin1String("O") ? outside_scope : inside_scope) = true;
@@ -53,8 +52,7 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
     // Outside the scope of VAT is invoiced alone, without VAT identifiers.
     gaps.need(!(outside_scope && inside_scope), "einvoice.outside_scope_mixed");
     // Within VAT the seller's VAT number; outside it, some number that identifies the seller.
-    gaps.need(!blank(seller.tax_id) || (!inside_scope && !blank(seller.registration_number)),
-              "einvoice.seller_vat_id");
+    gaps.need(!blank(seller.tax_id) || (!inside_scope && !blank(seller.registration_number)), "einvoice.seller_vat_id");
     if (reverse_charge)
         gaps.need(!blank(buyer.tax_id), "einvoice.buyer_vat_id");
 }
@@ -82,7 +80,7 @@ void check_xrechnung(Gaps& gaps, const Party& seller, const Party& buyer)
 {
     gaps.need(!blank(buyer.buyer_reference), "einvoice.xrechnung_buyer_reference");
     gaps.need(!blank(seller.contact_name) && !blank(seller.phone) && !blank(seller.email),
-              "einvoice.xrechnung_seller_contact");
+        "einvoice.xrechnung_seller_contact");
     gaps.need(!blank(seller.city) && !blank(seller.zip_code), "einvoice.seller_city_zip");
     gaps.need(!blank(buyer.city) && !blank(buyer.zip_code), "einvoice.buyer_city_zip");
     gaps.need(!blank(buyer.email), "einvoice.buyer_email");
@@ -106,8 +104,8 @@ void check_sef(Gaps& gaps, const Invoice& invoice, const Party& seller, const Pa
 
 } // namespace
 
-std::vector<EinvoiceGap> einvoice_gaps(const Invoice& invoice, const Party& seller, const Party& buyer,
-                                       EinvoiceProfile profile)
+std::vector<EinvoiceGap> einvoice_gaps(
+    const Invoice& invoice, const Party& seller, const Party& buyer, EinvoiceProfile profile)
 {
     Gaps gaps;
     if (invoice.kind == DocumentKind::Proforma) {

@@ -16,8 +16,8 @@ struct EinvoiceGap {
     bool operator==(const EinvoiceGap& other) const { return key == other.key && line == other.line; }
 };
 
-std::vector<EinvoiceGap> einvoice_gaps(const Invoice& invoice, const Party& seller, const Party& buyer,
-                                       EinvoiceProfile profile);
+std::vector<EinvoiceGap> einvoice_gaps(
+    const Invoice& invoice, const Party& seller, const Party& buyer, EinvoiceProfile profile);
 
 // The gaps as the interface says them, in its language.
 QStringList gap_texts(const std::vector<EinvoiceGap>& gaps);

@@ -2,9 +2,9 @@
 
 #include "core/atomic_file.h"
 #include "einvoice/einvoice_check.h"
+#include "einvoice/einvoice_profile.h"
 #include "einvoice/ubl_writer.h"
 #include "invoice/invoice_files.h"
-#include "einvoice/einvoice_profile.h"
 #include "locale/simple_translator.h"
 #include "settings/config.h"
 
@@ -34,7 +34,7 @@ bool einvoice_beside_pdf()
 }
 
 Status write_einvoice(const Invoice& invoice, const Party& seller, const Party& buyer, const QString& profile,
-                      const QString& path, QStringList* missing)
+    const QString& path, QStringList* missing)
 {
     QStringList gaps;
     const std::optional<EinvoiceProfile> chosen = profile_named(profile);

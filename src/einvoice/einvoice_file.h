@@ -23,4 +23,4 @@ bool einvoice_beside_pdf();
 // status fails and `missing` (when given) lists it in the interface language;
 // a proforma and an unknown profile are refused the same way.
 Status write_einvoice(const Invoice& invoice, const Party& seller, const Party& buyer, const QString& profile,
-                      const QString& path, QStringList* missing);
+    const QString& path, QStringList* missing);

@@ -107,9 +107,8 @@ std::vector<TaxGroup> tax_groups(const std::vector<InvoiceLine>& lines, const Mo
         const InvoiceLine& line = lines[i];
         const QString category = vat_category(line);
         // One breakdown per category and rate; only S has rates above 0.
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const TaxGroup& g) {
-            return g.category == category && tenths_of(g.rate) == tenths_of(line.tax);
-        });
+        auto group = std::find_if(groups.begin(), groups.end(),
+            [&](const TaxGroup& g) { return g.category == category && tenths_of(g.rate) == tenths_of(line.tax); });
         if (group == groups.end()) {
             groups.push_back({category, line.tax, 0, 0, {}, {}});
             group = groups.end() - 1;

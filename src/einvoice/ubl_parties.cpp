@@ -39,8 +39,8 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
     ubl.close();
     ubl.close();
     const QString vat_id = profile == EinvoiceProfile::Sef && !serbian_pib(party.tax_id).isEmpty()
-                               ? QStringLiteral("RS") + serbian_pib(party.tax_id)
-                               : vat_identifier(party.tax_id, party.country_code);
+        ? QStringLiteral("RS") + serbian_pib(party.tax_id)
+        : vat_identifier(party.tax_id, party.country_code);
     if (vat_ids && !vat_id.isEmpty()) {
         ubl.open("PartyTaxScheme");
         ubl.value("CompanyID", vat_id);

@@ -183,7 +183,7 @@ void write_line(UblXml& ubl, const Document& d, size_t index)
     ubl.open(d.credit_note ? "CreditNoteLine" : "InvoiceLine");
     ubl.value("ID", QString::number(index + 1));
     ubl.value(d.credit_note ? "CreditedQuantity" : "InvoicedQuantity", quantity_text(line.quantity), "unitCode",
-              line_unit_code(line));
+        line_unit_code(line));
     ubl.amount("LineExtensionAmount", totals.money(totals.lines[index].base));
     ubl.open("Item");
     ubl.value("Description", line.description);
@@ -225,7 +225,7 @@ QByteArray ubl_document(const Invoice& invoice, const Party& seller, const Party
     xml.writeNamespace(UblXml::cac, QStringLiteral("cac"));
     xml.writeNamespace(UblXml::cbc, QStringLiteral("cbc"));
     xml.writeStartElement(credit_note ? kCreditNoteNs : kInvoiceNs,
-                          credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice"));
+        credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice"));
     UblXml ubl(xml, invoice.currency);
     write_header(ubl, d);
     write_references(ubl, d);

@@ -1,7 +1,6 @@
 #include "einvoice/ubl_xml.h"
 
-const QString UblXml::cac =
-    QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
+const QString UblXml::cac = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
 const QString UblXml::cbc = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
 
 void UblXml::value(const char* name, const QString& text)

@@ -8,7 +8,7 @@
 
 class UblXml {
 public:
-    UblXml(QXmlStreamWriter& xml, QString currency) : xml(xml), currency(std::move(currency)) {}
+    UblXml(QXmlStreamWriter& xml, QString currency) : xml(xml), currency(std::move(currency)) { }
 
     void open(const char* aggregate) { xml.writeStartElement(cac, QLatin1String(aggregate)); }
     void close() { xml.writeEndElement(); }

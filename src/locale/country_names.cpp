@@ -20,8 +20,8 @@ QString country_display_name(const QString& code, const QString& language)
     UErrorCode status = U_ZERO_ERROR;
     UChar name[128];
     const QByteArray locale = "und_" + code.toLatin1();
-    const int32_t length = uloc_getDisplayCountry(locale.constData(), icu_language(language).constData(), name,
-                                                  128, &status);
+    const int32_t length
+        = uloc_getDisplayCountry(locale.constData(), icu_language(language).constData(), name, 128, &status);
     if (U_FAILURE(status) || length <= 0)
         return code;
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length);
@@ -35,7 +35,7 @@ std::vector<std::pair<QString, QString>> country_choices(const QString& language
         all.emplace_back(iso, country_display_name(iso, language));
     }
     QCollator collator{QLocale(language.isEmpty() ? QStringLiteral("en") : language)};
-    std::sort(all.begin(), all.end(),
-              [&](const auto& a, const auto& b) { return collator.compare(a.second, b.second) < 0; });
+    std::sort(
+        all.begin(), all.end(), [&](const auto& a, const auto& b) { return collator.compare(a.second, b.second) < 0; });
     return all;
 }

@@ -21,8 +21,9 @@ struct UnitWords {
 
 // A word found in two rows would be ambiguous: each word stands once.
 const UnitWords kUnits[] = {
-    {"C62", "pc|pcs|piece|pieces|unit|units|ea|each|kom|komad|komada|stk|stück|st|ud|uds|unidad|unidades|pieza|"
-            "piezas|件|个|個|只"},
+    {"C62",
+        "pc|pcs|piece|pieces|unit|units|ea|each|kom|komad|komada|stk|stück|st|ud|uds|unidad|unidades|pieza|"
+        "piezas|件|个|個|只"},
     {"HUR", "h|hr|hrs|hour|hours|sat|sati|čas|časova|std|stunde|stunden|hora|horas|小时|小時|时"},
     {"DAY", "d|day|days|dan|dana|tag|tage|día|días|dia|天|日"},
     {"WEE", "wk|week|weeks|nedelja|nedelje|sedmica|woche|wochen|semana|semanas|周|星期"},
@@ -56,10 +57,7 @@ const QHash<QString, QString>& codes_by_word()
 
 } // namespace
 
-QString unit_code_for(const QString& unit)
-{
-    return codes_by_word().value(folded(unit), QStringLiteral("C62"));
-}
+QString unit_code_for(const QString& unit) { return codes_by_word().value(folded(unit), QStringLiteral("C62")); }
 
 const QStringList& common_unit_codes()
 {

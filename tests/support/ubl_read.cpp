@@ -46,7 +46,7 @@ UblRead::UblRead(const QByteArray& xml)
         if (reader.isStartElement()) {
             const QString ns = reader.namespaceUri().toString();
             const QString prefix = ns.endsWith(QLatin1String("CommonAggregateComponents-2")) ? "cac:"
-                                   : ns.endsWith(QLatin1String("CommonBasicComponents-2"))   ? "cbc:"
+                : ns.endsWith(QLatin1String("CommonBasicComponents-2"))                      ? "cbc:"
                                                                                              : "";
             if (root_name.isEmpty()) {
                 root_name = reader.name().toString();
