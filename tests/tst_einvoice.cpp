@@ -347,6 +347,7 @@ void TestEinvoice::credit_note_names_the_invoice()
     }
     // SEF: the VAT point by the issue date (code 3), the invoice with its date.
     credit.currency = QStringLiteral("RSD");
+    credit.lines[0].tax = 20;
     const UblRead sef = written(credit, serbian_seller(), serbian_buyer(), "sef");
     QCOMPARE(sef.root(), QString("CreditNote"));
     QCOMPARE(sef.value("cac:InvoicePeriod/cbc:DescriptionCode"), QString("3"));
@@ -413,8 +414,9 @@ void TestEinvoice::refused_with_the_reason_data()
         << QStringList{
                "Item 2 at 0 % VAT needs its VAT category (zero rated, exempt, reverse charge or outside the scope).",
                "Item 3 needs the reason why no VAT is charged."};
-    QTest::newRow("SEF in euros") << invoice << serbian_buyer() << "sef"
-                                  << QStringList{"SEF takes invoices in dinars (RSD) only here."};
+    QTest::newRow("SEF in euros, at 19 %")
+        << invoice << serbian_buyer() << "sef"
+        << QStringList{"SEF takes VAT at 10 % or 20 % only (item 1).", "SEF takes invoices in dinars (RSD) only here."};
     // 334 × 0.10 at 7 %: the page sums 334 × 0.01 = 3.34, the base 33.40 × 7 % is 2.34: a whole euro off.
     Invoice many = document(DocumentKind::Invoice, "EUR", std::vector<InvoiceLine>(334, item("Nail", 1, 0.10, 0, 7)));
     QTest::newRow("line taxes a euro off the base's")

@@ -46,6 +46,9 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
                 !blank(line.exemption_reason) || !blank(line.exemption_code), "einvoice.exemption_reason", number);
         if (profile == EinvoiceProfile::Sef && needs_exemption_reason(category))
             gaps.need(!blank(line.exemption_code), "einvoice.sef_exemption_code", number);
+        // Serbia's rates.
+        if (profile == EinvoiceProfile::Sef && category == QLatin1String("S"))
+            gaps.need(line.tax == 10 || line.tax == 20, "einvoice.sef_rate", number);
         (category == QLatin1String("O") ? outside_scope : inside_scope) = true;
         reverse_charge |= category == QLatin1String("AE");
     }
