@@ -433,6 +433,11 @@ void TestEinvoice::refused_with_the_reason_data()
     QTest::newRow("SEF, an advance without its date")
         << final_invoice << serbian_buyer() << "sef"
         << QStringList{"SEF needs the date of every advance invoice this invoice deducts."};
+    Invoice boxed = invoice;
+    boxed.lines[0].unit_code = QStringLiteral("Karton");
+    QTest::newRow("a unit code typed as a word")
+        << boxed << german_buyer() << "en16931"
+        << QStringList{"The unit code of item 1 is no UN/ECE code (such as C62, HUR, KGM)."};
     QTest::newRow("an unknown format") << invoice << german_buyer() << "facturx"
                                        << QStringList{"Unknown e-invoice format: facturx"};
 }

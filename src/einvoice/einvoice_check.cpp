@@ -5,6 +5,8 @@
 #include "invoice/invoice_totals.h"
 #include "locale/simple_translator.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -46,6 +48,9 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
                 !blank(line.exemption_reason) || !blank(line.exemption_code), "einvoice.exemption_reason", number);
         if (profile == EinvoiceProfile::Sef && needs_exemption_reason(category))
             gaps.need(!blank(line.exemption_code), "einvoice.sef_exemption_code", number);
+        // A UN/ECE Rec. 20 code is two or three letters or digits.
+        static const QRegularExpression rec20(QStringLiteral("^[A-Z0-9]{2,3}$"));
+        gaps.need(rec20.match(line_unit_code(line)).hasMatch(), "einvoice.unit_code", number);
         // Serbia's rates.
         if (profile == EinvoiceProfile::Sef && category == QLatin1String("S"))
             gaps.need(line.tax == 10 || line.tax == 20, "einvoice.sef_rate", number);
