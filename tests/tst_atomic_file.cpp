@@ -41,7 +41,14 @@ Invoice invoice()
     f.client = "Ana Kovač - Kovač d.o.o.";
     f.notes = QString(300, 'n');
     f.currency = "EUR";
-    f.lines = {{"Widget", "Blue widget", 3, 10.0, 0.0, 20.0, 36.0}};
+    InvoiceLine widget;
+    widget.name = "Widget";
+    widget.description = "Blue widget";
+    widget.quantity = 3;
+    widget.price = 10.0;
+    widget.tax = 20.0;
+    widget.total = 36.0;
+    f.lines = {widget};
     return f;
 }
 

@@ -23,7 +23,15 @@ json::Document parse(const QByteArray& text)
 InvoiceLine line(QString name, QString description, double quantity, double price, double discount, double tax,
                  double total)
 {
-    return {std::move(name), std::move(description), quantity, price, discount, tax, total};
+    InvoiceLine l;
+    l.name = std::move(name);
+    l.description = std::move(description);
+    l.quantity = quantity;
+    l.price = price;
+    l.discount = discount;
+    l.tax = tax;
+    l.total = total;
+    return l;
 }
 
 Invoice sample_invoice()
