@@ -28,6 +28,7 @@ TEST=(
   libpoppler-qt5-dev poppler-utils # reading printed invoices back in tests and scripts
   python3-reportlab                # the PDF benchmark's comparison
   libzbar-dev zbar-tools           # reading payment codes back in tests
+  libxml2-utils                    # e-invoices checked against the UBL 2.1 schema in tests
 )
 
 case "${1:-}" in

@@ -15,8 +15,8 @@ namespace {
 // What each folder may include; a folder not named here is unknown.
 const QMap<QString, QStringList>& allowed()
 {
-    static const QStringList all{"core", "json", "settings", "locale", "invoice", "pdf", "page", "startup",
-                                 "gui", "gui/widgets", "gui/tabs"};
+    static const QStringList all{"core", "json",    "settings", "locale",      "invoice", "einvoice",
+                                 "pdf",  "page",    "startup",  "gui",    "gui/widgets", "gui/tabs"};
     static const QStringList below_gui{"core", "json", "settings", "locale", "invoice", "pdf", "page", "startup"};
     static const QMap<QString, QStringList> table{
         {"", all + QStringList{"cli"}}, // main.cpp
@@ -25,10 +25,11 @@ const QMap<QString, QStringList>& allowed()
         {"settings", {"core", "json", "settings"}},
         {"locale", {"core", "json", "locale"}},
         {"invoice", {"core", "json", "settings", "locale", "invoice"}},
+        {"einvoice", {"core", "json", "settings", "locale", "invoice", "einvoice"}},
         {"pdf", {"core", "pdf"}},
         {"page", {"core", "json", "settings", "locale", "invoice", "pdf", "page"}},
         {"startup", below_gui},
-        {"cli", below_gui + QStringList{"cli"}}, // the commands run without a window
+        {"cli", below_gui + QStringList{"einvoice", "cli"}}, // the commands run without a window
         {"gui", all},
         {"gui/widgets", all},
         {"gui/tabs", all},

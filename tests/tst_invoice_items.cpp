@@ -376,6 +376,35 @@ private slots:
         for (const QString& note : notes)
             QVERIFY(note.startsWith("line 1"));
     }
+    // A line's e-invoice keys follow its numbers, each only when given, and are
+    // read back from the record and from the item dialog's raw item.
+    void line_codes_kept_only_when_given()
+    {
+        InvoiceLine line;
+        line.name = QStringLiteral("Obuka");
+        line.quantity = 1;
+        line.price = 100;
+        line.tax = 0;
+        line.total = 100;
+        json::Document doc;
+        QCOMPARE(compact(line_record(line, doc.GetAllocator())),
+                 QByteArray(R"({"name":"Obuka","description":"","quantity":1,"price":100.0,"discount":0.0,"tax":0.0,)"
+                         R"("total":100.0})"));
+        line.unit = QStringLiteral("h");
+        line.unit_code = QStringLiteral("HUR");
+        line.vat_category = QStringLiteral("E");
+        line.exemption_reason = QStringLiteral("Član 25");
+        const json::Value record = line_record(line, doc.GetAllocator());
+        QCOMPARE(compact(record),
+                 QByteArray(R"({"name":"Obuka","description":"","quantity":1,"price":100.0,"discount":0.0,"tax":0.0,)"
+                         R"("total":100.0,"unit":"h","unit_code":"HUR","vat_category":"E","exemption_reason":"Član 25"})"));
+        QStringList notes;
+        QVERIFY(restore_line(record, 0, notes) == std::optional<InvoiceLine>(line));
+        QCOMPARE(notes, QStringList());
+        InvoiceLine entered;
+        QVERIFY(line_from_raw_item(record, entered, "EUR"));
+        QVERIFY(entered == line);
+    }
 };
 
 TILLORY_TEST_MAIN(TestInvoiceItems)

@@ -153,6 +153,7 @@ private slots:
     void written_form_of_one_record();
     void edit_keeps_id_and_untouched_records_data() { kinds(); }
     void edit_keeps_id_and_untouched_records();
+    void einvoice_fields_only_when_given();
     void cancel_and_missing_selection_change_nothing_data() { kinds(); }
     void cancel_and_missing_selection_change_nothing();
     void load_errors_data();
@@ -535,10 +536,12 @@ void TestMasterData::dialog_in_the_language_data()
     QTest::addColumn<QStringList>("labels"); // in row order; those without a key stay English
     QTest::newRow("pricelist") << int(Pricelist) << "Preislistenartikel"
                                << QStringList{
-                                      "Artikelnummer:", "Artikelbezeichnung:", "Beschreibung:", "Preis:", "Einheit:"};
+                                      "Artikelnummer:", "Artikelbezeichnung:", "Beschreibung:", "Preis:", "Einheit:",
+                                      "Einheitencode (UN/ECE):"};
     QTest::newRow("clients") << int(Clients) << "Kundendaten"
                              << QStringList{"Name:", "Firma:", "E-Mail:", "Telefon:", "Adresse:", "Ort:", "Land:",
-                                    "Steuernummer:", "Registernummer:", "Bankverbindung:", "SWIFT:", "Anmerkungen:"};
+                                    "Steuernummer:", "Registernummer:", "Bankverbindung:", "SWIFT:", "Anmerkungen:",
+                                    "PLZ:", "Land (E-Rechnungen):", "Käuferreferenz:"};
 }
 
 void TestMasterData::dialog_in_the_language()
@@ -643,6 +646,28 @@ void TestMasterData::clients_ignore_currency()
     tab.set_currency("EUR");
     QCOMPARE(tab.table->rowCount(), 2); // not read again
     QCOMPARE(tab.get_clients_data().Size(), 2u);
+}
+
+
+// The e-invoice's keys follow a record's others, and only when given: a
+// record of an earlier version is written back as it was.
+void TestMasterData::einvoice_fields_only_when_given()
+{
+    ClientDialog client(nullptr);
+    client.load_data(parse(R"({"name": "Kupac", "country": "Srbija", "zip_code": "11000", "country_code": "RS",)"
+                           R"( "buyer_reference": "JN-JBKJS:12345"})"));
+    const json::Document data = client.get_data();
+    QStringList keys;
+    for (const auto& member : data.GetObject())
+        keys << member.name.GetString();
+    QCOMPARE(keys.mid(keys.size() - 3), (QStringList{"zip_code", "country_code", "buyer_reference"}));
+    QCOMPARE(QString::fromStdString(json::string_member(data, "country_code")), QString("RS"));
+    QVERIFY(!json::member(ClientDialog(nullptr).get_data(), "country_code"));
+
+    PricelistItemDialog product(nullptr);
+    QVERIFY(!json::member(product.get_data(), "unit_code"));
+    product.load_data(parse(R"({"name": "Rad", "unit": "h", "unit_code": "hur"})"));
+    QCOMPARE(QString::fromStdString(json::string_member(product.get_data(), "unit_code")), QString("HUR"));
 }
 
 TILLORY_TEST_MAIN(TestMasterData)

@@ -250,6 +250,42 @@ private slots:
         QVERIFY(!read_client_record("clients.json", lone, record, nullptr));
         QCOMPARE(clients.find(lone), -1);
     }
+
+    // A product's unit code as stored, else the one its unit's word names.
+    void product_units()
+    {
+        TestEnv env;
+        const std::vector<ProductCatalogue> made = catalogues_of(
+            env, R"([{"name": "Rad", "unit": "Std."}, {"name": "Kabl", "unit": "m", "unit_code": "mtr"},)"
+                 R"( {"name": "Paket", "unit": "Karton"}, {"name": "Ništa"}])");
+        QCOMPARE(made.size(), size_t(2));
+        for (const ProductCatalogue& products : made) {
+            QCOMPARE(products.unit(0), QString("Std."));
+            QCOMPARE(products.unit_code(0), QString("HUR"));
+            QCOMPARE(products.unit_code(1), QString("MTR"));
+            QCOMPARE(products.unit_code(2), QString("C62"));
+            QCOMPARE(products.unit_code(3), QString());
+            QCOMPARE(products.name(3), QString("Ništa"));
+        }
+    }
+
+    // The parties' e-invoice texts; a country code missing is the one the country's name gives.
+    void party_codes()
+    {
+        json::Document company, client;
+        QVERIFY(json::parse(R"({"name": "Firma", "country": "Nemačka", "contact_name": "Ana",)"
+                            R"( "place_of_issue": "Beograd"})", company));
+        QVERIFY(json::parse(R"({"name": "Eva", "company": "Kunde AG", "country": "Srbija", "country_code": "at",)"
+                            R"( "zip_code": "1010", "buyer_reference": "991-1234-56"})", client));
+        const Party seller = seller_party(company);
+        QCOMPARE(seller.country_code, QString("DE"));
+        QCOMPARE(seller.contact_name, QString("Ana"));
+        QCOMPARE(seller.place_of_issue, QString("Beograd"));
+        const Party buyer = buyer_party(client);
+        QCOMPARE(buyer.country_code, QString("AT")); // as chosen, over the free text
+        QCOMPARE(buyer.zip_code, QString("1010"));
+        QCOMPARE(buyer.buyer_reference, QString("991-1234-56"));
+    }
 };
 
 TILLORY_TEST_MAIN(TestMasterLists)

@@ -4,6 +4,7 @@
 #include "gui/tabs/settings_tab.h"
 #include "test_env.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ private slots:
     void german_relabels_every_text();
     void bank_account_note_data();
     void bank_account_note();
+    void einvoice_settings();
 };
 
 void TestSettingsTab::stored_format_written_once_while_built()
@@ -305,6 +307,47 @@ void TestSettingsTab::bank_account_note()
     tab.language_combo->setCurrentText(language);
     QCOMPARE(tab.bank_account_note->text(), note);
     QCOMPARE(tab.bank_account_note->isVisibleTo(&tab), !note.isEmpty());
+}
+
+
+// The company's country, contact and place of issue go to the company block
+// after its keys on Save; the e-invoice format and the beside-the-PDF choice
+// are stored when changed, as the invoice format is, and shown again.
+void TestSettingsTab::einvoice_settings()
+{
+    TestEnv env;
+    env.write_config(R"({"language": "en", "company_info": {"country": "Nemačka"}})");
+    {
+        StdoutCapture out;
+        SettingsTab tab;
+        const QByteArray before = read_bytes(env.config_file());
+        // Without a code, the one the typed country names.
+        QCOMPARE(tab.company_country_code->currentText(), QString("Germany"));
+        tab.company_country_code->setCurrentIndex(tab.company_country_code->findData("RS"));
+        QCOMPARE(tab.company_country_code->currentText(), QString("Serbia"));
+        tab.company_contact->setText("Ana Anić");
+        tab.company_place->setText("Beograd");
+        QCOMPARE(read_bytes(env.config_file()), before); // not stored until saved
+        tab.einvoice_combo->setCurrentIndex(tab.einvoice_combo->findData("sef"));
+        tab.einvoice_beside_pdf->setChecked(true);
+        QCOMPARE(QString::fromStdString(json::string_member(stored(env), "einvoice_profile")), QString("sef"));
+        QVERIFY(stored(env)["einvoice_beside_pdf"].GetBool());
+        tab.save_settings();
+        QCOMPARE_BOXES(saved_box);
+    }
+    const json::Document file = stored(env);
+    json::Document expected;
+    QVERIFY(json::parse(R"({"name":"","address":"","city":"","zip_code":"","country":"Nemačka","phone":"",)"
+                        R"("email":"","tax_id":"","registration_number":"","bank_account":"","swift":"","country_code":"RS",)"
+                        R"("contact_name":"Ana Anić","place_of_issue":"Beograd"})",
+                        expected));
+    QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
+             QString::fromStdString(json::write(expected, 0)));
+    SettingsTab again;
+    QCOMPARE(again.company_country_code->currentData().toString(), QString("RS"));
+    QCOMPARE(again.company_contact->text(), QString("Ana Anić"));
+    QCOMPARE(again.einvoice_combo->currentData().toString(), QString("sef"));
+    QVERIFY(again.einvoice_beside_pdf->isChecked());
 }
 
 TILLORY_TEST_MAIN(TestSettingsTab)

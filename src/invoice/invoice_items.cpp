@@ -168,6 +168,22 @@ double held_quantity(double quantity)
     return decimal::round_half_even(std::clamp(quantity, min_quantity, max_quantity), quantity_decimals);
 }
 
+// The e-invoice's keys of a line, each a text kept only when given.
+const char* const kLineCodes[] = {"unit", "unit_code", "vat_category", "exemption_reason", "exemption_code"};
+
+QString* line_code(InvoiceLine& line, int index)
+{
+    QString* fields[] = {&line.unit, &line.unit_code, &line.vat_category, &line.exemption_reason,
+                         &line.exemption_code};
+    return fields[index];
+}
+
+void read_line_codes(const json::Value& record, InvoiceLine& line)
+{
+    for (int i = 0; i < 5; ++i)
+        *line_code(line, i) = record_text(json::member(record, kLineCodes[i])).trimmed();
+}
+
 } // namespace
 
 InvoiceLine entry_line(double quantity, double price, double discount, double tax, const QString& currency)
@@ -199,6 +215,7 @@ bool line_from_raw_item(const json::Value& raw, InvoiceLine& line, const QString
                       safe_parse_float(json::member(raw, "tax"), 0.0), currency);
     line.name = name;
     line.description = cut_text(record_text(json::member(raw, "description")).trimmed(), max_description);
+    read_line_codes(raw, line);
     return true;
 }
 
@@ -235,6 +252,11 @@ json::Value line_record(const InvoiceLine& line, json::Allocator& alloc)
     record.AddMember("discount", json::Value(line.discount), alloc);
     record.AddMember("tax", json::Value(line.tax), alloc);
     record.AddMember("total", json::Value(line.total), alloc);
+    // Appended only when given, so lines without them are written as before.
+    InvoiceLine codes = line;
+    for (int i = 0; i < 5; ++i)
+        if (const QString& text = *line_code(codes, i); !text.isEmpty())
+            record.AddMember(rapidjson::StringRef(kLineCodes[i]), json::string(text.toStdString(), alloc), alloc);
     return record;
 }
 
@@ -328,8 +350,11 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
     bounded("discount", 0, max_percent, 1, line.discount);
     bounded("tax", 8, max_percent, 1, line.tax);
     line.total = stored_number(stored, "total", 0).value;
+    read_line_codes(stored, line);
 
-    static const QStringList known{"name", "description", "quantity", "price", "discount", "tax", "total"};
+    static const QStringList known{"name",  "description", "quantity",     "price",           "discount",
+                                   "tax",   "total",       "unit",         "unit_code",       "vat_category",
+                                   "exemption_reason",     "exemption_code"};
     QSet<QString> seen;
     for (const auto& member : stored.GetObject()) {
         const QString key = QString::fromUtf8(member.name.GetString(), static_cast<int>(member.name.GetStringLength()));

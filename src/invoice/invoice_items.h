@@ -60,7 +60,8 @@ bool validate_item_data(const json::Value& raw, json::Allocator& alloc, json::Va
                         const QString& currency = {});
 
 // The line a raw item makes, held to the item limits, by the same rules as
-// `validate_item_data`; false when it has no name.
+// `validate_item_data`, with its unit, unit_code, vat_category,
+// exemption_reason and exemption_code when given; false when it has no name.
 bool line_from_raw_item(const json::Value& raw, InvoiceLine& line, const QString& currency = {});
 
 // A quantity as written plainly: up to three decimals, none when whole ("2", "1.5", "0.75").
@@ -68,7 +69,8 @@ QString quantity_text(double quantity);
 
 // The record of a line: name, description, quantity (an integer when whole, so
 // files of whole quantities stay as they were), price, discount, tax, and
-// `total` as the line holds it.
+// `total` as the line holds it; then unit, unit_code, vat_category,
+// exemption_reason and exemption_code, each only when not empty.
 json::Value line_record(const InvoiceLine& line, json::Allocator& alloc);
 // The array of records of `lines`, each `total` worked out by the money rule in
 // `currency`, whatever the lines held.

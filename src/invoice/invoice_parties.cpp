@@ -2,9 +2,17 @@
 
 #include "invoice/client_directory.h"
 #include "json/record_values.h"
+#include "locale/address_order.h"
 
 namespace {
 QString text_of(const json::Value& record, const char* key) { return record_text(json::member(record, key)); }
+
+// The country's ISO code as chosen, or as the free-text country names it.
+QString code_of(const json::Value& record)
+{
+    const QString chosen = text_of(record, "country_code").trimmed().toUpper();
+    return chosen.isEmpty() ? country_code(text_of(record, "country")) : chosen;
+}
 } // namespace
 
 Party seller_party(const json::Value& company)
@@ -21,6 +29,9 @@ Party seller_party(const json::Value& company)
     seller.registration_number = text_of(company, "registration_number");
     seller.bank_account = text_of(company, "bank_account");
     seller.swift = text_of(company, "swift");
+    seller.country_code = code_of(company);
+    seller.contact_name = text_of(company, "contact_name");
+    seller.place_of_issue = text_of(company, "place_of_issue");
     return seller;
 }
 
@@ -37,6 +48,9 @@ Party buyer_party(const json::Value& client)
     buyer.registration_number = text_of(client, "maticni_broj");
     buyer.bank_account = text_of(client, "bank_account");
     buyer.swift = text_of(client, "swift");
+    buyer.zip_code = text_of(client, "zip_code");
+    buyer.country_code = code_of(client);
+    buyer.buyer_reference = text_of(client, "buyer_reference");
     return buyer;
 }
 

@@ -6,7 +6,9 @@
 #include "json/json_io.h"
 
 // The company details (name, address, city, zip_code, country, phone, email,
-// tax_id, registration_number, bank_account, swift); a missing text is empty.
+// tax_id, registration_number, bank_account, swift, country_code, contact_name,
+// place_of_issue); a missing text is empty, a missing country code is the one
+// the free-text country names.
 Party seller_party(const json::Value& company_info);
 
 // A client record as the buyer: its display text as the name, pib as the tax

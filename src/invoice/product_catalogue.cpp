@@ -2,13 +2,14 @@
 
 #include "json/record_values.h"
 #include "json/record_walk.h"
+#include "locale/unit_codes.h"
 
 Loaded ProductCatalogue::load(const QString& path, std::string* error, const json::Value* records)
 {
     clear();
     struct Sink {
         ProductCatalogue& products;
-        std::string name, description, code;
+        std::string name, description, code, unit, unit_code;
         double price = 0;
         Price price_kind = Price::Absent;
 
@@ -23,6 +24,8 @@ Loaded ProductCatalogue::load(const QString& path, std::string* error, const jso
             name.clear();
             description.clear();
             code.clear();
+            unit.clear();
+            unit_code.clear();
             price = 0;
             price_kind = Price::Absent;
         }
@@ -34,6 +37,10 @@ Loaded ProductCatalogue::load(const QString& path, std::string* error, const jso
                 assign_record_text(description, value);
             else if (key == 3)
                 assign_record_text(code, value);
+            else if (key == 4)
+                assign_record_text(unit, value);
+            else if (key == 5)
+                assign_record_text(unit_code, value);
             else if (value.IsNumber()) {
                 price = value.GetDouble();
                 price_kind = Price::Number;
@@ -47,16 +54,19 @@ Loaded ProductCatalogue::load(const QString& path, std::string* error, const jso
             products.texts.append(name);
             products.texts.append(description);
             products.texts.append(code);
+            products.texts.append(unit);
+            products.texts.append(unit_code);
             if (!name.empty())
                 products.named_positions.push_back(static_cast<int>(products.entries.size()));
             products.entries.push_back({price, at, static_cast<unsigned>(name.size()),
                                         static_cast<unsigned>(description.size()),
-                                        static_cast<unsigned>(code.size()), price_kind});
+                                        static_cast<unsigned>(code.size()), static_cast<unsigned>(unit.size()),
+                                        static_cast<unsigned>(unit_code.size()), price_kind});
             return true;
         }
-    } sink{*this, {}, {}, {}};
+    } sink{*this, {}, {}, {}, {}, {}};
     const auto keys = {std::string_view("name"), std::string_view("description"), std::string_view("price"),
-                       std::string_view("code")};
+                       std::string_view("code"),  std::string_view("unit"),        std::string_view("unit_code")};
     const Loaded loaded = records ? walk_list(*records, sink, keys) : walk_records(path, sink, keys, error);
     if (loaded != Loaded::Read) {
         clear();
@@ -108,6 +118,22 @@ std::string_view ProductCatalogue::code_utf8(int position) const
 {
     const Entry& e = entries.at(static_cast<size_t>(position));
     return texts.view().substr(e.at + e.name_size + e.description_size, e.code_size);
+}
+
+QString ProductCatalogue::unit(int position) const
+{
+    const Entry& e = entries.at(static_cast<size_t>(position));
+    return text(e.at + e.name_size + e.description_size + e.code_size, e.unit_size);
+}
+
+QString ProductCatalogue::unit_code(int position) const
+{
+    const Entry& e = entries.at(static_cast<size_t>(position));
+    const QString chosen = text(e.at + e.name_size + e.description_size + e.code_size + e.unit_size, e.unit_code_size);
+    if (!chosen.trimmed().isEmpty())
+        return chosen.trimmed().toUpper();
+    const QString word = unit(position);
+    return word.trimmed().isEmpty() ? QString() : unit_code_for(word);
 }
 
 std::optional<double> ProductCatalogue::price(int position) const

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-// Products by position in pricelist.json: name, description, price and code.
+// Products by position in pricelist.json: name, description, price, code and unit.
 class ProductCatalogue {
 public:
     // Replaces the catalogue with the file's products; Absent and Failed leave it
@@ -36,6 +36,10 @@ public:
     // The name and the code as kept, UTF-8, valid until the next load or clear.
     std::string_view name_utf8(int position) const;
     std::string_view code_utf8(int position) const;
+    // The unit as typed, and its UN/ECE Rec. 20 code: as stored, else the one
+    // the unit's word names (C62 for a word it does not know; empty without a unit).
+    QString unit(int position) const;
+    QString unit_code(int position) const;
     // The price; 0 when absent, nothing when it is not a number.
     std::optional<double> price(int position) const;
     // The first record with exactly this name, or -1.
@@ -45,8 +49,8 @@ private:
     enum class Price : unsigned char { Number, Absent, Invalid };
     struct Entry {
         double price;
-        unsigned at; // the name, the description, then the code, in `texts`
-        unsigned name_size, description_size, code_size;
+        unsigned at; // the name, the description, the code, the unit and its code, in `texts`
+        unsigned name_size, description_size, code_size, unit_size, unit_code_size;
         Price price_kind;
     };
     QString text(unsigned at, unsigned size) const;

@@ -23,7 +23,7 @@ RecordTableTab::Texts clients_texts()
 } // namespace
 
 ClientDialog::ClientDialog(QWidget* parent, const json::Value* record)
-    : RecordDialog(parent, "Client Information", 500, 400,
+    : RecordDialog(parent, "Client Information", 500, 480,
                    {{"Name:", "name", Field::Line},
                     {"Company:", "company", Field::Line},
                     {"Email:", "email", Field::Line},
@@ -35,7 +35,11 @@ ClientDialog::ClientDialog(QWidget* parent, const json::Value* record)
                     {"Registration No:", "maticni_broj", Field::Line},
                     {"Bank Account:", "bank_account", Field::Line},
                     {"SWIFT:", "swift", Field::Line},
-                    {"client.notes", "notes", Field::Text}}, // "Notes:" alone would give "Notes"
+                    {"client.notes", "notes", Field::Text}, // "Notes:" alone would give "Notes"
+                    // For e-invoices; records of earlier versions have none.
+                    {"company.zip", "zip_code", Field::Line, true},
+                    {"settings.country_code", "country_code", Field::Country, true},
+                    {"client.buyer_reference", "buyer_reference", Field::Line, true}},
                    record)
 {
 }

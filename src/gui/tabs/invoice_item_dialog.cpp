@@ -15,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -136,6 +137,7 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     form->addRow(tr("Discount %:"), discount_spin);
     form->addRow(tr("Tax %:"), tax_spin);
     form->addRow(tr("Total:"), total_label);
+    build_vat_rows(form);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
@@ -147,12 +149,41 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     connect(product_combo, &QComboBox::currentTextChanged, this, [this](const QString& name) { on_product_changed(name); });
     for (QDoubleSpinBox* spin : {quantity_spin, price_spin, discount_spin, tax_spin})
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { calculate_total(); });
+    connect(tax_spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { enable_vat_rows(); });
 
     if (!pricelist_data->empty()) {
         on_product_changed(product_combo->currentText());
         if (!built)
             print_line("Error building the item dialog: " + built.error);
     }
+}
+
+void InvoiceItemDialog::build_vat_rows(QFormLayout* form)
+{
+    vat_category_combo = new QComboBox(this);
+    const std::pair<const char*, const char*> categories[] = {{"vat.category_choose", ""}, {"vat.category_z", "Z"},
+                                                              {"vat.category_e", "E"},        {"vat.category_ae", "AE"},
+                                                              {"vat.category_o", "O"}};
+    for (const auto& [label, code] : categories)
+        vat_category_combo->addItem(tr(label), QString::fromLatin1(code));
+    exemption_reason_edit = new QLineEdit(this);
+    exemption_code_edit = new QLineEdit(this);
+    form->addRow(tr("item.vat_category"), vat_category_combo);
+    form->addRow(tr("item.exemption_reason"), exemption_reason_edit);
+    form->addRow(tr("item.exemption_code"), exemption_code_edit);
+    connect(vat_category_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { enable_vat_rows(); });
+    enable_vat_rows();
+}
+
+void InvoiceItemDialog::enable_vat_rows()
+{
+    const bool zero = tax_spin->value() == 0;
+    vat_category_combo->setEnabled(zero);
+    const QString category = vat_category_combo->currentData().toString();
+    const bool exempt = zero && (category == "E" || category == "AE" || category == "O");
+    exemption_reason_edit->setEnabled(exempt);
+    exemption_code_edit->setEnabled(exempt);
 }
 
 QString InvoiceItemDialog::tr(const QString& text) const { return parent_widget ? translator().tr(text) : text; }
@@ -197,5 +228,20 @@ json::Document InvoiceItemDialog::get_data() const
     raw.AddMember("discount", json::Value(discount_spin->value()), alloc);
     raw.AddMember("tax", json::Value(tax_spin->value()), alloc);
     raw.AddMember("total", json::Value(current_line().total), alloc);
+    const auto add = [&](const char* key, const QString& text) {
+        if (!text.trimmed().isEmpty())
+            raw.AddMember(rapidjson::StringRef(key), json::string(text.trimmed().toStdString(), alloc), alloc);
+    };
+    if (position >= 0) {
+        add("unit", pricelist_data->unit(position));
+        add("unit_code", pricelist_data->unit_code(position));
+    }
+    if (vat_category_combo->isEnabled()) {
+        add("vat_category", vat_category_combo->currentData().toString());
+        if (exemption_reason_edit->isEnabled()) {
+            add("exemption_reason", exemption_reason_edit->text());
+            add("exemption_code", exemption_code_edit->text());
+        }
+    }
     return raw;
 }

@@ -14,6 +14,7 @@ class ProductCatalogue;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 
 class InvoiceItemDialog : public QDialog {
@@ -31,7 +32,8 @@ public:
     void on_product_changed(const QString& product_name);
     void calculate_total();
     // The raw item: name, description, quantity, price, discount, tax, and the
-    // total the line will have.
+    // total the line will have; then the product's unit and unit code, and at
+    // 0 % the VAT category and exemption chosen, each when given.
     json::Document get_data() const;
 
     // Why the form could not be set up (a first product whose price is no number).
@@ -46,8 +48,15 @@ public:
     QDoubleSpinBox* discount_spin = nullptr;
     QDoubleSpinBox* tax_spin = nullptr;
     QLabel* total_label = nullptr;
+    // At 0 % VAT: why none is charged, for e-invoices (Z, E, AE, O; empty: not chosen).
+    QComboBox* vat_category_combo = nullptr;
+    QLineEdit* exemption_reason_edit = nullptr;
+    QLineEdit* exemption_code_edit = nullptr;
 
 private:
+    void build_vat_rows(class QFormLayout* form);
+    // The category only at 0 %; the reason and code only where the category needs one.
+    void enable_vat_rows();
     // The line the boxes make, its total by the invoice's money rule.
     InvoiceLine current_line() const;
 

@@ -34,7 +34,9 @@ PricelistItemDialog::PricelistItemDialog(QWidget* parent, const json::Value* rec
                     {"Product Name:", "name", Field::Line},
                     {"Description:", "description", Field::Text},
                     {"Price:", "price", Field::Price},
-                    {"Unit:", "unit", Field::Line}},
+                    {"Unit:", "unit", Field::Line},
+                    // For e-invoices; without one, the unit's word gives it.
+                    {"pricelist.unit_code", "unit_code", Field::UnitCode, true}},
                    record)
 {
 }

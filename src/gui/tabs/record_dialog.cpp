@@ -1,8 +1,12 @@
 #include "gui/tabs/record_dialog.h"
 
 #include "json/record_values.h"
+#include "locale/country_names.h"
 #include "locale/simple_translator.h"
+#include "locale/unit_codes.h"
+#include "settings/config.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -11,6 +15,31 @@
 #include <QVBoxLayout>
 
 #include <utility>
+
+void fill_country_combo(QComboBox* combo, const QString& code)
+{
+    combo->clear();
+    combo->addItem(translator().tr(QStringLiteral("country.none")), QString());
+    for (const auto& [iso, name] : country_choices(config().language()))
+        combo->addItem(name, iso);
+    combo->setCurrentIndex(std::max(0, combo->findData(code.trimmed().toUpper())));
+}
+
+QString chosen_country(const QComboBox* combo) { return combo->currentData().toString(); }
+
+namespace {
+QString field_text(const QWidget* field, RecordDialog::Field kind)
+{
+    switch (kind) {
+    case RecordDialog::Field::Line: return static_cast<const QLineEdit*>(field)->text();
+    case RecordDialog::Field::Text: return static_cast<const QPlainTextEdit*>(field)->toPlainText();
+    case RecordDialog::Field::Country: return chosen_country(static_cast<const QComboBox*>(field));
+    case RecordDialog::Field::UnitCode: return static_cast<const QComboBox*>(field)->currentText().trimmed().toUpper();
+    case RecordDialog::Field::Price: break;
+    }
+    return {};
+}
+} // namespace
 
 RecordDialog::RecordDialog(QWidget* parent, const QString& title, int width, int height, std::vector<Row> rows_,
                            const json::Value* record)
@@ -39,6 +68,20 @@ RecordDialog::RecordDialog(QWidget* parent, const QString& title, int width, int
             field = price;
             break;
         }
+        case Field::Country: {
+            auto* countries = new QComboBox(this);
+            fill_country_combo(countries, {});
+            field = countries;
+            break;
+        }
+        case Field::UnitCode: {
+            auto* codes = new QComboBox(this);
+            codes->setEditable(true);
+            codes->addItem(QString());
+            codes->addItems(common_unit_codes());
+            field = codes;
+            break;
+        }
         }
         form->addRow(translator().tr(QString::fromUtf8(row.label)), field);
         fields.push_back(field);
@@ -61,6 +104,8 @@ void RecordDialog::load_data(const json::Value& record)
         case Field::Line: static_cast<QLineEdit*>(fields[i])->setText(record_text(value)); break;
         case Field::Text: static_cast<QPlainTextEdit*>(fields[i])->setPlainText(record_text(value)); break;
         case Field::Price: static_cast<QDoubleSpinBox*>(fields[i])->setValue(record_number(value)); break;
+        case Field::Country: fill_country_combo(static_cast<QComboBox*>(fields[i]), record_text(value)); break;
+        case Field::UnitCode: static_cast<QComboBox*>(fields[i])->setCurrentText(record_text(value)); break;
         }
     }
 }
@@ -72,20 +117,13 @@ json::Document RecordDialog::get_data() const
     auto& alloc = record.GetAllocator();
     for (size_t i = 0; i < rows.size(); ++i) {
         json::Value key(rapidjson::StringRef(rows[i].key));
-        switch (rows[i].field) {
-        case Field::Line:
-            record.AddMember(key, json::string(static_cast<QLineEdit*>(fields[i])->text().toStdString(), alloc),
-                             alloc);
-            break;
-        case Field::Text:
-            record.AddMember(
-                key, json::string(static_cast<QPlainTextEdit*>(fields[i])->toPlainText().toStdString(), alloc),
-                alloc);
-            break;
-        case Field::Price:
+        if (rows[i].field == Field::Price) {
             record.AddMember(key, json::Value(static_cast<QDoubleSpinBox*>(fields[i])->value()), alloc);
-            break;
+            continue;
         }
+        const QString text = field_text(fields[i], rows[i].field);
+        if (!rows[i].only_when_given || !text.isEmpty())
+            record.AddMember(key, json::string(text.toStdString(), alloc), alloc);
     }
     return record;
 }

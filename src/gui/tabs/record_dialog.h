@@ -8,16 +8,26 @@
 #include <QString>
 #include <vector>
 
+class QComboBox;
 class QWidget;
+
+// Fills `combo` with "(none)" and every country in the interface language,
+// each holding its ISO 3166 code; selects `code`.
+void fill_country_combo(QComboBox* combo, const QString& code);
+// The code of the chosen country; empty for "(none)".
+QString chosen_country(const QComboBox* combo);
 
 class RecordDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class Field { Line, Text, Price };
+    // Country: a choice of countries by name, stored as the ISO code; UnitCode:
+    // a UN/ECE Rec. 20 code, typed or chosen from the common ones.
+    enum class Field { Line, Text, Price, Country, UnitCode };
     struct Row {
         const char* label; // English text or key, shown in the interface language
         const char* key;
         Field field;
+        bool only_when_given = false; // kept out of the record while empty, as records before it had no such key
     };
 
     // Sets every field from `record`; an absent key leaves its field empty (a price at 0).

@@ -8,7 +8,12 @@
 #include "locale/simple_translator.h"
 #include "gui/widgets/form_rows.h"
 #include "gui/widgets/widget_style.h"
+#include "gui/tabs/record_dialog.h"
+#include "einvoice/einvoice_file.h"
+#include "einvoice/einvoice_profile.h"
+#include "locale/address_order.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -98,6 +103,34 @@ void SettingsTab::build_system_group()
 
     for (QWidget* field : {language_combo, currency_combo, format_combo})
         add_row(form, field);
+    build_einvoice_rows(form);
+}
+
+void SettingsTab::build_einvoice_rows(QFormLayout* form)
+{
+    einvoice_combo = new QComboBox(system_group);
+    const QStringList labels{"EN 16931", "XRechnung", "SEF (Srbija)"};
+    for (int i = 0; i < profile_names().size(); ++i)
+        einvoice_combo->addItem(labels[i], profile_names()[i]);
+    connect(einvoice_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        const std::string name = profile_names().value(index).toStdString();
+        store_einvoice_choice([&] { return config.set("einvoice_profile", name); });
+    });
+    einvoice_beside_pdf = new QCheckBox(system_group);
+    connect(einvoice_beside_pdf, &QCheckBox::toggled, this,
+            [this](bool on) { store_einvoice_choice([&] { return config.set("einvoice_beside_pdf", json::Value(on)); }); });
+    add_row(form, einvoice_combo);
+    add_row(form, einvoice_beside_pdf);
+}
+
+void SettingsTab::store_einvoice_choice(const std::function<Status()>& store)
+{
+    if (loading)
+        return;
+    const Status stored = store();
+    if (!stored)
+        MessageBox::critical(this, tr("Error"),
+                             fill(tr("Failed to save settings: {}"), {QString::fromStdString(stored.error)}));
 }
 
 void SettingsTab::build_company_group()
@@ -129,6 +162,12 @@ void SettingsTab::build_company_group()
     form->addRow(QString(), bank_account_note);
     connect(company_bank, &QLineEdit::textChanged, this, [this] { show_bank_account_note(); });
     company_swift = line();
+    company_country_code = new QComboBox(company_group);
+    widget_style::apply_long_list(company_country_code);
+    fill_country_combo(company_country_code, {});
+    add_row(form, company_country_code);
+    company_contact = line();
+    company_place = line();
     invoice_number_pattern = line();
     invoice_number_pattern->setPlaceholderText(default_invoice_number_pattern);
     for (int i = 0; i < 3; ++i) {
@@ -149,7 +188,9 @@ void SettingsTab::set_texts()
         {company_zip, "ZIP Code:"},      {company_country, "Country:"}, {company_phone, "Phone:"},
         {company_email, "Email:"},       {company_tax_id, "Tax ID:"},   {company_registration, "Registration:"},
         {company_bank, "Bank Account:"}, {company_swift, "SWIFT:"},
-        {invoice_number_pattern, "settings.invoice_number_pattern"},
+        {company_country_code, "settings.country_code"}, {company_contact, "settings.contact_name"},
+        {company_place, "settings.place_of_issue"},
+        {invoice_number_pattern, "settings.invoice_number_pattern"}, {einvoice_combo, "settings.einvoice_profile"},
     };
     for (const auto& [field, label] : rows)
         set_row_label(field, tr(label));
@@ -157,6 +198,9 @@ void SettingsTab::set_texts()
                                    "settings.pattern_credit_note"};
     for (int i = 0; i < 3; ++i)
         set_row_label(series_patterns[i], tr(series_labels[i]));
+    einvoice_beside_pdf->setText(tr("settings.einvoice_beside_pdf"));
+    // The countries' names in the new language, the choice kept.
+    fill_country_combo(company_country_code, chosen_country(company_country_code));
     save_btn->setText(tr("Save Settings"));
     show_bank_account_note();
 }
@@ -201,6 +245,16 @@ void SettingsTab::load_settings()
     for (int i = 0; i < 3; ++i)
         series_patterns[i]->setText(
             config.get_qstring(number_pattern_key(issued_kinds[i]), default_number_pattern(issued_kinds[i])));
+    // Without a code chosen, the one the free-text country names.
+    fill_country_combo(company_country_code,
+                       text("country_code").isEmpty() ? country_code(text("country")) : text("country_code"));
+    company_contact->setText(text("contact_name"));
+    company_place->setText(text("place_of_issue"));
+    // Shown as stored, without storing it again.
+    loading = true;
+    einvoice_combo->setCurrentIndex(std::max(0, profile_names().indexOf(chosen_einvoice_profile())));
+    einvoice_beside_pdf->setChecked(::einvoice_beside_pdf());
+    loading = false;
 }
 
 void SettingsTab::save_settings()
@@ -222,6 +276,15 @@ void SettingsTab::save_settings()
     };
     for (const auto& [key, value] : fields)
         company.AddMember(rapidjson::StringRef(key), json::string(value.toStdString(), alloc), alloc);
+    // Kept only when given, so a block without them is written as before.
+    const std::pair<const char*, QString> einvoice_fields[] = {
+        {"country_code", chosen_country(company_country_code)},
+        {"contact_name", company_contact->text()},
+        {"place_of_issue", company_place->text()},
+    };
+    for (const auto& [key, value] : einvoice_fields)
+        if (!value.trimmed().isEmpty())
+            company.AddMember(rapidjson::StringRef(key), json::string(value.trimmed().toStdString(), alloc), alloc);
 
     // A pattern whose numbers would be cut to one file name could never give a
     // free number: refused before anything is stored.

@@ -1,11 +1,17 @@
 #pragma once
+#include "core/status.h"
+
 #include <QWidget>
 
+#include <functional>
+
 class Config;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QFormLayout;
 class QPushButton;
 class QTextEdit;
 
@@ -46,6 +52,15 @@ public:
     QLineEdit* invoice_number_pattern = nullptr; // the top-level key, not part of company_info
     // The series of the issued documents: invoice, advance invoice, credit note (top-level keys too).
     QLineEdit* series_patterns[3] = {};
+    // For e-invoices: the company's country as an ISO code, its contact person
+    // and place of issue (kept in company_info only when given); the profile
+    // and whether every issued document's PDF gets its e-invoice beside it
+    // (top-level keys, stored when changed, as the invoice format is).
+    QComboBox* company_country_code = nullptr;
+    QLineEdit* company_contact = nullptr;
+    QLineEdit* company_place = nullptr;
+    QComboBox* einvoice_combo = nullptr;
+    QCheckBox* einvoice_beside_pdf = nullptr;
 
 signals:
     void language_changed(const QString& language);
@@ -58,6 +73,10 @@ private:
     // Every text of the tab in the interface language: at build and on every change.
     void set_texts();
     void show_bank_account_note();
+    void build_einvoice_rows(QFormLayout* form);
+    // Stores one choice as it is made, but not while the stored ones are shown.
+    void store_einvoice_choice(const std::function<Status()>& store);
 
     Config& config;
+    bool loading = false; // while the stored settings are shown
 };

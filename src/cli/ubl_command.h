@@ -1,0 +1,11 @@
+#pragma once
+// tillory ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]:
+// a saved document written as an e-invoice, without a window.
+#include <QStringList>
+
+// `args` are the words after "ubl". The profile is the Settings' one unless
+// given; the file goes beside the record as invoice_<number>.xml unless -o
+// names one. 0 only when the file was written; otherwise what is missing or
+// wrong goes to standard error: 1 for a document that cannot be written, 2
+// for words that do not make a command.
+int run_ubl_command(const QStringList& args);

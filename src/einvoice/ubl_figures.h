@@ -1,0 +1,48 @@
+#pragma once
+// The figures and identifiers of an e-invoice as UBL writes them, from the
+// invoice's own values: money by the one money rule (invoice_totals), prices
+// and rates as the exact decimals typed.
+#include "invoice/invoice.h"
+#include "invoice/invoice_totals.h"
+
+#include <QString>
+#include <vector>
+
+// A line's VAT category: S above 0 %; at 0 % the one the user chose (Z, E,
+// AE, O), upper-cased; empty when none was chosen or it is no known one.
+QString vat_category(const InvoiceLine& line);
+// Whether the category needs a reason for charging no VAT (E, AE, O).
+bool needs_exemption_reason(const QString& category);
+
+// "19", "7.5", "0": a rate as typed, without trailing zeros.
+QString percent_text(double rate);
+// The unit price after the line's discount, exactly ("8.991"), at least two decimals.
+QString net_price_text(const InvoiceLine& line);
+// The price before discount ("9.99") and the discount per unit ("0.999").
+QString gross_price_text(const InvoiceLine& line);
+QString price_discount_text(const InvoiceLine& line);
+// The line's unit code: as chosen, else C62.
+QString line_unit_code(const InvoiceLine& line);
+
+// A VAT identifier with its country prefix: "DE123456789" from "123456789" in
+// Germany, kept when it starts with two letters; Greece's prefix is EL.
+QString vat_identifier(const QString& tax_id, const QString& country_code);
+// A Serbian PIB: nine digits, an "RS" before them allowed; empty otherwise.
+QString serbian_pib(const QString& tax_id);
+// The model-97 reference of a document number made of digits (separators
+// aside): its two check digits (ISO 7064 MOD 97-10) and the digits; empty when
+// the number holds letters or more digits than a reference takes.
+QString model97_reference(const QString& number);
+
+// One VAT breakdown: the lines of one category and rate, their bases and
+// taxes summed as the page sums them, and the first reason given for them.
+struct TaxGroup {
+    QString category;
+    double rate = 0;
+    long long base = 0;
+    long long tax = 0;
+    QString reason;
+    QString reason_code;
+};
+// In the order their first lines stand.
+std::vector<TaxGroup> tax_groups(const std::vector<InvoiceLine>& lines, const MoneyTotals& money);

@@ -1,0 +1,81 @@
+#include "einvoice/ubl_parties.h"
+
+#include "einvoice/ubl_figures.h"
+
+namespace {
+
+// An address typed over several lines, as one street line.
+QString street_line(const QString& address)
+{
+    QStringList parts;
+    for (const QString& line : address.split('\n'))
+        if (!line.trimmed().isEmpty())
+            parts << line.trimmed();
+    return parts.join(QStringLiteral(", "));
+}
+
+void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool vat_ids, bool seller)
+{
+    ubl.open("Party");
+    // Serbian SEF finds a party by its PIB; elsewhere the e-mail address reaches it.
+    if (profile == EinvoiceProfile::Sef)
+        ubl.value("EndpointID", serbian_pib(party.tax_id), "schemeID", QStringLiteral("9948"));
+    else
+        ubl.value("EndpointID", party.email, "schemeID", QStringLiteral("EM"));
+    if (!vat_ids && !party.tax_id.trimmed().isEmpty()) {
+        ubl.open("PartyIdentification");
+        ubl.value("ID", party.tax_id);
+        ubl.close();
+    }
+    ubl.open("PartyName");
+    ubl.value("Name", party.name);
+    ubl.close();
+    ubl.open("PostalAddress");
+    ubl.value("StreetName", street_line(party.address));
+    ubl.value("CityName", party.city);
+    ubl.value("PostalZone", party.zip_code);
+    ubl.open("Country");
+    ubl.value("IdentificationCode", party.country_code.trimmed().toUpper());
+    ubl.close();
+    ubl.close();
+    const QString vat_id = profile == EinvoiceProfile::Sef && !serbian_pib(party.tax_id).isEmpty()
+        ? QStringLiteral("RS") + serbian_pib(party.tax_id)
+        : vat_identifier(party.tax_id, party.country_code);
+    if (vat_ids && !vat_id.isEmpty()) {
+        ubl.open("PartyTaxScheme");
+        ubl.value("CompanyID", vat_id);
+        ubl.open("TaxScheme");
+        ubl.value("ID", QStringLiteral("VAT"));
+        ubl.close();
+        ubl.close();
+    }
+    ubl.open("PartyLegalEntity");
+    ubl.value("RegistrationName", party.name);
+    ubl.value("CompanyID", party.registration_number);
+    ubl.close();
+    const QString contact = seller ? party.contact_name : QString();
+    if (!(contact + party.phone + party.email).trimmed().isEmpty()) {
+        ubl.open("Contact");
+        ubl.value("Name", contact);
+        ubl.value("Telephone", party.phone);
+        ubl.value("ElectronicMail", party.email);
+        ubl.close();
+    }
+    ubl.close();
+}
+
+} // namespace
+
+void write_seller(UblXml& ubl, const Party& seller, EinvoiceProfile profile, bool vat_ids)
+{
+    ubl.open("AccountingSupplierParty");
+    write_party(ubl, seller, profile, vat_ids, true);
+    ubl.close();
+}
+
+void write_buyer(UblXml& ubl, const Party& buyer, EinvoiceProfile profile, bool vat_ids)
+{
+    ubl.open("AccountingCustomerParty");
+    write_party(ubl, buyer, profile, vat_ids, false);
+    ubl.close();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// UBL's two kinds of element on a stream writer: cac (aggregates, opened and
+// closed) and cbc (basic values, one text each), and amounts with their currency.
+#include "invoice/invoice_totals.h"
+
+#include <QString>
+#include <QXmlStreamWriter>
+
+class UblXml {
+public:
+    UblXml(QXmlStreamWriter& xml, QString currency) : xml(xml), currency(std::move(currency)) { }
+
+    void open(const char* aggregate) { xml.writeStartElement(cac, QLatin1String(aggregate)); }
+    void close() { xml.writeEndElement(); }
+    // A value; an empty text writes nothing.
+    void value(const char* name, const QString& text);
+    void value(const char* name, const QString& text, const char* attribute, const QString& attribute_value);
+    void amount(const char* name, const Money& money) { value(name, money.fixed(), "currencyID", currency); }
+    void amount(const char* name, const QString& decimal) { value(name, decimal, "currencyID", currency); }
+
+    static const QString cac;
+    static const QString cbc;
+
+private:
+    QXmlStreamWriter& xml;
+    QString currency;
+};
