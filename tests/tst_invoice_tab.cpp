@@ -1301,6 +1301,60 @@ private slots:
                        information_box("Success", "The payment was recorded in " + invoice_file + "."));
     }
 
+    // An issued invoice exported as an e-invoice from the tab, and beside its
+    // PDF when Settings ask; refused, saying what is missing, where it cannot be one.
+    void issued_invoice_as_einvoice_data()
+    {
+        QTest::addColumn<QByteArray>("client_country");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("complete") << QByteArray("Germany") << true;
+        QTest::newRow("buyer without a country") << QByteArray("") << false;
+    }
+    void issued_invoice_as_einvoice()
+    {
+        QFETCH(QByteArray, client_country);
+        QFETCH(bool, written);
+        TestEnv env;
+        env.write_config(R"({"language": "en", "currency": "EUR", "einvoice_beside_pdf": true, "company_info": {
+            "name": "Muster GmbH", "address": "Hauptstraße 5", "city": "Berlin", "zip_code": "10115",
+            "country": "Deutschland", "phone": "+49 30 1234567", "email": "r@muster.example",
+            "tax_id": "DE123456789", "bank_account": "DE89 3704 0044 0532 0130 00"}})");
+        write_bytes(env.work_file("pricelist.json"), pricelist);
+        write_bytes(env.work_file("clients.json"),
+                    R"([{"name": "Eva Klein", "company": "Kunde AG", "address": "Marienplatz 1", "city": "München",
+                         "zip_code": "80331", "email": "e@kunde.example", "country": ")"
+                        + client_country + R"(", "id": 1}])");
+        InvoiceTab tab;
+        queue_item(0, 2, 0, 19); // 2 × 10.00 at 19 %: 23.80
+        tab.add_item_btn->click();
+        tab.kind_combo->setCurrentIndex(1); // an invoice
+        tab.invoice_number->setText("R-7");
+        QVERIFY(!tab.export_einvoice_btn->isEnabled()); // not issued until saved
+        tab.save_btn->click();
+        QVERIFY(tab.export_einvoice_btn->isEnabled());
+        const QString xml = env.home() + "/R-7.xml", pdf = env.home() + "/R-7.pdf";
+        ui().queue_file_name(xml);
+        tab.export_einvoice_btn->click();
+        ui().queue_file_name(pdf);
+        tab.print_btn->click();
+        const QString beside = env.home() + "/invoice_R-7.xml";
+        QCOMPARE(QFile::exists(xml), written);
+        QCOMPARE(QFile::exists(beside), written);
+        QVERIFY(QFile::exists(pdf));
+        if (written) {
+            QVERIFY(read_bytes(xml).contains(R"(<cbc:PayableAmount currencyID="EUR">23.80</cbc:PayableAmount>)"));
+            QCOMPARE(read_bytes(beside), read_bytes(xml));
+            QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_R-7.json"),
+                           information_box("Success", "E-invoice saved as " + xml),
+                           information_box("Success", "PDF invoice saved as " + pdf + "\nE-invoice saved as " + beside));
+        } else {
+            const QString missing = "No e-invoice was written:\n\nThe buyer's country is missing.";
+            QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_R-7.json"),
+                           warning_box("Warning", missing),
+                           warning_box("Warning", "PDF invoice saved as " + pdf + "\n\n" + missing));
+        }
+    }
+
     void print_pdf_data()
     {
         QTest::addColumn<bool>("with_clients");

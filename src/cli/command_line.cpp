@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/commands.h"
+#include "cli/ubl_command.h"
 
 #include <QFile>
 #include <QString>
@@ -23,7 +24,10 @@ const Command commands[] = {
      "Print a saved invoice record as PDF in its own format, language, currency and kind,\n"
      "      with its parties as saved; OUT.pdf defaults to the record's name with .pdf.",
      run_pdf_command},
-    // {"ubl", "ubl RECORD.json [-o OUT.xml]", "Write a saved invoice record as an e-invoice.", run_ubl_command},
+    {"ubl", "ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]",
+     "Write a saved invoice, advance invoice or credit note as an e-invoice (UBL 2.1) in the\n"
+     "      profile given, else the Settings' one; OUT.xml defaults to invoice_<number>.xml beside it.",
+     run_ubl_command},
 };
 
 // Qt's own options of a windowed program (a session manager restarts it with

@@ -6,4 +6,4 @@
 
 // tillory pdf RECORD.json [-o OUT.pdf]
 int run_pdf_command(const QStringList& args);
-// tillory ubl RECORD.json ...: int run_ubl_command(const QStringList& args); in cli/ubl_command.cpp
+// tillory ubl RECORD.json ...: run_ubl_command in cli/ubl_command.h

@@ -1,6 +1,7 @@
 // tillory pdf RECORD.json [-o OUT.pdf]: a saved record printed as it was
 // issued, without the window.
 #include "cli/commands.h"
+#include "cli/quiet_progress.h"
 
 #include "cli/headless_app.h"
 #include "core/logger.h"
@@ -41,22 +42,6 @@ int misused(const QString& reason)
     std::fputs(pdf_usage, stderr);
     return 2;
 }
-
-// The services' progress lines are the window's trace; a command's standard
-// output holds its result alone.
-class QuietProgress {
-public:
-    QuietProgress() : previous(std::cout.rdbuf(&nowhere)) {}
-    ~QuietProgress() { std::cout.rdbuf(previous); }
-    QuietProgress(const QuietProgress&) = delete;
-    QuietProgress& operator=(const QuietProgress&) = delete;
-
-private:
-    struct Nowhere : std::streambuf {
-        int overflow(int c) override { return traits_type::not_eof(c); }
-    } nowhere;
-    std::streambuf* previous;
-};
 
 struct Arguments {
     QString record;

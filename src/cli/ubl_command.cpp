@@ -1,5 +1,7 @@
 #include "cli/ubl_command.h"
 
+#include "cli/quiet_progress.h"
+
 #include "einvoice/einvoice_file.h"
 #include "invoice/document_parties.h"
 #include "invoice/invoice_files.h"
@@ -61,6 +63,7 @@ int run_ubl_command(const QStringList& args)
         print_error(parsed->record + ": " + QString::fromStdString(read.error));
         return 1;
     }
+    const QuietProgress quiet;
     Config& settings = config();
     // What is missing is said in the interface's language.
     set_language(settings.language());

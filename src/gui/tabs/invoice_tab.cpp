@@ -8,6 +8,7 @@
 #include "invoice/document_money.h"
 #include "invoice/party_records.h"
 #include "invoice/document_parties.h"
+#include "einvoice/einvoice_file.h"
 #include "gui/tabs/document_step_dialog.h"
 #include "invoice/invoice_parties.h"
 #include "invoice/invoice_totals.h"
@@ -652,6 +653,7 @@ void InvoiceTab::open_invoice()
     case Action::MakeAdvance: make_document(DocumentKind::AdvanceInvoice, choice.path); return;
     case Action::MakeCreditNote: make_document(DocumentKind::CreditNote, choice.path); return;
     case Action::RecordPayment: record_payment(choice.path); return;
+    case Action::ExportEInvoice: export_einvoice(choice.path); return;
     case Action::Open:
     case Action::Duplicate: break;
     }
@@ -816,8 +818,21 @@ void InvoiceTab::print_pdf()
     const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path, [&] {
         return invoice_page::build(printed, seller, path, texts, language);
     });
-    if (made)
-        MessageBox::information(this, tr("Success"), fill(tr("PDF invoice saved as {}"), {path}));
-    else
+    if (!made) {
         MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));
+        return;
+    }
+    QString done = fill(tr("PDF invoice saved as {}"), {path});
+    // An issued document's e-invoice goes beside its PDF when Settings ask for it.
+    if (editor.read_only() && einvoice_beside_pdf()) {
+        const QString xml = einvoice_beside(path, printed.number);
+        const QString missing = write_einvoice_of(printed, xml);
+        if (!missing.isEmpty()) {
+            MessageBox::warning(this, tr("Warning"),
+                                done + "\n\n" + tr("warn.einvoice_not_written") + "\n\n" + missing);
+            return;
+        }
+        done += '\n' + fill(tr("invoice.einvoice_saved"), {xml});
+    }
+    MessageBox::information(this, tr("Success"), done);
 }

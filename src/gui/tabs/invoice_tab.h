@@ -117,6 +117,9 @@ public:
     // Records a payment against the saved document at `path` (the one in
     // progress when empty), asking its date, amount and note.
     void record_payment(const QString& path = {});
+    // Writes the issued document saved at `path` (the one in progress when
+    // empty) as an e-invoice in the Settings' format, asking where.
+    void export_einvoice(const QString& path = {});
     const ClientDirectory& client_data() const { return clients; }
     const ProductCatalogue& pricelist_data() const { return products; }
 
@@ -143,7 +146,7 @@ public:
     QComboBox* kind_combo = nullptr; // the document's kind
     QLabel* document_state = nullptr; // issued, paid, what is still due
     QPushButton *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
-                *record_payment_btn = nullptr;
+                *record_payment_btn = nullptr, *export_einvoice_btn = nullptr;
     QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
                 *refresh_btn = nullptr;
 
@@ -151,7 +154,7 @@ private:
     // Every fixed text of the tab and the dates' form, in the interface language:
     // made at start and on every language change, shown when built.
     struct Shown {
-        QString kind, make_invoice, make_advance, make_credit_note, record_payment;
+        QString kind, make_invoice, make_advance, make_credit_note, record_payment, export_einvoice;
         QStringList kinds;
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;
@@ -222,6 +225,9 @@ private:
     void show_swift(const QString& swift);
     // Puts the document's fields in the form's widgets, when built.
     void show_fields();
+    // Writes `document` as an e-invoice to `path`; what it lacks, or the
+    // error, is what comes back (empty when written).
+    QString write_einvoice_of(const Invoice& document, const QString& path) const;
     // Refuses, saying why, a change to an issued document.
     bool refuse_change();
     QString locale() const;

@@ -5,7 +5,10 @@
 #include "gui/tabs/document_step_dialog.h"
 #include "gui/tabs/invoice_items_table.h"
 #include "gui/widgets/modal_seams.h"
+#include "einvoice/einvoice_file.h"
 #include "invoice/document_flow.h"
+#include "invoice/document_parties.h"
+#include "page/documents_folder.h"
 #include "invoice/document_kind.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_editor.h"
@@ -156,6 +159,7 @@ void InvoiceTab::show_document_state()
     make_advance_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
     make_credit_note_btn->setEnabled(fixed && d.kind != DocumentKind::CreditNote);
     record_payment_btn->setEnabled(saved);
+    export_einvoice_btn->setEnabled(fixed);
     QStringList state;
     if (!d.based_on.isEmpty())
         state << fill(tr("invoice.based_on"), {d.based_on});
@@ -166,4 +170,43 @@ void InvoiceTab::show_document_state()
         state << fill(tr("invoice.still_due"), {format_amount(std::max(0.0, money.money(money.due).value()), d.currency, locale())});
     document_state->setText(state.join(QStringLiteral(" · ")));
     document_state->setVisible(!state.isEmpty());
+}
+
+QString InvoiceTab::write_einvoice_of(const Invoice& document, const QString& path) const
+{
+    const Party seller = printed_seller(document, config.get_company_info());
+    const Party buyer = printed_buyer(document, buyer_from_register(QStringLiteral("clients.json"), document.client,
+                                                                    document.swift));
+    QStringList missing;
+    const Status written = write_einvoice(document, seller, buyer, chosen_einvoice_profile(), path, &missing);
+    if (written)
+        return {};
+    return missing.isEmpty() ? QString::fromStdString(written.error) : missing.join('\n');
+}
+
+void InvoiceTab::export_einvoice(const QString& path)
+{
+    Invoice document = invoice();
+    if (!path.isEmpty()) {
+        StoredInvoice stored;
+        if (Status read = read_stored_invoice(path, stored); !read) {
+            MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
+            return;
+        }
+        document = stored_document(stored, QDate::currentDate(), editor.default_currency(), invoice_format());
+    } else if (!editor.read_only()) {
+        // Only what was issued and saved is sent: the file then says what the record says.
+        MessageBox::warning(this, tr("Warning"), tr("warn.einvoice_needs_issued"));
+        return;
+    }
+    const QString proposed = einvoice_beside(documents_pdf_path(document.number), document.number);
+    const QString file =
+        FileDialog::get_save_file_name(this, tr("btn.export_einvoice"), proposed, tr("dlg.xml_files"));
+    if (file.isEmpty())
+        return;
+    const QString missing = write_einvoice_of(document, file);
+    if (missing.isEmpty())
+        MessageBox::information(this, tr("Success"), fill(tr("invoice.einvoice_saved"), {file}));
+    else
+        MessageBox::warning(this, tr("Warning"), tr("warn.einvoice_not_written") + "\n\n" + missing);
 }

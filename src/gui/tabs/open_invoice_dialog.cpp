@@ -216,6 +216,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     make_advance_btn = buttons->addButton(tr("btn.make_advance"), QDialogButtonBox::ActionRole);
     make_credit_note_btn = buttons->addButton(tr("btn.make_credit_note"), QDialogButtonBox::ActionRole);
     record_payment_btn = buttons->addButton(tr("btn.record_payment"), QDialogButtonBox::ActionRole);
+    export_einvoice_btn = buttons->addButton(tr("btn.export_einvoice"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     open_btn->setDefault(true);
     layout->addWidget(buttons);
@@ -228,6 +229,8 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
             [this] { finish(OpenInvoiceChoice::Action::MakeCreditNote); });
     connect(record_payment_btn, &QPushButton::clicked, this,
             [this] { finish(OpenInvoiceChoice::Action::RecordPayment); });
+    connect(export_einvoice_btn, &QPushButton::clicked, this,
+            [this] { finish(OpenInvoiceChoice::Action::ExportEInvoice); });
     for (QComboBox* filter : {kind_filter, state_filter})
         connect(filter, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this] { apply_filter(filter_edit->text()); });
@@ -298,6 +301,7 @@ void OpenInvoiceDialog::selection_changed()
     make_credit_note_btn->setEnabled(invoice
                                      && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));
     record_payment_btn->setEnabled(invoice);
+    export_einvoice_btn->setEnabled(invoice && kind != DocumentKind::Proforma);
 }
 
 void OpenInvoiceDialog::finish(OpenInvoiceChoice::Action action)
