@@ -148,6 +148,28 @@ private slots:
         QVERIFY(pdf.line_box(0, "VAT 10 %").right() <= 195.5);
     }
 
+    // A line without VAT says why under the rates, each reason once, in the page's language.
+    void exemption_reason_under_the_rates()
+    {
+        TestEnv env;
+        InvoiceLine books = line("Books", 1, 20, 0, 0);
+        books.vat_category = "E";
+        books.exemption_reason = "Steuerfrei nach § 4 Nr. 14 UStG";
+        InvoiceLine more = books;
+        more.name = "More books";
+        InvoiceLine export_line = line("Export", 1, 5, 0, 0);
+        export_line.vat_category = "E";
+        export_line.exemption_reason = "Oslobođeno";
+        export_line.exemption_code = "PDV-RS-24-1-2";
+        const Pdf pdf = printed(invoice_in("EUR", {books, more, export_line, line("Tea", 1, 10, 0, 19)}), seller_with(""),
+                                "de");
+        const int rates = pdf.line(0, "MwSt. 19 %");
+        const int first = pdf.line(0, "MwSt. 0 %: Steuerfrei nach § 4 Nr. 14 UStG");
+        const int second = pdf.line(0, "MwSt. 0 %: Oslobođeno (PDV-RS-24-1-2)");
+        QVERIFY2(rates >= 0 && first > rates && second == first + 1, qPrintable(pdf.all_text()));
+        QCOMPARE(pdf.all_text().count("Steuerfrei"), 1);
+    }
+
     // The title says what the page is; the numbers follow the document's language.
     void languages_data()
     {

@@ -317,6 +317,29 @@ void tax_rates(const Sheet& s)
     for (const int column : {3, 1})
         widen(s.doc, rates, column, 0, 50);
     s.doc.table(rates);
+    // An invoice without VAT says why, as the law asks: each reason once.
+    QStringList reasons;
+    for (const InvoiceLine& line : s.invoice.lines) {
+        if (line.tax != 0 || line.exemption_reason.trimmed().isEmpty())
+            continue;
+        QString reason = line.exemption_reason.trimmed();
+        if (!line.exemption_code.trimmed().isEmpty())
+            reason += QStringLiteral(" (") + line.exemption_code.trimmed() + ')';
+        if (!reasons.contains(reason))
+            reasons << reason;
+    }
+    if (reasons.isEmpty())
+        return;
+    pdf::Paragraph why;
+    why.size = 9;
+    const QString rate = fill(s.t("pdf.tax_rate_row"), {s.numbers.rate(0)});
+    for (const QString& reason : reasons) {
+        if (!why.runs.empty())
+            why.line_break();
+        why.text(rate + QStringLiteral(": ") + reason);
+    }
+    s.doc.gap(1);
+    s.doc.paragraph(why);
 }
 
 std::optional<pdf::Figure> payment_code_figure(const Sheet& s)
