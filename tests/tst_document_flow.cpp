@@ -201,6 +201,34 @@ private slots:
         QVERIFY(!editor.read_only());
     }
 
+    // Lines added one by one are counted as the whole invoice is, new rates in their place.
+    void money_kept_as_lines_are_added()
+    {
+        InvoiceEditor editor("RSD", "Universal", QDate(2026, 3, 1));
+        (void)editor.money(); // kept from here on
+        const std::vector<InvoiceLine> lines{line("A", 3, 33.33, 12.5, 20), line("B", 1.5, 10.01, 0, 10),
+                                             line("C", 2, 0.05, 50, 0), line("D", 7, 1.07, 0, 10),
+                                             line("E", 1, 99.99, 3, 20)};
+        for (const InvoiceLine& l : lines)
+            editor.add_line(l);
+        const MoneyTotals whole = money_totals(lines, "RSD");
+        const MoneyTotals& kept = editor.money();
+        QCOMPARE(kept.total, whole.total);
+        QCOMPARE(kept.tax, whole.tax);
+        QCOMPARE(kept.rates.size(), size_t(3));
+        for (size_t i = 0; i < whole.rates.size(); ++i) {
+            QCOMPARE(kept.rates[i].rate, whole.rates[i].rate);
+            QCOMPARE(kept.rates[i].base, whole.rates[i].base);
+            QCOMPARE(kept.rates[i].tax, whole.rates[i].tax);
+        }
+        for (size_t i = 0; i < lines.size(); ++i)
+            QCOMPARE(editor.document().lines[i].total, whole.money(whole.lines[i].total).value());
+        // 3 × 33.33 less 12.5 % = 87.49 + 17.50; 15.02 (15.015) + 1.50; 0.05; 7.49 + 0.75; 96.99 + 19.40.
+        QCOMPARE(whole.money(whole.total).fixed(), QString("246.19"));
+        editor.remove_line(0);
+        QCOMPARE(editor.money().total, whole.total - whole.lines[0].total);
+    }
+
     // A payment is added to the record and nothing else of it changes.
     void payment_added_to_the_record()
     {

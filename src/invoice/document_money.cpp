@@ -4,8 +4,13 @@
 
 DocumentMoney document_money(const Invoice& invoice)
 {
+    return document_money(invoice, money_totals(invoice.lines, invoice.currency));
+}
+
+DocumentMoney document_money(const Invoice& invoice, const MoneyTotals& lines)
+{
     DocumentMoney money;
-    money.totals = money_totals(invoice.lines, invoice.currency);
+    money.totals = lines;
     const int places = money.totals.places;
     for (const AdvanceDeduction& advance : invoice.advances)
         money.advances += to_minor(advance.amount, places);

@@ -20,6 +20,8 @@ struct DocumentMoney {
 };
 
 DocumentMoney document_money(const Invoice& invoice);
+// The same with the lines' money worked out already.
+DocumentMoney document_money(const Invoice& invoice, const MoneyTotals& lines);
 
 enum class PaymentStatus { Unpaid, PartlyPaid, Paid, Overdue };
 

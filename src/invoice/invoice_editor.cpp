@@ -20,12 +20,25 @@ InvoiceEditor::InvoiceEditor(const QString& default_currency, const QString& for
 void InvoiceEditor::set_default_currency(const QString& currency)
 {
     currency_default = currency;
-    if (doc.lines.empty())
+    if (doc.lines.empty()) {
         doc.currency = currency;
+        kept_money.reset();
+    }
+}
+
+const MoneyTotals& InvoiceEditor::money() const
+{
+    if (!kept_money)
+        kept_money = money_totals(doc.lines, doc.currency);
+    return *kept_money;
 }
 
 void InvoiceEditor::add_line(InvoiceLine line)
 {
+    if (kept_money) {
+        add_line_money(*kept_money, line);
+        line.total = kept_money->money(kept_money->lines.back().total).value();
+    }
     doc.lines.push_back(std::move(line));
     refresh_totals();
 }
@@ -35,14 +48,16 @@ bool InvoiceEditor::remove_line(int row)
     if (row < 0 || row >= static_cast<int>(doc.lines.size()))
         return false;
     doc.lines.erase(doc.lines.begin() + row);
+    kept_money.reset();
     return true;
 }
 
-void InvoiceEditor::refresh_totals() { refresh_line_totals(doc.lines, doc.currency); }
+void InvoiceEditor::refresh_totals() { set_line_totals(doc.lines, money()); }
 
 void InvoiceEditor::restore(const StoredInvoice& stored, const std::function<bool(const QString&)>& client_known)
 {
     doc.lines = stored.lines;
+    kept_money.reset();
     // A document is shown, saved and printed in its own currency; one stored
     // without a currency is in Settings' currency, as it always was.
     doc.currency = stored.currency && !stored.currency->isEmpty() ? *stored.currency : currency_default;
@@ -70,6 +85,7 @@ void InvoiceEditor::reset(const QDate& today, const QString& first_client)
 {
     const QString format = doc.format;
     doc = Invoice::blank(today);
+    kept_money.reset();
     doc.format = format;
     doc.currency = currency_default;
     doc.client = first_client;
@@ -106,6 +122,7 @@ void InvoiceEditor::duplicate(const StoredInvoice& stored, const QString& number
 void InvoiceEditor::take_made(Invoice made)
 {
     doc = std::move(made);
+    kept_money.reset();
     refresh_totals();
     issued_saved = false;
     changed_file.clear();

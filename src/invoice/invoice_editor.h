@@ -7,11 +7,13 @@
 
 #include "invoice/invoice.h"
 #include "invoice/invoice_files.h"
+#include "invoice/invoice_totals.h"
 #include "invoice/saved_invoice.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class InvoiceEditor {
@@ -21,7 +23,14 @@ public:
     // The document as it stands: fields, lines, currency, format, kind.
     const Invoice& document() const { return doc; }
     // Where the form writes its fields as they are edited.
-    Invoice& fields() { return doc; }
+    Invoice& fields()
+    {
+        kept_money.reset(); // whatever changes through here is counted again
+        return doc;
+    }
+    // The document's money by the one rule, kept between changes: a line added
+    // is counted alone, not the whole invoice again.
+    const MoneyTotals& money() const;
 
     // Settings' currency, for new documents: the one in progress takes it only
     // while it has no lines, since one with lines was made in its own.
@@ -79,6 +88,7 @@ private:
     Invoice doc;
     QString currency_default;
     QString changed_file;
+    mutable std::optional<MoneyTotals> kept_money;
     bool issued_saved = false;
 };
 

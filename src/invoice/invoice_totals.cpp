@@ -3,9 +3,9 @@
 #include "core/decimal.h"
 #include "core/minor_units.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <map>
 
 int money_places(const QString& currency) { return minor_units(currency); }
 
@@ -60,28 +60,35 @@ MoneyTotals money_totals(const std::vector<InvoiceLine>& lines, const QString& c
 {
     MoneyTotals totals;
     totals.places = money_places(currency);
-    std::map<double, RateMoney> rates;
     totals.lines.reserve(lines.size());
-    for (const InvoiceLine& line : lines) {
-        const LineMoney money = line_money(line, totals.places);
-        totals.subtotal += money.base;
-        totals.tax += money.tax;
-        RateMoney& rate = rates[line.tax];
-        rate.rate = line.tax;
-        rate.base += money.base;
-        rate.tax += money.tax;
-        totals.lines.push_back(money);
-    }
-    totals.total = totals.subtotal + totals.tax;
-    for (const auto& entry : rates)
-        totals.rates.push_back(entry.second);
+    for (const InvoiceLine& line : lines)
+        add_line_money(totals, line);
     return totals;
+}
+
+void add_line_money(MoneyTotals& totals, const InvoiceLine& line)
+{
+    const LineMoney money = line_money(line, totals.places);
+    totals.subtotal += money.base;
+    totals.tax += money.tax;
+    totals.total = totals.subtotal + totals.tax;
+    auto rate = std::lower_bound(totals.rates.begin(), totals.rates.end(), line.tax,
+                                 [](const RateMoney& r, double tax) { return r.rate < tax; });
+    if (rate == totals.rates.end() || rate->rate != line.tax)
+        rate = totals.rates.insert(rate, RateMoney{line.tax, 0, 0});
+    rate->base += money.base;
+    rate->tax += money.tax;
+    totals.lines.push_back(money);
 }
 
 void refresh_line_totals(std::vector<InvoiceLine>& lines, const QString& currency)
 {
-    const MoneyTotals money = money_totals(lines, currency);
-    for (size_t i = 0; i < lines.size(); ++i)
+    set_line_totals(lines, money_totals(lines, currency));
+}
+
+void set_line_totals(std::vector<InvoiceLine>& lines, const MoneyTotals& money)
+{
+    for (size_t i = 0; i < lines.size() && i < money.lines.size(); ++i)
         lines[i].total = money.money(money.lines[i].total).value();
 }
 

@@ -57,9 +57,13 @@ struct MoneyTotals {
 };
 
 MoneyTotals money_totals(const std::vector<InvoiceLine>& lines, const QString& currency);
+// Adds one more line to `totals`, as money_totals would have counted it.
+void add_line_money(MoneyTotals& totals, const InvoiceLine& line);
 
 // Sets every line's `total` to its printed total in `currency`.
 void refresh_line_totals(std::vector<InvoiceLine>& lines, const QString& currency);
+// The same from `money`, worked out for these lines already.
+void set_line_totals(std::vector<InvoiceLine>& lines, const MoneyTotals& money);
 
 // The one tax rate all lines share (8 without lines), or nothing when they differ.
 std::optional<double> common_tax_rate(const std::vector<InvoiceLine>& lines);

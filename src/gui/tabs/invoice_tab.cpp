@@ -383,7 +383,7 @@ void InvoiceTab::draw_items()
 {
     if (!built())
         return;
-    const MoneyTotals money = money_totals(lines(), currency());
+    const MoneyTotals& money = editor.money();
     std::vector<double> totals;
     totals.reserve(money.lines.size());
     for (const LineMoney& line : money.lines)
@@ -412,7 +412,7 @@ void InvoiceTab::update_totals()
 {
     print_line("update_totals called");
     editor.refresh_totals();
-    const MoneyTotals money = money_totals(lines(), currency());
+    const MoneyTotals& money = editor.money();
     shown.subtotal_amount = money.money(money.subtotal).value();
     shown.tax_amount = money.money(money.tax).value();
     shown.total_amount = money.money(money.total).value();

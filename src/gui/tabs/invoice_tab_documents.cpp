@@ -165,7 +165,7 @@ void InvoiceTab::show_document_state()
         state << fill(tr("invoice.based_on"), {d.based_on});
     if (fixed)
         state << tr("invoice.issued_state");
-    const DocumentMoney money = document_money(d);
+    const DocumentMoney money = document_money(d, editor.money());
     if (money.advances > 0 || money.paid > 0)
         state << fill(tr("invoice.still_due"), {format_amount(std::max(0.0, money.money(money.due).value()), d.currency, locale())});
     document_state->setText(state.join(QStringLiteral(" · ")));
