@@ -28,6 +28,12 @@ void LatestJob::flush()
     changed.wait(lock, [this] { return !waiting && !running; });
 }
 
+bool LatestJob::idle()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return !waiting && !running;
+}
+
 void LatestJob::run()
 {
     std::unique_lock<std::mutex> lock(mutex);

@@ -20,6 +20,8 @@ public:
     void post(std::function<void()> job);
     // Returns once no job runs or waits.
     void flush();
+    // Whether no job runs or waits now.
+    bool idle();
 
 private:
     void run();

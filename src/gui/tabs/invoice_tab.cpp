@@ -522,11 +522,22 @@ void InvoiceTab::save_current_invoice()
         report_current_invoice(write_current_invoice(), lines().size());
         return;
     }
-    if (Status ready = prepare_current_invoice_write(); !ready) {
+    // A write still under way is not waited for: this one follows it, and
+    // looks itself whether another program wrote the file meanwhile; if so,
+    // it hands the write back to be asked about here.
+    const bool follows = !current_invoice_writer.idle();
+    if (follows) {
+        fields_edited = false;
+        write_timer->stop();
+    } else if (Status ready = prepare_current_invoice_write(); !ready) {
         report_current_invoice(ready, lines().size());
         return;
     }
-    current_invoice_writer.post([this, state = invoice()] {
+    current_invoice_writer.post([this, follows, state = invoice()] {
+        if (follows && current_invoice.changed_elsewhere()) {
+            QMetaObject::invokeMethod(this, [this] { save_current_invoice(); }, Qt::QueuedConnection);
+            return;
+        }
         QString kept;
         const Status saved = current_invoice.save(state, &kept);
         QMetaObject::invokeMethod(
