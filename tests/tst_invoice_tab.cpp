@@ -11,6 +11,7 @@
 #include "gui/tabs/clients_tab.h"
 #include "gui/tabs/document_step_dialog.h"
 #include "gui/tabs/invoice_item_dialog.h"
+#include "gui/tabs/invoice_items_table.h"
 #include "gui/tabs/invoice_tab.h"
 #include "gui/tabs/open_invoice_dialog.h"
 #include "gui/tabs/pricelist_tab.h"
@@ -1291,6 +1292,15 @@ private slots:
         QCOMPARE(tab.kind_combo->currentText(), QString("Credit note"));
         QCOMPARE(tab.invoice().based_on, "INV-" + year + "-001");
         QVERIFY(!tab.read_only());
+        // Its lines may be reduced, never raised.
+        tab.items_model->setData(tab.items_model->index(0, 2), "1.5");
+        QCoreApplication::processEvents();
+        QCOMPARE(tab.lines()[0].quantity, 1.5);
+        QCOMPARE(tab.total_label->text(), QString("$16.20"));
+        tab.items_model->setData(tab.items_model->index(0, 2), "3");
+        QCoreApplication::processEvents();
+        QCOMPARE(tab.lines()[0].quantity, 1.5);
+        QCOMPARE(cell(tab, 0, 2), QString("1.5"));
 
         const QString refused = invoice_file
                                 + " is an issued document and is never changed. Print it, record a payment, make a "
@@ -1298,7 +1308,9 @@ private slots:
         QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_P-1.json"),
                        information_box("Success", "Invoice saved as " + invoice_file),
                        information_box("Success", "PDF invoice saved as " + pdf), warning_box("Warning", refused),
-                       information_box("Success", "The payment was recorded in " + invoice_file + "."));
+                       information_box("Success", "The payment was recorded in " + invoice_file + "."),
+                       warning_box("Warning", "A credit note's quantity can be reduced, not raised: type a "
+                                              "number above 0 and at most what the line holds."));
     }
 
     // An issued invoice exported as an e-invoice from the tab, and beside its

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 InvoiceEditor::InvoiceEditor(const QString& default_currency, const QString& format, const QDate& today)
     : doc(Invoice::blank(today))
     , currency_default(default_currency)
@@ -41,6 +43,19 @@ void InvoiceEditor::add_line(InvoiceLine line)
     }
     doc.lines.push_back(std::move(line));
     refresh_totals();
+}
+
+bool InvoiceEditor::reduce_quantity(int row, double quantity)
+{
+    if (doc.kind != DocumentKind::CreditNote || issued_saved || row < 0 || row >= static_cast<int>(doc.lines.size()))
+        return false;
+    const double held = std::round(quantity * 1000) / 1000;
+    if (!(held >= item_limits::min_quantity) || held > doc.lines[static_cast<size_t>(row)].quantity)
+        return false;
+    doc.lines[static_cast<size_t>(row)].quantity = held;
+    kept_money.reset();
+    refresh_totals();
+    return true;
 }
 
 bool InvoiceEditor::remove_line(int row)

@@ -38,6 +38,9 @@ public:
     const QString& default_currency() const { return currency_default; }
 
     void add_line(InvoiceLine line);
+    // A credit note's line reduced to `quantity` (above 0, at most what it
+    // holds, three decimals); false, nothing changed, otherwise.
+    bool reduce_quantity(int row, double quantity);
     bool remove_line(int row);
     // Every line's total worked out again in the document's currency.
     void refresh_totals();

@@ -101,6 +101,8 @@ bool InvoiceItemsModel::setData(const QModelIndex& index, const QVariant& value,
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
+    if (read_back && read_back(index.row(), index.column(), value.toString()))
+        return true; // the invoice took it (or refused it) and redraws
     typed.insert(cell_key(index.row(), index.column()), value.toString());
     emit dataChanged(index, index);
     return true;

@@ -48,6 +48,9 @@ public:
     // invoice: it shows until the next redraw, as a cell of a plain table would.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Where a typed cell may be read back into the invoice (a credit note's
+    // quantity): true when it was taken or refused there, false to keep it shown only.
+    std::function<bool(int row, int column, const QString& text)> read_back;
 
 private:
     QString text(int row, int column) const;

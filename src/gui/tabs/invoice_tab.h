@@ -228,6 +228,9 @@ private:
     // Writes `document` as an e-invoice to `path`; what it lacks, or the
     // error, is what comes back (empty when written).
     QString write_einvoice_of(const Invoice& document, const QString& path) const;
+    // A quantity typed into a credit note's table: taken when it reduces the
+    // line, refused with a warning otherwise; false for any other cell.
+    bool take_typed_quantity(int row, int column, const QString& text);
     // Refuses, saying why, a change to an issued document.
     bool refuse_change();
     QString locale() const;

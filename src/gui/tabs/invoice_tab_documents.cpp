@@ -12,6 +12,7 @@
 #include "invoice/document_kind.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_editor.h"
+#include "invoice/invoice_items.h"
 #include "invoice/party_records.h"
 #include "invoice/saved_invoices.h"
 #include "locale/currency_helpers.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -209,4 +211,23 @@ void InvoiceTab::export_einvoice(const QString& path)
         MessageBox::information(this, tr("Success"), fill(tr("invoice.einvoice_saved"), {file}));
     else
         MessageBox::warning(this, tr("Warning"), tr("warn.einvoice_not_written") + "\n\n" + missing);
+}
+
+bool InvoiceTab::take_typed_quantity(int row, int column, const QString& text)
+{
+    constexpr int quantity_column = 2;
+    if (column != quantity_column || editor.document().kind != DocumentKind::CreditNote || editor.read_only())
+        return false;
+    const std::optional<double> typed = read_number(text);
+    if (!typed || !editor.reduce_quantity(row, *typed)) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.credit_note_quantity"));
+    } else {
+        save_current_invoice();
+    }
+    // Redrawn once the table's edit is over: the model is not reset inside its own setData.
+    QTimer::singleShot(0, this, [this] {
+        update_items_table();
+        update_totals();
+    });
+    return true;
 }

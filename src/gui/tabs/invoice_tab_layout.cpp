@@ -133,6 +133,9 @@ QGroupBox* InvoiceTab::build_items_group()
     items_table = new QTableView(items_group);
     items_model = new InvoiceItemsModel(items_table);
     invoice_items_table::set_up(items_table, items_model, [this](int row) { remove_item(row); });
+    items_model->read_back = [this](int row, int column, const QString& text) {
+        return take_typed_quantity(row, column, text);
+    };
     items_table->setMinimumHeight(items_table->horizontalHeader()->sizeHint().height()
                                   + 6 * items_table->verticalHeader()->defaultSectionSize());
     items->addWidget(add_item_btn);
