@@ -17,6 +17,11 @@
 #include <limits>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <utility>
 
 #include "core/folder_changes.h"
@@ -180,6 +185,15 @@ bool read_index(const QDir& dir, const QString& path, Held& held)
     if (!prefix.isEmpty() && !prefix.endsWith('/'))
         prefix += '/';
     held.entries.reserve(int(count));
+    // Clients, dates and currencies repeat from invoice to invoice: each made
+    // once and shared, which spares most of the memory and its filling.
+    std::unordered_map<std::string_view, QString> repeated;
+    auto shared = [&repeated](std::string_view utf8) {
+        auto [made, is_new] = repeated.try_emplace(utf8);
+        if (is_new)
+            made->second = QString::fromUtf8(utf8.data(), int(utf8.size()));
+        return made->second;
+    };
     for (quint32 r = 0; r < count; ++r) {
         Entry entry;
         entry.size = take<qint64>(at);
@@ -194,8 +208,10 @@ bool read_index(const QDir& dir, const QString& path, Held& held)
         for (int t = 0; t < texts; ++t) {
             const quint32 length = take<quint32>(at);
             fits = fits && text_at + length <= text_bytes;
-            if (fits && length > 0)
-                text[t] = QString::fromUtf8(text_block + text_at, int(length));
+            if (fits && length > 0) {
+                const std::string_view utf8(text_block + text_at, length);
+                text[t] = t == FileName || t == Number ? QString::fromUtf8(utf8.data(), int(length)) : shared(utf8);
+            }
             text_at += length;
         }
         if (!fits || text[FileName].isEmpty()) {
@@ -330,6 +346,21 @@ void walk(const QString& folder, Visit visit)
 #endif
 }
 
+// The walk of the folder kept: the names one after another in `names`.
+std::vector<Found> walked(const QString& folder, std::string& names)
+{
+    std::vector<Found> found;
+    std::vector<size_t> at;
+    walk(folder, [&](const Found& file) {
+        found.push_back(file);
+        at.push_back(names.size());
+        names.append(file.name, std::strlen(file.name) + 1);
+    });
+    for (size_t i = 0; i < found.size(); ++i)
+        found[i].name = names.data() + at[i];
+    return found;
+}
+
 } // namespace
 
 namespace {
@@ -407,16 +438,28 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
         held.written.reset();
     }
     const auto [index_size, index_modified] = index_stamp(index_path);
+    // Only the index's rows and time are the reader's until it is done.
+    std::future<bool> reading;
+    auto index_read = [&] {
+        if (reading.valid() && !reading.get()) {
+            held.entries.clear();
+            held.made = 0;
+            changed = true;
+        }
+    };
     if (index_size != held.file_size || index_modified != held.file_modified) {
         Held fresh;
         fresh.watch = std::move(held.watch);
         fresh.writer = std::move(held.writer);
         held = std::move(fresh);
-        if (index_size < 0 || !read_index(dir, index_path, held)) {
-            held.entries.clear();
-            held.made = 0;
+        // Read on a thread of its own while this one walks the folder: the
+        // two take about as long, and the walk waits on the system.
+        if (index_size < 0)
             changed = true;
-        }
+        else
+            reading = std::async(std::launch::async, [&dir, &index_path, &held] {
+                return read_index(dir, index_path, held);
+            });
         held.file_size = index_size;
         held.file_modified = index_modified;
     }
@@ -429,11 +472,11 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
     const bool everything = held.watch->changed(reported);
     const qint64 started = file_clock_now();
     ++held.walks;
-    if (!everything && held.watch_tells_all && held.listed && !changed) {
+    if (!everything && held.watch_tells_all && held.listed && !changed && !reading.valid()) {
         changed = look_at_reported(held, dir, reported, read);
     } else {
         bool tells_all = true;
-        walk(folder, [&](const Found& file) {
+        auto compare = [&](const Found& file) {
             tells_all = tells_all && !file.elsewhere;
             const QByteArray key = QByteArray::fromRawData(file.name, int(std::strlen(file.name)));
             const auto found = held.entries.find(key);
@@ -443,7 +486,16 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
                 return;
             }
             changed = look_at(held, key, file, read) || changed;
-        });
+        };
+        if (reading.valid()) {
+            std::string names;
+            const std::vector<Found> found = walked(folder, names);
+            index_read();
+            for (const Found& file : found)
+                compare(file);
+        } else {
+            walk(folder, compare);
+        }
         for (auto e = held.entries.begin(); e != held.entries.end();) { // the files gone
             if (e->walk == held.walks) {
                 ++e;
