@@ -161,9 +161,18 @@ double take_double(const char*& at)
     return value;
 }
 
-// The index file into `held`; false, and nothing held, for a file that does
+// The files' paths as dir.filePath makes them: the part before the name.
+QString path_prefix(const QDir& dir)
+{
+    QString prefix = dir.path();
+    if (!prefix.isEmpty() && !prefix.endsWith('/'))
+        prefix += '/';
+    return prefix;
+}
+
+// The index file into `held`, each file's path `prefix` and its name; false, and nothing held, for a file that does
 // not read as one (damaged, another version, cut short).
-bool read_index(const QDir& dir, const QString& path, Held& held)
+bool read_index(const QString& prefix, const QString& path, Held& held)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -180,10 +189,6 @@ bool read_index(const QDir& dir, const QString& path, Held& held)
         return false;
     const char* const text_block = bytes.constData() + header_bytes + size_t(count) * row_bytes;
     held.made = made;
-    // The files' paths as dir.filePath makes them, its part before the name made once.
-    QString prefix = dir.path();
-    if (!prefix.isEmpty() && !prefix.endsWith('/'))
-        prefix += '/';
     held.entries.reserve(int(count));
     // Clients, dates and currencies repeat from invoice to invoice: each made
     // once and shared, which spares most of the memory and its filling.
@@ -457,8 +462,8 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
         if (index_size < 0)
             changed = true;
         else
-            reading = std::async(std::launch::async, [&dir, &index_path, &held] {
-                return read_index(dir, index_path, held);
+            reading = std::async(std::launch::async, [prefix = path_prefix(dir), index_path, &held] {
+                return read_index(prefix, index_path, held);
             });
         held.file_size = index_size;
         held.file_modified = index_modified;
