@@ -170,12 +170,14 @@ QString path_prefix(const QDir& dir)
     return prefix;
 }
 
-// The index file into `held`, each file's path `prefix` and its name; false, and nothing held, for a file that does
-// not read as one (damaged, another version, cut short).
+// The index file into `held`, each file's path `prefix` and its name; false,
+// and nothing held, for a file that does not read as one (damaged, another
+// version, cut short).
 bool read_index(const QString& prefix, const QString& path, Held& held)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Far past any index of a folder one could list.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 30))
         return false;
     const QByteArray bytes = file.readAll();
     if (size_t(bytes.size()) < header_bytes || std::memcmp(bytes.constData(), index_magic, sizeof index_magic) != 0)
@@ -185,7 +187,8 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
     const quint32 count = take<quint32>(at);
     const qint64 made = take<qint64>(at);
     const quint64 text_bytes = take<quint64>(at);
-    if (version != index_version || quint64(bytes.size()) != header_bytes + quint64(count) * row_bytes + text_bytes)
+    if (version != index_version || text_bytes > quint64(bytes.size())
+        || quint64(bytes.size()) != header_bytes + quint64(count) * row_bytes + text_bytes)
         return false;
     const char* const text_block = bytes.constData() + header_bytes + size_t(count) * row_bytes;
     held.made = made;
@@ -263,9 +266,9 @@ Status write_index(const QString& path, const QHash<QByteArray, Entry>& entries,
     out.put(qint64(made));
     const size_t text_size_at = rows.size();
     out.put(quint64(0)); // filled in below
+    const SavedInvoice none;
     for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
         const std::optional<SavedInvoice>& c = e->columns;
-        const SavedInvoice none;
         const SavedInvoice& v = c ? *c : none;
         const quint8 flags = (v.invoice_date.isValid() ? HasDate : 0) | (v.due_date.isValid() ? HasDueDate : 0)
                              | (v.total ? HasTotal : 0) | (v.due ? HasDue : 0);
