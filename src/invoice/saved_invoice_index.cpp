@@ -17,7 +17,6 @@
 #include <limits>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -354,21 +353,6 @@ void walk(const QString& folder, Visit visit)
 #endif
 }
 
-// The walk of the folder kept: the names one after another in `names`.
-std::vector<Found> walked(const QString& folder, std::string& names)
-{
-    std::vector<Found> found;
-    std::vector<size_t> at;
-    walk(folder, [&](const Found& file) {
-        found.push_back(file);
-        at.push_back(names.size());
-        names.append(file.name, std::strlen(file.name) + 1);
-    });
-    for (size_t i = 0; i < found.size(); ++i)
-        found[i].name = names.data() + at[i];
-    return found;
-}
-
 } // namespace
 
 namespace {
@@ -446,28 +430,16 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
         held.written.reset();
     }
     const auto [index_size, index_modified] = index_stamp(index_path);
-    // Only the index's rows and time are the reader's until it is done.
-    std::future<bool> reading;
-    auto index_read = [&] {
-        if (reading.valid() && !reading.get()) {
-            held.entries.clear();
-            held.made = 0;
-            changed = true;
-        }
-    };
     if (index_size != held.file_size || index_modified != held.file_modified) {
         Held fresh;
         fresh.watch = std::move(held.watch);
         fresh.writer = std::move(held.writer);
         held = std::move(fresh);
-        // Read on a thread of its own while this one walks the folder: the
-        // two take about as long, and the walk waits on the system.
-        if (index_size < 0)
+        if (index_size < 0 || !read_index(path_prefix(dir), index_path, held)) {
+            held.entries.clear();
+            held.made = 0;
             changed = true;
-        else
-            reading = std::async(std::launch::async, [prefix = path_prefix(dir), index_path, &held] {
-                return read_index(prefix, index_path, held);
-            });
+        }
         held.file_size = index_size;
         held.file_modified = index_modified;
     }
@@ -480,7 +452,7 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
     const bool everything = held.watch->changed(reported);
     const qint64 started = file_clock_now();
     ++held.walks;
-    if (!everything && held.watch_tells_all && held.listed && !changed && !reading.valid()) {
+    if (!everything && held.watch_tells_all && held.listed && !changed) {
         changed = look_at_reported(held, dir, reported, read);
     } else {
         bool tells_all = true;
@@ -495,15 +467,7 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
             }
             changed = look_at(held, key, file, read) || changed;
         };
-        if (reading.valid()) {
-            std::string names;
-            const std::vector<Found> found = walked(folder, names);
-            index_read();
-            for (const Found& file : found)
-                compare(file);
-        } else {
-            walk(folder, compare);
-        }
+        walk(folder, compare);
         for (auto e = held.entries.begin(); e != held.entries.end();) { // the files gone
             if (e->walk == held.walks) {
                 ++e;
