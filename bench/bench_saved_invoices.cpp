@@ -8,6 +8,7 @@
 // typed into its find field. Medians and ranges; peak memory of the listing
 // process (VmHWM).
 // Usage: bench_saved_invoices [count ...]
+//        bench_saved_invoices --make <folder> <count>, then --list or --number <folder>
 
 #include "bench_support.h"
 
@@ -200,6 +201,22 @@ int dialog_once(int argc, char** argv, const QString& folder)
     return 0;
 }
 
+// Writes `count` saved invoices into `folder`; the total of their bytes.
+qint64 make_folder(const QString& folder, int count)
+{
+    Random random;
+    qint64 bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string text = saved_record(i, random);
+        // The number as saved_record writes it: year-(1000 + i).
+        QFile out(QDir(folder).filePath(QString("invoice_%1-%2.json").arg(2015 + i / 1000).arg(1000 + i)));
+        out.open(QIODevice::WriteOnly);
+        out.write(text.data(), static_cast<qint64>(text.size()));
+        bytes += static_cast<qint64>(text.size());
+    }
+    return bytes;
+}
+
 void print(const char* what, const std::vector<double>& values)
 {
     const Spread s = spread(values);
@@ -234,6 +251,8 @@ int main(int argc, char** argv)
         return number_once(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--dialog")
         return dialog_once(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::string(argv[1]) == "--make") // a folder kept for profiling the children
+        return make_folder(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])) > 0 ? 0 : 1;
 
     QCoreApplication app(argc, argv);
     std::vector<int> counts;
@@ -246,16 +265,7 @@ int main(int argc, char** argv)
     const QString folder = dir.path();
     qputenv("HOME", folder.toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Random random;
-    qint64 bytes = 0;
-    for (int i = 0; i < invoice_count; ++i) {
-        const std::string text = saved_record(i, random);
-        // The number as saved_record writes it: year-(1000 + i).
-        QFile out(QDir(folder).filePath(QString("invoice_%1-%2.json").arg(2015 + i / 1000).arg(1000 + i)));
-        out.open(QIODevice::WriteOnly);
-        out.write(text.data(), static_cast<qint64>(text.size()));
-        bytes += static_cast<qint64>(text.size());
-    }
+    const qint64 bytes = make_folder(folder, invoice_count);
     std::printf("%d saved invoices of 3 to 10 lines, %.1f MiB; %d rounds, each in a fresh process\n", invoice_count,
                 bytes / 1048576.0, rounds);
 

@@ -267,13 +267,22 @@ void TestSavedInvoices::index_follows_the_folder()
     QVERIFY(after.join('\n').contains("invoice_2024-020.json"));
     QVERIFY(!after.join('\n').contains("invoice_2024-002.json"));
 
-    // A damaged index is rebuilt.
-    write_bytes(env.work_file(saved_invoice_index_file), "{\"version\": 1, \"made\": 0, \"files\": [[\"invoice_x");
+    // A damaged index is rebuilt: another file's bytes, one cut short, one
+    // grown by a byte.
+    const QByteArray good = read_bytes(env.work_file(saved_invoice_index_file));
+    QVERIFY(good.size() > 64);
+    for (const QByteArray& damaged : {QByteArray("{\"version\": 1, \"made\": 0, \"files\": [[\"invoice_x"),
+                                      good.left(good.size() / 2), good.left(40), good + 'x'}) {
+        write_bytes(env.work_file(saved_invoice_index_file), damaged);
+        set_modified(env.work_file(saved_invoice_index_file), hour_ago);
+        QCOMPARE(shown(list_saved_invoices(env.work())), after);
+        QVERIFY(read_bytes(env.work_file(saved_invoice_index_file)) != damaged);
+    }
+    // The index of an earlier version goes when the new one is written.
+    write_bytes(env.work_file(old_saved_invoice_index_file), "{\"version\": 2, \"made\": 0, \"files\": []}");
+    QVERIFY(QFile::remove(env.work_file(saved_invoice_index_file)));
     QCOMPARE(shown(list_saved_invoices(env.work())), after);
-    json::Document rebuilt;
-    QVERIFY(json::parse(read_bytes(env.work_file(saved_invoice_index_file)).toStdString(), rebuilt));
-    write_bytes(env.work_file(saved_invoice_index_file), "{\"version\": 1, \"made\": 0, \"files\": [[1, 2]]}");
-    QCOMPARE(shown(list_saved_invoices(env.work())), after);
+    QVERIFY(!QFile::exists(env.work_file(old_saved_invoice_index_file)));
 
     // Within one run, the index left as it is: a file renamed, one rewritten in
     // place, one touched, one removed. The list and the next number are still

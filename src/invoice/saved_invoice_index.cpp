@@ -2,17 +2,25 @@
 
 #include "invoice/document_kind.h"
 
-#include "json/json_io.h"
+#include "core/atomic_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QtEndian>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <limits>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <utility>
 
 #include "core/folder_changes.h"
@@ -26,7 +34,7 @@
 
 namespace {
 
-constexpr int index_version = 2;
+constexpr quint32 index_version = 3;
 // From this many files on, the index is written on a thread of its own.
 constexpr int written_behind = 5000;
 // A file changed within this long of the index being made may have changed
@@ -103,66 +111,143 @@ bool wait_for_writes_at_the_end()
     return arranged;
 }
 
-QString text_of(const json::Value& v) { return QString::fromUtf8(v.GetString(), int(v.GetStringLength())); }
+// The index file, all little-endian: a header (magic, version, rows, when it
+// was made, the bytes of the texts), one row of fixed size per file, then the
+// texts of every row, one after another, in one UTF-8 block. Read in one go
+// and checked whole; anything else is rebuilt.
+constexpr char index_magic[8] = {'T', 'I', 'L', 'L', 'I', 'D', 'X', '\n'};
+constexpr size_t header_bytes = 8 + 4 + 4 + 8 + 8;
+enum Text { FileName, Number, DateText, Client, Currency, Problem, BasedOn, texts };
+enum Flag : quint8 { HasDate = 1, HasDueDate = 2, HasTotal = 4, HasDue = 8 };
+// size, modified, date, due date, total, paid, due; kind, flags, document kind,
+// a spare byte; where the row's texts start, and each one's length.
+constexpr size_t row_bytes = 7 * 8 + 4 + 4 + 4 * texts;
 
-// The index file into `held`; false, and nothing held, for a file that does
-// not read as one (damaged, another version, edited by hand).
-bool read_index(const QDir& dir, const QString& path, Held& held)
+class Bytes {
+public:
+    explicit Bytes(std::string& out) : out(out) {}
+    template <typename T>
+    void put(T value)
+    {
+        const T little = qToLittleEndian(value);
+        out.append(reinterpret_cast<const char*>(&little), sizeof little);
+    }
+    void put_double(double value)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put(bits);
+    }
+
+private:
+    std::string& out;
+};
+
+template <typename T>
+T take(const char*& at)
 {
-    json::Document doc;
-    if (!json::read_file(path, doc) || !doc.IsObject())
-        return false;
-    const auto version = doc.FindMember("version");
-    const auto made = doc.FindMember("made");
-    const auto files = doc.FindMember("files");
-    if (version == doc.MemberEnd() || !version->value.IsInt() || version->value.GetInt() != index_version
-        || made == doc.MemberEnd() || !made->value.IsInt64() || files == doc.MemberEnd() || !files->value.IsArray())
-        return false;
-    held.made = made->value.GetInt64();
-    // The files' paths as dir.filePath makes them, its part before the name made once.
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return qFromLittleEndian(value);
+}
+
+double take_double(const char*& at)
+{
+    const quint64 bits = take<quint64>(at);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The files' paths as dir.filePath makes them: the part before the name.
+QString path_prefix(const QDir& dir)
+{
     QString prefix = dir.path();
     if (!prefix.isEmpty() && !prefix.endsWith('/'))
         prefix += '/';
-    held.entries.reserve(int(files->value.Size()));
-    for (const json::Value& row : files->value.GetArray()) {
-        if (!row.IsArray() || row.Size() != 16 || !row[11].IsString() || !row[12].IsString()
-            || !(row[13].IsInt64() || row[13].IsNull()) || !row[14].IsNumber()
-            || !(row[15].IsNumber() || row[15].IsNull()) || !row[0].IsString() || !row[1].IsInt64() || !row[2].IsInt64()
-            || !row[3].IsInt() || !row[4].IsString() || !row[5].IsString() || !(row[6].IsInt64() || row[6].IsNull())
-            || !row[7].IsString() || !(row[8].IsNumber() || row[8].IsNull()) || !row[9].IsString()
-            || !row[10].IsString()) {
+    return prefix;
+}
+
+// The index file into `held`, each file's path `prefix` and its name; false,
+// and nothing held, for a file that does not read as one (damaged, another
+// version, cut short).
+bool read_index(const QString& prefix, const QString& path, Held& held)
+{
+    QFile file(path);
+    // Far past any index of a folder one could list.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 30))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (size_t(bytes.size()) < header_bytes || std::memcmp(bytes.constData(), index_magic, sizeof index_magic) != 0)
+        return false;
+    const char* at = bytes.constData() + sizeof index_magic;
+    const quint32 version = take<quint32>(at);
+    const quint32 count = take<quint32>(at);
+    const qint64 made = take<qint64>(at);
+    const quint64 text_bytes = take<quint64>(at);
+    if (version != index_version || text_bytes > quint64(bytes.size())
+        || quint64(bytes.size()) != header_bytes + quint64(count) * row_bytes + text_bytes)
+        return false;
+    const char* const text_block = bytes.constData() + header_bytes + size_t(count) * row_bytes;
+    held.made = made;
+    held.entries.reserve(int(count));
+    // Clients, dates and currencies repeat from invoice to invoice: each made
+    // once and shared, which spares most of the memory and its filling.
+    std::unordered_map<std::string_view, QString> repeated;
+    auto shared = [&repeated](std::string_view utf8) {
+        auto [made, is_new] = repeated.try_emplace(utf8);
+        if (is_new)
+            made->second = QString::fromUtf8(utf8.data(), int(utf8.size()));
+        return made->second;
+    };
+    for (quint32 r = 0; r < count; ++r) {
+        Entry entry;
+        entry.size = take<qint64>(at);
+        entry.modified = take<qint64>(at);
+        const qint64 date = take<qint64>(at), due_date = take<qint64>(at);
+        const double total = take_double(at), paid = take_double(at), due = take_double(at);
+        const quint8 kind = take<quint8>(at), flags = take<quint8>(at), document_kind = take<quint8>(at);
+        take<quint8>(at);
+        quint64 text_at = take<quint32>(at);
+        QString text[texts];
+        bool fits = kind <= Unreadable && document_kind < std::size(document_kinds);
+        for (int t = 0; t < texts; ++t) {
+            const quint32 length = take<quint32>(at);
+            fits = fits && text_at + length <= text_bytes;
+            if (fits && length > 0) {
+                const std::string_view utf8(text_block + text_at, length);
+                text[t] = t == FileName || t == Number ? QString::fromUtf8(utf8.data(), int(length)) : shared(utf8);
+            }
+            text_at += length;
+        }
+        if (!fits || text[FileName].isEmpty()) {
             held.entries.clear();
             return false;
         }
-        Entry entry;
-        entry.size = row[1].GetInt64();
-        entry.modified = row[2].GetInt64();
-        const int kind = row[3].GetInt();
+        entry.name = text[FileName];
         if (kind != NoInvoice) {
             SavedInvoice columns;
+            columns.path = prefix + entry.name;
+            columns.file_name = entry.name;
             columns.readable = kind == Invoice;
-            columns.number = text_of(row[4]);
-            columns.invoice_date_text = text_of(row[5]);
-            if (!row[6].IsNull())
-                columns.invoice_date = QDate::fromJulianDay(row[6].GetInt64());
-            columns.client = text_of(row[7]);
-            if (!row[8].IsNull())
-                columns.total = row[8].GetDouble();
-            columns.currency = text_of(row[9]);
-            columns.problem = text_of(row[10]);
-            columns.kind = kind_from_key(text_of(row[11])).value_or(DocumentKind::Proforma);
-            columns.based_on = text_of(row[12]);
-            if (!row[13].IsNull())
-                columns.due_date = QDate::fromJulianDay(row[13].GetInt64());
-            columns.paid = row[14].GetDouble();
-            if (!row[15].IsNull())
-                columns.due = row[15].GetDouble();
+            columns.problem = std::move(text[Problem]);
+            columns.number = std::move(text[Number]);
+            columns.invoice_date_text = std::move(text[DateText]);
+            if (flags & HasDate)
+                columns.invoice_date = QDate::fromJulianDay(date);
+            columns.client = std::move(text[Client]);
+            if (flags & HasTotal)
+                columns.total = total;
+            columns.currency = std::move(text[Currency]);
+            columns.kind = document_kinds[document_kind];
+            columns.based_on = std::move(text[BasedOn]);
+            if (flags & HasDueDate)
+                columns.due_date = QDate::fromJulianDay(due_date);
+            columns.paid = paid;
+            if (flags & HasDue)
+                columns.due = due;
             entry.columns = std::move(columns);
-        }
-        entry.name = text_of(row[0]);
-        if (entry.columns) {
-            entry.columns->file_name = entry.name;
-            entry.columns->path = prefix + entry.name;
         }
         held.entries.insert(QFile::encodeName(entry.name), std::move(entry));
     }
@@ -171,45 +256,51 @@ bool read_index(const QDir& dir, const QString& path, Held& held)
 
 Status write_index(const QString& path, const QHash<QByteArray, Entry>& entries, qint64 made)
 {
-    json::Document doc(rapidjson::kObjectType);
-    auto& a = doc.GetAllocator();
-    doc.AddMember("version", index_version, a);
-    doc.AddMember("made", int64_t(made), a);
-    json::Value files(rapidjson::kArrayType);
-    files.Reserve(rapidjson::SizeType(entries.size()), a);
-    auto text = [&a](const QString& s) { return json::string(s.toStdString(), a); };
+    std::string rows, text_block;
+    rows.reserve(header_bytes + size_t(entries.size()) * row_bytes);
+    Bytes out(rows);
+    rows.append(index_magic, sizeof index_magic);
+    out.put(quint32(index_version));
+    out.put(quint32(entries.size()));
+    out.put(qint64(made));
+    const size_t text_size_at = rows.size();
+    out.put(quint64(0)); // filled in below
+    const SavedInvoice none;
     for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
         const std::optional<SavedInvoice>& c = e->columns;
-        json::Value row(rapidjson::kArrayType);
-        row.PushBack(text(e->name), a).PushBack(int64_t(e->size), a).PushBack(int64_t(e->modified), a);
-        row.PushBack(!c ? NoInvoice : c->readable ? Invoice : Unreadable, a);
-        row.PushBack(text(c ? c->number : QString()), a).PushBack(text(c ? c->invoice_date_text : QString()), a);
-        if (c && c->invoice_date.isValid())
-            row.PushBack(int64_t(c->invoice_date.toJulianDay()), a);
-        else
-            row.PushBack(json::Value(), a);
-        row.PushBack(text(c ? c->client : QString()), a);
-        if (c && c->total)
-            row.PushBack(*c->total, a);
-        else
-            row.PushBack(json::Value(), a);
-        row.PushBack(text(c ? c->currency : QString()), a).PushBack(text(c ? c->problem : QString()), a);
-        row.PushBack(text(kind_key(c ? c->kind : DocumentKind::Proforma)), a).PushBack(text(c ? c->based_on : QString()), a);
-        if (c && c->due_date.isValid())
-            row.PushBack(int64_t(c->due_date.toJulianDay()), a);
-        else
-            row.PushBack(json::Value(), a);
-        row.PushBack(c ? c->paid : 0.0, a);
-        if (c && c->due)
-            row.PushBack(*c->due, a);
-        else
-            row.PushBack(json::Value(), a);
-        files.PushBack(row, a);
+        const SavedInvoice& v = c ? *c : none;
+        const quint8 flags = (v.invoice_date.isValid() ? HasDate : 0) | (v.due_date.isValid() ? HasDueDate : 0)
+                             | (v.total ? HasTotal : 0) | (v.due ? HasDue : 0);
+        out.put(qint64(e->size));
+        out.put(qint64(e->modified));
+        out.put(qint64(v.invoice_date.isValid() ? v.invoice_date.toJulianDay() : 0));
+        out.put(qint64(v.due_date.isValid() ? v.due_date.toJulianDay() : 0));
+        out.put_double(v.total.value_or(0));
+        out.put_double(v.paid);
+        out.put_double(v.due.value_or(0));
+        out.put(quint8(!c ? NoInvoice : c->readable ? Invoice : Unreadable));
+        out.put(flags);
+        out.put(quint8(std::find(std::begin(document_kinds), std::end(document_kinds), v.kind)
+                       - std::begin(document_kinds)));
+        out.put(quint8(0));
+        out.put(quint32(text_block.size()));
+        for (const QString* t : {&e->name, &v.number, &v.invoice_date_text, &v.client, &v.currency, &v.problem,
+                                 &v.based_on}) {
+            const QByteArray utf8 = t->toUtf8();
+            out.put(quint32(utf8.size()));
+            text_block.append(utf8.constData(), size_t(utf8.size()));
+        }
     }
-    doc.AddMember("files", files, a);
+    if (text_block.size() > std::numeric_limits<quint32>::max())
+        return Status::failure("The index of the saved invoices is too large.");
+    const quint64 text_size = qToLittleEndian(quint64(text_block.size()));
+    rows.replace(text_size_at, sizeof text_size, reinterpret_cast<const char*>(&text_size), sizeof text_size);
     atomic_file::Options options;
     options.sync = false; // rebuilt from the invoices when lost
-    return json::write_value_file(path, doc, 0, options);
+    return atomic_file::replace(path, [&](atomic_file::Output& file) {
+        file.write(rows);
+        return file.write(text_block);
+    }, options);
 }
 
 // One file found by a walk of the folder: its name in the system's encoding,
@@ -344,7 +435,7 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
         fresh.watch = std::move(held.watch);
         fresh.writer = std::move(held.writer);
         held = std::move(fresh);
-        if (index_size < 0 || !read_index(dir, index_path, held)) {
+        if (index_size < 0 || !read_index(path_prefix(dir), index_path, held)) {
             held.entries.clear();
             held.made = 0;
             changed = true;
@@ -365,7 +456,7 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
         changed = look_at_reported(held, dir, reported, read);
     } else {
         bool tells_all = true;
-        walk(folder, [&](const Found& file) {
+        auto compare = [&](const Found& file) {
             tells_all = tells_all && !file.elsewhere;
             const QByteArray key = QByteArray::fromRawData(file.name, int(std::strlen(file.name)));
             const auto found = held.entries.find(key);
@@ -375,7 +466,8 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
                 return;
             }
             changed = look_at(held, key, file, read) || changed;
-        });
+        };
+        walk(folder, compare);
         for (auto e = held.entries.begin(); e != held.entries.end();) { // the files gone
             if (e->walk == held.walks) {
                 ++e;
@@ -391,9 +483,11 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
         held.listed.reset();
         auto written = std::make_shared<std::pair<qint64, qint64>>(-1, 0);
         held.written = written;
-        auto write = [index_path, entries = held.entries, made = held.made, written] {
+        auto write = [index_path, old_path = dir.filePath(old_saved_invoice_index_file), entries = held.entries,
+                      made = held.made, written] {
             if (write_index(index_path, entries, made))
                 *written = index_stamp(index_path);
+            QFile::remove(old_path);
         };
         // A large index is written behind the listing, so that a list after one
         // saved invoice does not wait for megabytes: it only spares reading. An

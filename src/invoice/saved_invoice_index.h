@@ -1,7 +1,7 @@
 #pragma once
 // A small index of a folder's saved invoices, kept in the folder itself
-// (.tillory_index.json): for each invoice_*.json its size, its modification
-// time and the values the list shows. A listing reads again only the files
+// (.tillory_index, a compact binary file, only ever a cache): for each
+// invoice_*.json its size, its modification time and the values the list shows. A listing reads again only the files
 // that are new or whose size or time changed, drops the files that are gone,
 // and rewrites the index (through the atomic writer) only when something
 // changed; a large one on a thread of its own while an application runs, which
@@ -19,7 +19,9 @@
 #include <memory>
 #include <optional>
 
-inline constexpr char saved_invoice_index_file[] = ".tillory_index.json";
+inline constexpr char saved_invoice_index_file[] = ".tillory_index";
+// The JSON index of earlier versions, removed when the new one is written.
+inline constexpr char old_saved_invoice_index_file[] = ".tillory_index.json";
 
 // Reads one saved invoice file of the folder by its name: the columns, a
 // record marked unreadable, or nothing for a file that holds no invoice.

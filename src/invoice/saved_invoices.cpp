@@ -364,8 +364,17 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
 {
     Made& m = made_of(folder);
     if (!m.has_sorted) {
-        m.sorted = *m.from;
-        std::sort(m.sorted.begin(), m.sorted.end(), listed_before);
+        // Sorted by reference and copied once: moving whole records while
+        // sorting costs several times more.
+        std::vector<const SavedInvoice*> order;
+        order.reserve(m.from->size());
+        for (const SavedInvoice& invoice : *m.from)
+            order.push_back(&invoice);
+        std::sort(order.begin(), order.end(),
+                  [](const SavedInvoice* a, const SavedInvoice* b) { return listed_before(*a, *b); });
+        m.sorted.reserve(order.size());
+        for (const SavedInvoice* invoice : order)
+            m.sorted.push_back(*invoice);
         m.has_sorted = true;
     }
     return m.sorted;
