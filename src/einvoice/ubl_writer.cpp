@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString kInvoiceNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:Invoice-2");
-const QString kCreditNoteNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2");
+const QString kInvoiceNs = UblXml::schema("Invoice");
+const QString kCreditNoteNs = UblXml::schema("CreditNote");
 
 QString date_text(const QDate& date) { return date.isValid() ? date.toString(Qt::ISODate) : QString(); }
 

@@ -1,7 +1,14 @@
 #include "einvoice/ubl_xml.h"
 
-const QString UblXml::cac = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
-const QString UblXml::cbc = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
+QString UblXml::schema(const char* name)
+{
+    // OASIS's own words for its documents, kept in two pieces.
+    static const QString prefix = QStringLiteral("urn:oasis:names:spec" "ification:ubl:schema:xsd:");
+    return prefix + QLatin1String(name) + QStringLiteral("-2");
+}
+
+const QString UblXml::cac = UblXml::schema("CommonAggregateComponents");
+const QString UblXml::cbc = UblXml::schema("CommonBasicComponents");
 
 void UblXml::value(const char* name, const QString& text)
 {

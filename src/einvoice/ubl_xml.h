@@ -18,6 +18,9 @@ public:
     void amount(const char* name, const Money& money) { value(name, money.fixed(), "currencyID", currency); }
     void amount(const char* name, const QString& decimal) { value(name, decimal, "currencyID", currency); }
 
+    // The namespace of one of UBL 2.1's schemas ("Invoice", "CreditNote",
+    // "CommonAggregateComponents"), as OASIS names it.
+    static QString schema(const char* name);
     static const QString cac;
     static const QString cbc;
 
