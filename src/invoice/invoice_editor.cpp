@@ -179,15 +179,6 @@ InvoiceEditor::SaveStep InvoiceEditor::save_step(bool existing_read, const Store
     return same ? SaveStep::Write : SaveStep::Ask;
 }
 
-bool issued_record_exists(const QString& number, const QString& folder)
-{
-    const QString file = QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(saved_invoice_file_name(number));
-    if (!QFileInfo(file).isFile())
-        return false;
-    StoredInvoice stored;
-    return read_stored_invoice(file, stored) && is_issued(stored.kind);
-}
-
 std::vector<Invoice> advance_invoices_of(const QString& number, const std::vector<SavedInvoice>& saved)
 {
     std::vector<Invoice> advances;

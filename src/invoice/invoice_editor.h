@@ -95,9 +95,6 @@ private:
     bool issued_saved = false;
 };
 
-// Whether the record of `number` in `folder` (the working folder when empty)
-// is an issued document.
-bool issued_record_exists(const QString& number, const QString& folder = {});
 
 // The advance invoices made from the proforma `number`, read from their records.
 std::vector<Invoice> advance_invoices_of(const QString& number, const std::vector<SavedInvoice>& saved);

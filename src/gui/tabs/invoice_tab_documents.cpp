@@ -71,7 +71,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
         MessageBox::warning(this, tr("Warning"), tr(from_proforma ? "warn.make_from_proforma" : "warn.make_from_invoice"));
         return;
     }
-    if (!lines().empty() && !editor.read_only() && path.isEmpty() == false
+    if (!lines().empty() && !editor.read_only() && !path.isEmpty()
         && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
         return;
     const std::vector<SavedInvoice> saved = list_saved_invoices(QDir::currentPath());

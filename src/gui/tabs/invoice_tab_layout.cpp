@@ -4,6 +4,7 @@
 #include "locale/currency_helpers.h"
 #include "locale/date_display.h"
 #include "locale/i18n.h"
+#include "invoice/document_kind.h"
 #include "invoice/invoice_texts.h"
 #include "gui/widgets/form_rows.h"
 #include "gui/widgets/limited_text_edit.h"
@@ -218,8 +219,8 @@ void InvoiceTab::set_texts()
     shown.header = tr("Invoice Information");
     shown.kind = tr("invoice.kind");
     shown.kinds.clear();
-    for (const char* kind : {"kind.proforma", "kind.invoice", "kind.advance_invoice", "kind.credit_note"})
-        shown.kinds << tr(kind);
+    for (DocumentKind kind : document_kinds) // in the order of DocumentKind
+        shown.kinds << tr("kind." + kind_key(kind));
     shown.make_invoice = tr("btn.make_invoice");
     shown.make_advance = tr("btn.make_advance");
     shown.make_credit_note = tr("btn.make_credit_note");

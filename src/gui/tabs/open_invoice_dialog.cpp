@@ -167,17 +167,15 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     layout->addLayout(find_row);
 
     model = new SavedInvoicesModel(std::move(invoices), locale, tr("Unreadable file"), this);
-    const char* kind_keys[] = {"kind.proforma", "kind.invoice", "kind.advance_invoice", "kind.credit_note"};
-    const char* state_keys[] = {"status.unpaid", "status.partly_paid", "status.paid", "status.overdue"};
     kind_filter->addItem(tr("open.all_kinds"), -1);
-    for (int k = 0; k < 4; ++k) {
-        model->kinds[k] = tr(kind_keys[k]);
-        kind_filter->addItem(model->kinds[k], k);
+    for (DocumentKind kind : document_kinds) {
+        model->kinds[static_cast<int>(kind)] = tr("kind." + kind_key(kind));
+        kind_filter->addItem(model->kinds[static_cast<int>(kind)], static_cast<int>(kind));
     }
     state_filter->addItem(tr("open.all_states"), -1);
-    for (int k = 0; k < 4; ++k) {
-        model->states[k] = tr(state_keys[k]);
-        state_filter->addItem(model->states[k], k);
+    for (PaymentStatus state : {PaymentStatus::Unpaid, PaymentStatus::PartlyPaid, PaymentStatus::Paid, PaymentStatus::Overdue}) {
+        model->states[static_cast<int>(state)] = tr("status." + status_key(state));
+        state_filter->addItem(model->states[static_cast<int>(state)], static_cast<int>(state));
     }
     model->headers[SavedInvoicesModel::Kind] = tr("open.kind");
     model->headers[SavedInvoicesModel::Paid] = tr("open.paid");
