@@ -16,6 +16,8 @@
 #include "invoice/saved_invoices.h"
 #include "invoice/saved_invoice_index.h"
 #include "invoice/invoice_numbers.h"
+#include "invoice/invoice_files.h"
+#include "core/atomic_file.h"
 #include "gui/tabs/open_invoice_dialog.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -201,6 +204,48 @@ int dialog_once(int argc, char** argv, const QString& folder)
     return 0;
 }
 
+// The child: as the window does at its start, the folder listed behind it
+// (prepare_saved_invoices); then, two seconds on (a user's first click), Open
+// Invoice (the list and the dialog over it; a first window shown before, as
+// the main window is) and Next number; then one invoice saved under that
+// number and Next number again. Prints "PREPARED <open ms> <number ms>
+// <number after the save ms> <peak KiB>".
+int prepared_once(int argc, char** argv, const QString& folder)
+{
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    prepare_saved_invoices(folder);
+    {
+        OpenInvoiceDialog first(nullptr, {}, "en_US");
+        first.show();
+        QApplication::processEvents();
+    }
+    QThread::msleep(2000);
+    const auto start = std::chrono::steady_clock::now();
+    OpenInvoiceDialog dialog(nullptr, list_saved_invoices(folder), "en_US");
+    dialog.show();
+    QApplication::processEvents();
+    const double opened = ms_since(start);
+    const QDate day(2024, 5, 1);
+    const auto numbering = std::chrono::steady_clock::now();
+    const QString next = next_saved_invoice_number(folder, default_invoice_number_pattern, day);
+    const double numbered = ms_since(numbering);
+    Random random;
+    std::string text = saved_record(0, random); // under the new number, as Save writes it
+    const std::string number = "\"2015-1000\"";
+    text.replace(text.find(number), number.size(), "\"" + next.toStdString() + "\"");
+    if (!atomic_file::replace(QDir(folder).filePath(saved_invoice_file_name(next)), text))
+        return 1;
+    const auto after = std::chrono::steady_clock::now();
+    const QString then = next_saved_invoice_number(folder, default_invoice_number_pattern, day);
+    const double after_save = ms_since(after);
+    // Removed and seen, so that the next round starts from the same index.
+    QFile::remove(QDir(folder).filePath(saved_invoice_file_name(next)));
+    list_saved_invoices(folder);
+    std::printf("PREPARED %.3f %.3f %.3f %ld\n", opened, numbered, after_save, peak_rss_kb());
+    return then.isEmpty() || then == next ? 1 : 0;
+}
+
 // Writes `count` saved invoices into `folder`; the total of their bytes.
 qint64 make_folder(const QString& folder, int count)
 {
@@ -251,6 +296,8 @@ int main(int argc, char** argv)
         return number_once(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--dialog")
         return dialog_once(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--prepared")
+        return prepared_once(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && std::string(argv[1]) == "--make") // a folder kept for profiling the children
         return make_folder(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3])) > 0 ? 0 : 1;
 
@@ -270,7 +317,8 @@ int main(int argc, char** argv)
                 bytes / 1048576.0, rounds);
 
     std::vector<double> none_wall, none_peak, warm_wall, warm_cpu, cold_wall, cold_cpu, again, peak, empty, shown, typed,
-        numbered, changed, first_number, numbered_again;
+        numbered, changed, first_number, numbered_again, prepared_open, prepared_number, prepared_after_save,
+        prepared_peak;
     double listed = 0, kept = 0;
     const QString index = QDir(folder).filePath(saved_invoice_index_file);
     for (int round = 0; round < rounds; ++round) {
@@ -297,6 +345,11 @@ int main(int argc, char** argv)
         shown.push_back(dialog[1]);
         typed.push_back(dialog[2]);
         kept = dialog[3];
+        std::vector<double> prepared = child({"--prepared", folder}, "PREPARED");
+        prepared_open.push_back(prepared[0]);
+        prepared_number.push_back(prepared[1]);
+        prepared_after_save.push_back(prepared[2]);
+        prepared_peak.push_back(prepared[3]);
     }
     std::printf("list_saved_invoices: %.0f invoices listed; index %lld KiB\n", listed, QFile(index).size() / 1024);
     print("no index (every file read, the index made), wall", none_wall);
@@ -316,6 +369,11 @@ int main(int argc, char** argv)
     print("then over the whole list, built and shown", shown);
     std::printf("  typing \"ol\" in its find field keeps %.0f rows:\n", kept);
     print("narrowed and painted", typed);
+    std::printf("as in the window, the folder listed behind it from its start, 2 s before the first click:\n");
+    print("Open Invoice (the list and the dialog over it)", prepared_open);
+    print("then Next number", prepared_number);
+    print("Next number right after one invoice saved", prepared_after_save);
+    std::printf("    peak memory of that process %.0f KiB\n", spread(prepared_peak).median);
     std::fflush(stdout);
     }
     return 0;

@@ -302,6 +302,14 @@ void TestSavedInvoices::index_follows_the_folder()
     QVERIFY(later.join('\n').contains("Rewritten"));
     QVERIFY(!later.join('\n').contains("invoice_2024-020.json"));
     QCOMPARE(next_saved_invoice_number(env.work(), "{YYYY}-{NNN}", QDate(2024, 5, 1)), QString("2024-041"));
+
+    // The invoice of the greatest number gone: the next one is again one past
+    // the greatest left (2024-001; 2024-9 has too few digits for the pattern).
+    QVERIFY(QFile::remove(env.work_file("invoice_2024-010.json")));
+    QCOMPARE(next_saved_invoice_number(env.work(), "{YYYY}-{NNN}", QDate(2024, 5, 1)), QString("2024-002"));
+    write_bytes(env.work_file("invoice_2024-010.json"), record("2024-010", "2024-04-03", "Again"));
+    QCOMPARE(next_saved_invoice_number(env.work(), "{YYYY}-{NNN}", QDate(2024, 5, 1)), QString("2024-011"));
+    QCOMPARE(shown(list_saved_invoices(env.work())), full_read(env.work()));
 }
 
 TILLORY_TEST_MAIN(TestSavedInvoices)

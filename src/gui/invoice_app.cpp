@@ -1,6 +1,9 @@
 #include "gui/invoice_app.h"
+
+#include "invoice/saved_invoices.h"
 #include "gui/widgets/wheel_guard.h"
 
+#include <QDir>
 #include <QCoreApplication>
 
 #include <utility>
@@ -82,6 +85,9 @@ void InvoiceApp::showEvent(QShowEvent* event)
         return;
     // Queued, so that the window paints before the box asks for attention.
     QMetaObject::invokeMethod(invoice_tab, [tab = invoice_tab] { tab->show_restore_notice(); }, Qt::QueuedConnection);
+    // The saved invoices are listed behind the window, so that the first Open
+    // Invoice or Next number in a folder of thousands finds the list made.
+    QMetaObject::invokeMethod(this, [] { prepare_saved_invoices(QDir::currentPath()); }, Qt::QueuedConnection);
 }
 
 void InvoiceApp::closeEvent(QCloseEvent* event)

@@ -147,30 +147,68 @@ quint64 hash_of_number(const QString& number)
     return FoldedHash().add(u"invoice_").add(number).add(u".json").value;
 }
 
-// One more than the greatest running number among `saved` for the date.
-std::uint64_t first_after(const InvoiceNumberPattern& numbers, const QDate& invoice_date, const QStringList& saved)
+} // namespace
+
+std::uint64_t greatest_running_number(const InvoiceNumberPattern& numbers, const QString& head, const QString& tail,
+                                      const QStringList& saved)
 {
     std::uint64_t greatest = 0;
-    const QString head = numbers.before(invoice_date);
-    const QString tail = numbers.after(invoice_date);
     for (const QString& number : saved) {
         if (const std::optional<std::uint64_t> running = numbers.running_between(number, head, tail))
             greatest = std::max(greatest, *running);
     }
-    return greatest + 1;
+    return greatest;
 }
-
-} // namespace
 
 TakenNames::TakenNames(const QStringList& saved, const QStringList& file_names) : saved(saved), names(file_names)
 {
-    hashes.reserve(size_t(saved.size() + file_names.size()));
+    // With room for the invoices saved while it is kept.
+    const size_t count = size_t(saved.size() + file_names.size());
+    hashes.reserve(count + count / 8 + 64);
     for (const QString& number : saved)
         hashes.push_back(hash_of_number(number));
     for (const QString& name : file_names)
         hashes.push_back(FoldedHash().add(name).value);
     std::sort(hashes.begin(), hashes.end());
-    hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+    for (size_t i = 0; i < hashes.size(); ++i)
+        distinct += i == 0 || hashes[i] != hashes[i - 1];
+}
+
+void TakenNames::add_hash(quint64 hash)
+{
+    const auto at = std::lower_bound(hashes.begin(), hashes.end(), hash);
+    if (at == hashes.end() || *at != hash)
+        ++distinct;
+    hashes.insert(at, hash);
+}
+
+void TakenNames::remove_hash(quint64 hash)
+{
+    const auto at = std::lower_bound(hashes.begin(), hashes.end(), hash);
+    if (at == hashes.end() || *at != hash)
+        return;
+    const bool last = std::next(at) == hashes.end() || *std::next(at) != hash;
+    hashes.erase(at);
+    if (last)
+        --distinct;
+}
+
+void TakenNames::add(const QString& file_name, bool has_number, const QString& number)
+{
+    if (has_number) {
+        saved << number;
+        add_hash(hash_of_number(number));
+    }
+    names << file_name;
+    add_hash(FoldedHash().add(file_name).value);
+}
+
+void TakenNames::remove(const QString& file_name, bool has_number, const QString& number)
+{
+    if (has_number && saved.removeOne(number))
+        remove_hash(hash_of_number(number));
+    if (names.removeOne(file_name))
+        remove_hash(FoldedHash().add(file_name).value);
 }
 
 bool TakenNames::contains(const QString& folded) const
@@ -194,7 +232,16 @@ QString next_invoice_number(const QString& pattern, const QDate& invoice_date, c
                             const TakenNames& taken)
 {
     const InvoiceNumberPattern numbers(pattern);
-    std::uint64_t running = first_after(numbers, invoice_date, saved);
+    return next_invoice_number(
+        pattern, invoice_date,
+        greatest_running_number(numbers, numbers.before(invoice_date), numbers.after(invoice_date), saved), taken);
+}
+
+QString next_invoice_number(const QString& pattern, const QDate& invoice_date, std::uint64_t greatest,
+                            const TakenNames& taken)
+{
+    const InvoiceNumberPattern numbers(pattern);
+    std::uint64_t running = greatest + 1;
     // Each number passed over is one of the names taken, unless two numbers
     // clean to one name: then no number of the pattern is free and the search stops.
     for (size_t tries = 0; tries <= taken.size(); ++tries, ++running) {

@@ -59,19 +59,40 @@ QString next_invoice_number(const QString& pattern, const QDate& invoice_date, c
 
 // The file names that saved invoices take, case folded: those that their
 // numbers clean to (saved_invoice_file_name) and the files' own. Made without
-// building each name, and asked without going through them.
+// building each name, and asked without going through them; kept up to date
+// one invoice at a time as a folder changes.
 class TakenNames {
 public:
     TakenNames(const QStringList& saved, const QStringList& file_names);
     bool contains(const QString& folded_name) const;
     // How many different names are taken.
-    size_t size() const { return hashes.size(); }
+    size_t size() const { return distinct; }
+    // The numbers of the invoices that read.
+    const QStringList& numbers() const { return saved; }
+    // One saved invoice more or less: its file name, and its number when it
+    // reads as an invoice.
+    void add(const QString& file_name, bool has_number, const QString& number);
+    void remove(const QString& file_name, bool has_number, const QString& number);
 
 private:
+    void add_hash(quint64 hash);
+    void remove_hash(quint64 hash);
+
     QStringList saved, names;
-    std::vector<quint64> hashes; // of the names, sorted, each once
+    std::vector<quint64> hashes; // of the names, sorted, once for every invoice that takes it
+    size_t distinct = 0;
 };
 
 // The same search with the names taken worked out beforehand.
 QString next_invoice_number(const QString& pattern, const QDate& invoice_date, const QStringList& saved,
+                            const TakenNames& taken);
+
+// The greatest running number among `saved` that fits `numbers` for the text
+// before and after it (InvoiceNumberPattern::before and after for a date); 0
+// when none does.
+std::uint64_t greatest_running_number(const InvoiceNumberPattern& numbers, const QString& head, const QString& tail,
+                                      const QStringList& saved);
+// The search from one more than `greatest`, the greatest running number of the
+// saved invoices for the date, kept by a caller that follows a folder.
+QString next_invoice_number(const QString& pattern, const QDate& invoice_date, std::uint64_t greatest,
                             const TakenNames& taken);

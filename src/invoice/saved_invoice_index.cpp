@@ -12,9 +12,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -64,6 +67,11 @@ struct Entry {
     qint64 modified = 0;
     std::optional<SavedInvoice> columns; // nothing: the file holds no invoice
     quint64 walk = 0; // the last walk of the folder that found it
+    // Its row of the index file and its texts: as read from the index file
+    // (`packed` empty), or made when it changed; so that writing the index
+    // after one change only puts rows together.
+    std::string packed;
+    size_t row_at = 0, texts_at = 0, texts_size = 0; // in the index file read
 };
 
 bool counts(const char* name)
@@ -77,12 +85,18 @@ struct Held {
     qint64 file_size = -1, file_modified = 0;
     qint64 made = 0; // when the listing that wrote it began
     QHash<QByteArray, Entry> entries; // by the file name in the system's encoding
+    QByteArray file_bytes; // the index file read, which the entries' rows are in
     quint64 walks = 0;
     std::shared_ptr<FolderChanges> watch;
     // Whether the last walk found only plain files, each of one name: then the
     // system's reports on the folder tell every change of them.
     bool watch_tells_all = false;
     std::shared_ptr<const std::vector<SavedInvoice>> listed; // none: to be made again
+    // The changes of the last listings, each with the generation it made, for
+    // callers that follow the folder; from `journal_from` on.
+    quint64 generation = 0, journal_from = 0;
+    bool walked = false; // the folder walked whole since the index was read
+    std::vector<std::pair<quint64, SavedInvoiceChange>> journal;
     // The index file is written on a thread of its own; `written` is what it
     // looks like afterwards (size -1: unknown, read it again).
     std::shared_ptr<LatestJob> writer = std::make_shared<LatestJob>();
@@ -95,6 +109,15 @@ QHash<QString, Held>& held_indexes()
     return held;
 }
 
+// One listing at a time, whichever thread asks.
+std::mutex& held_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::atomic<bool> ending{false};
+
 // Whether an application runs that, as it ends, waits for the index writes
 // still going on (arranged here once).
 bool wait_for_writes_at_the_end()
@@ -103,8 +126,16 @@ bool wait_for_writes_at_the_end()
         return false;
     static const bool arranged = [] {
         qAddPostRoutine([] {
-            for (Held& held : held_indexes())
-                held.writer->flush();
+            end_saved_invoice_listings();
+            // The writes take the lock themselves.
+            std::vector<std::shared_ptr<LatestJob>> writers;
+            {
+                const std::lock_guard<std::mutex> lock(held_mutex());
+                for (const Held& held : std::as_const(held_indexes()))
+                    writers.push_back(held.writer);
+            }
+            for (const std::shared_ptr<LatestJob>& writer : writers)
+                writer->flush();
         });
         return true;
     }();
@@ -122,6 +153,7 @@ enum Flag : quint8 { HasDate = 1, HasDueDate = 2, HasTotal = 4, HasDue = 8 };
 // size, modified, date, due date, total, paid, due; kind, flags, document kind,
 // a spare byte; where the row's texts start, and each one's length.
 constexpr size_t row_bytes = 7 * 8 + 4 + 4 + 4 * texts;
+constexpr size_t text_at_offset = 7 * 8 + 4; // where a row tells where its texts start
 
 class Bytes {
 public:
@@ -203,6 +235,7 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
     };
     for (quint32 r = 0; r < count; ++r) {
         Entry entry;
+        const char* const row = at;
         entry.size = take<qint64>(at);
         entry.modified = take<qint64>(at);
         const qint64 date = take<qint64>(at), due_date = take<qint64>(at);
@@ -210,6 +243,7 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
         const quint8 kind = take<quint8>(at), flags = take<quint8>(at), document_kind = take<quint8>(at);
         take<quint8>(at);
         quint64 text_at = take<quint32>(at);
+        const quint64 texts_from = text_at;
         QString text[texts];
         bool fits = kind <= Unreadable && document_kind < std::size(document_kinds);
         for (int t = 0; t < texts; ++t) {
@@ -226,6 +260,9 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
             return false;
         }
         entry.name = text[FileName];
+        entry.row_at = size_t(row - bytes.constData());
+        entry.texts_at = size_t(text_block - bytes.constData()) + texts_from;
+        entry.texts_size = size_t(text_at - texts_from);
         if (kind != NoInvoice) {
             SavedInvoice columns;
             columns.path = prefix + entry.name;
@@ -251,56 +288,92 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
         }
         held.entries.insert(QFile::encodeName(entry.name), std::move(entry));
     }
+    held.file_bytes = bytes;
     return true;
 }
 
-Status write_index(const QString& path, const QHash<QByteArray, Entry>& entries, qint64 made)
+// The entry's row, with no place for its texts yet, followed by its texts.
+std::string pack(const Entry& e)
 {
-    std::string rows, text_block;
-    rows.reserve(header_bytes + size_t(entries.size()) * row_bytes);
-    Bytes out(rows);
-    rows.append(index_magic, sizeof index_magic);
-    out.put(quint32(index_version));
-    out.put(quint32(entries.size()));
-    out.put(qint64(made));
-    const size_t text_size_at = rows.size();
-    out.put(quint64(0)); // filled in below
-    const SavedInvoice none;
-    for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
-        const std::optional<SavedInvoice>& c = e->columns;
-        const SavedInvoice& v = c ? *c : none;
-        const quint8 flags = (v.invoice_date.isValid() ? HasDate : 0) | (v.due_date.isValid() ? HasDueDate : 0)
-                             | (v.total ? HasTotal : 0) | (v.due ? HasDue : 0);
-        out.put(qint64(e->size));
-        out.put(qint64(e->modified));
-        out.put(qint64(v.invoice_date.isValid() ? v.invoice_date.toJulianDay() : 0));
-        out.put(qint64(v.due_date.isValid() ? v.due_date.toJulianDay() : 0));
-        out.put_double(v.total.value_or(0));
-        out.put_double(v.paid);
-        out.put_double(v.due.value_or(0));
-        out.put(quint8(!c ? NoInvoice : c->readable ? Invoice : Unreadable));
-        out.put(flags);
-        out.put(quint8(std::find(std::begin(document_kinds), std::end(document_kinds), v.kind)
-                       - std::begin(document_kinds)));
-        out.put(quint8(0));
-        out.put(quint32(text_block.size()));
-        for (const QString* t : {&e->name, &v.number, &v.invoice_date_text, &v.client, &v.currency, &v.problem,
-                                 &v.based_on}) {
-            const QByteArray utf8 = t->toUtf8();
-            out.put(quint32(utf8.size()));
-            text_block.append(utf8.constData(), size_t(utf8.size()));
-        }
+    std::string packed;
+    Bytes out(packed);
+    const std::optional<SavedInvoice>& c = e.columns;
+    static const SavedInvoice none;
+    const SavedInvoice& v = c ? *c : none;
+    const quint8 flags = (v.invoice_date.isValid() ? HasDate : 0) | (v.due_date.isValid() ? HasDueDate : 0)
+                         | (v.total ? HasTotal : 0) | (v.due ? HasDue : 0);
+    out.put(qint64(e.size));
+    out.put(qint64(e.modified));
+    out.put(qint64(v.invoice_date.isValid() ? v.invoice_date.toJulianDay() : 0));
+    out.put(qint64(v.due_date.isValid() ? v.due_date.toJulianDay() : 0));
+    out.put_double(v.total.value_or(0));
+    out.put_double(v.paid);
+    out.put_double(v.due.value_or(0));
+    out.put(quint8(!c ? NoInvoice : c->readable ? Invoice : Unreadable));
+    out.put(flags);
+    out.put(quint8(std::find(std::begin(document_kinds), std::end(document_kinds), v.kind)
+                   - std::begin(document_kinds)));
+    out.put(quint8(0));
+    out.put(quint32(0)); // where its texts start: known only as the file is put together
+    QByteArray texts;
+    for (const QString* t : {&e.name, &v.number, &v.invoice_date_text, &v.client, &v.currency, &v.problem,
+                             &v.based_on}) {
+        const QByteArray utf8 = t->toUtf8();
+        out.put(quint32(utf8.size()));
+        texts += utf8;
     }
-    if (text_block.size() > std::numeric_limits<quint32>::max())
-        return Status::failure("The index of the saved invoices is too large.");
-    const quint64 text_size = qToLittleEndian(quint64(text_block.size()));
-    rows.replace(text_size_at, sizeof text_size, reinterpret_cast<const char*>(&text_size), sizeof text_size);
-    atomic_file::Options options;
-    options.sync = false; // rebuilt from the invoices when lost
-    return atomic_file::replace(path, [&](atomic_file::Output& file) {
-        file.write(rows);
-        return file.write(text_block);
-    }, options);
+    packed.append(texts.constData(), size_t(texts.size()));
+    return packed;
+}
+
+// The index file's bytes from the entries' rows; nothing when its texts would
+// not fit its counts.
+std::optional<std::string> index_bytes(const Held& held)
+{
+    const char* const file = held.file_bytes.constData();
+    auto row_of = [&](const Entry& e) {
+        return e.packed.empty() ? std::string_view(file + e.row_at, row_bytes)
+                                : std::string_view(e.packed).substr(0, row_bytes);
+    };
+    auto texts_of = [&](const Entry& e) {
+        return e.packed.empty() ? std::string_view(file + e.texts_at, e.texts_size)
+                                : std::string_view(e.packed).substr(row_bytes);
+    };
+    size_t text_size = 0;
+    for (const Entry& e : held.entries)
+        text_size += texts_of(e).size();
+    if (text_size > std::numeric_limits<quint32>::max())
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(header_bytes + size_t(held.entries.size()) * row_bytes + text_size);
+    Bytes out(bytes);
+    bytes.append(index_magic, sizeof index_magic);
+    out.put(quint32(index_version));
+    out.put(quint32(held.entries.size()));
+    out.put(qint64(held.made));
+    out.put(quint64(text_size));
+    quint32 text_at = 0;
+    for (const Entry& e : held.entries) {
+        const size_t row_at = bytes.size();
+        bytes.append(row_of(e));
+        const quint32 little = qToLittleEndian(text_at);
+        std::memcpy(&bytes[row_at + text_at_offset], &little, sizeof little);
+        text_at += quint32(texts_of(e).size());
+    }
+    for (const Entry& e : held.entries)
+        bytes.append(texts_of(e));
+    return bytes;
+}
+
+// Waits up to two seconds, less as the application ends: a large index is
+// written a moment after a change, once for the changes of that moment.
+std::mutex moment_mutex;
+std::condition_variable moment;
+
+void wait_a_moment()
+{
+    std::unique_lock<std::mutex> lock(moment_mutex);
+    moment.wait_for(lock, std::chrono::seconds(2), [] { return ending.load(); });
 }
 
 // One file found by a walk of the folder: its name in the system's encoding,
@@ -326,6 +399,8 @@ void walk(const QString& folder, Visit visit)
         return;
     const int fd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
+        if (ending.load(std::memory_order_relaxed))
+            break;
         if (!counts(e->d_name))
             continue;
         struct stat st {};
@@ -339,7 +414,7 @@ void walk(const QString& folder, Visit visit)
     namespace fs = std::filesystem;
     std::error_code error;
     for (fs::directory_iterator names(fs::path(QFile::encodeName(folder).toStdString()), error), end;
-         !error && names != end; names.increment(error)) {
+         !error && names != end && !ending.load(std::memory_order_relaxed); names.increment(error)) {
         const fs::directory_entry& file = *names;
         const std::string name = file.path().filename().string();
         if (!counts(name.c_str()))
@@ -365,8 +440,15 @@ std::pair<qint64, qint64> index_stamp(const QString& path)
                          : std::pair<qint64, qint64>{-1, 0};
 }
 
-// One file as it is now: read again, added, or gone (false).
-bool look_at(Held& held, const QByteArray& key, const Found& file, const ReadSavedInvoice& read)
+// Past this many changes since a caller's last listing, it starts again from
+// the whole list: by then that costs no more than the changes.
+constexpr size_t journal_limit = 1000;
+
+// What one listing changed, entry by entry.
+using Changes = std::vector<SavedInvoiceChange>;
+
+// One file as it is now: read again, or added.
+void look_at(Held& held, const QByteArray& key, const Found& file, const ReadSavedInvoice& read, Changes& changes)
 {
     auto found = held.entries.find(key);
     if (found == held.entries.end()) {
@@ -379,69 +461,124 @@ bool look_at(Held& held, const QByteArray& key, const Found& file, const ReadSav
     // refuses it unopened), but never kept as known.
     found->size = file.regular ? file.size : -1;
     found->modified = file.regular ? file.modified : 0;
+    std::optional<SavedInvoice> before = std::move(found->columns);
     found->columns = read(found->name);
-    return true;
+    found->packed = pack(*found);
+    if (before || found->columns)
+        changes.push_back({std::move(before), found->columns});
+}
+
+// A file gone.
+void forget(Held& held, QHash<QByteArray, Entry>::iterator gone, Changes& changes)
+{
+    if (gone->columns)
+        changes.push_back({std::move(gone->columns), std::nullopt});
+    held.entries.erase(gone);
 }
 
 #ifdef Q_OS_UNIX
 // The files the system reported, each read again whatever its size and time:
-// a report tells of a change that they may not show. True when any was there
-// before or is now.
-bool look_at_reported(Held& held, const QDir& dir, const QSet<QByteArray>& reported, const ReadSavedInvoice& read)
+// a report tells of a change that they may not show.
+void look_at_reported(Held& held, const QDir& dir, const QSet<QByteArray>& reported, const ReadSavedInvoice& read,
+                      Changes& changes, bool& changed)
 {
-    bool changed = false;
     for (const QByteArray& name : reported) {
         const QByteArray path = QFile::encodeName(dir.filePath(QFile::decodeName(name)));
         struct stat st {};
         if (::stat(path.constData(), &st) != 0) {
-            changed = held.entries.remove(name) > 0 || changed;
+            const auto gone = held.entries.find(name);
+            if (gone != held.entries.end()) {
+                forget(held, gone, changes);
+                changed = true;
+            }
             continue;
         }
         struct stat link {};
         const bool elsewhere = ::lstat(path.constData(), &link) != 0 || S_ISLNK(link.st_mode) || st.st_nlink != 1;
         held.watch_tells_all = held.watch_tells_all && !elsewhere;
-        changed = look_at(held, name,
-                          Found{name.constData(), S_ISREG(st.st_mode), qint64(st.st_size),
-                                qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, elsewhere},
-                          read)
-                  || changed;
+        look_at(held, name,
+                Found{name.constData(), S_ISREG(st.st_mode), qint64(st.st_size),
+                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, elsewhere},
+                read, changes);
+        changed = true;
     }
-    return changed;
 }
 #else
 // No reports where the folder is not watched: never called.
-bool look_at_reported(Held&, const QDir&, const QSet<QByteArray>&, const ReadSavedInvoice&) { return true; }
+void look_at_reported(Held&, const QDir&, const QSet<QByteArray>&, const ReadSavedInvoice&, Changes&, bool&) {}
 #endif
+
+// Writes the index file from the rows `held` has when called; its size and
+// time into `written` once written.
+void write_index(const Held& held, const QString& folder, std::pair<qint64, qint64>& written)
+{
+    const QDir dir(folder);
+    const std::optional<std::string> bytes = index_bytes(held);
+    atomic_file::Options options;
+    options.sync = false; // rebuilt from the invoices when lost
+    const QString index_path = dir.filePath(saved_invoice_index_file);
+    if (bytes && atomic_file::replace(index_path, *bytes, options))
+        written = index_stamp(index_path);
+    QFile::remove(dir.filePath(old_saved_invoice_index_file));
+}
+
+// The index file written after a change. A large one is written behind the
+// listing, a moment later, from the rows as they are then, so that a list
+// after one saved invoice does not wait for megabytes: the index only spares
+// reading. An application running waits for the write as it ends; without
+// one, the write is not left to the end of the process.
+void write_after_change(Held& held, const QString& folder)
+{
+    auto written = std::make_shared<std::pair<qint64, qint64>>(-1, 0);
+    held.written = written;
+    if (held.entries.size() < written_behind || !wait_for_writes_at_the_end()) {
+        write_index(held, folder, *written);
+        return;
+    }
+    held.writer->post([folder, written] {
+        wait_a_moment();
+        const std::lock_guard<std::mutex> lock(held_mutex());
+        const auto held = held_indexes().constFind(folder);
+        if (held != held_indexes().constEnd())
+            write_index(*held, folder, *written);
+    });
+}
 
 } // namespace
 
-std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QString& folder,
-                                                                        const ReadSavedInvoice& read)
+IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInvoice& read, quint64 since)
 {
+    static std::atomic<quint64> generations{0}; // never the same twice, whichever folder
+    const std::lock_guard<std::mutex> lock(held_mutex());
+    if (ending)
+        return {};
     const QDir dir(folder);
     const QString index_path = dir.filePath(saved_invoice_index_file);
     Held& held = held_indexes()[dir.absolutePath()];
     bool changed = false;
-    // The index file as this run last wrote or read it, or read again.
-    held.writer->flush();
-    if (held.written) {
-        held.file_size = held.written->first;
-        held.file_modified = held.written->second;
-        held.written.reset();
-    }
-    const auto [index_size, index_modified] = index_stamp(index_path);
-    if (index_size != held.file_size || index_modified != held.file_modified) {
-        Held fresh;
-        fresh.watch = std::move(held.watch);
-        fresh.writer = std::move(held.writer);
-        held = std::move(fresh);
-        if (index_size < 0 || !read_index(path_prefix(dir), index_path, held)) {
-            held.entries.clear();
-            held.made = 0;
-            changed = true;
+    // While this run's own index write is under way, what it holds is newer
+    // than any index file; once written, the file as written is ours.
+    if (held.writer->idle()) {
+        if (held.written) {
+            held.file_size = held.written->first;
+            held.file_modified = held.written->second;
+            held.written.reset();
         }
-        held.file_size = index_size;
-        held.file_modified = index_modified;
+        const auto [index_size, index_modified] = index_stamp(index_path);
+        if (index_size != held.file_size || index_modified != held.file_modified) {
+            Held fresh;
+            fresh.watch = std::move(held.watch);
+            fresh.writer = std::move(held.writer);
+            held = std::move(fresh);
+            if (index_size < 0 || !read_index(path_prefix(dir), index_path, held)) {
+                held.entries.clear();
+                held.made = 0;
+                changed = true;
+            }
+            held.file_size = index_size;
+            held.file_modified = index_modified;
+            held.generation = held.journal_from = ++generations;
+        }
     }
 
     // What the system reported since the last look, asked before looking, so
@@ -452,8 +589,9 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
     const bool everything = held.watch->changed(reported);
     const qint64 started = file_clock_now();
     ++held.walks;
-    if (!everything && held.watch_tells_all && held.listed && !changed) {
-        changed = look_at_reported(held, dir, reported, read);
+    Changes changes;
+    if (!everything && held.watch_tells_all && held.walked && !changed) {
+        look_at_reported(held, dir, reported, read, changes, changed);
     } else {
         bool tells_all = true;
         auto compare = [&](const Found& file) {
@@ -465,38 +603,49 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
                 found->walk = held.walks;
                 return;
             }
-            changed = look_at(held, key, file, read) || changed;
+            look_at(held, key, file, read, changes);
+            changed = true;
         };
         walk(folder, compare);
+        if (ending) {
+            // Cut short: what this run holds is dropped, and read again from the index file if asked.
+            held.file_size = -2;
+            held.listed.reset();
+            return {};
+        }
         for (auto e = held.entries.begin(); e != held.entries.end();) { // the files gone
             if (e->walk == held.walks) {
                 ++e;
             } else {
-                e = held.entries.erase(e);
+                const auto gone = e++;
+                forget(held, gone, changes);
                 changed = true;
             }
         }
         held.watch_tells_all = tells_all;
+        held.walked = true;
     }
     if (changed) {
         held.made = started;
         held.listed.reset();
-        auto written = std::make_shared<std::pair<qint64, qint64>>(-1, 0);
-        held.written = written;
-        auto write = [index_path, old_path = dir.filePath(old_saved_invoice_index_file), entries = held.entries,
-                      made = held.made, written] {
-            if (write_index(index_path, entries, made))
-                *written = index_stamp(index_path);
-            QFile::remove(old_path);
-        };
-        // A large index is written behind the listing, so that a list after one
-        // saved invoice does not wait for megabytes: it only spares reading. An
-        // application running waits for the write as it ends; without one, the
-        // write is not left to the end of the process.
-        if (held.entries.size() >= written_behind && wait_for_writes_at_the_end())
-            held.writer->post(std::move(write));
-        else
-            write();
+        held.generation = ++generations;
+        if (held.journal.size() + changes.size() > journal_limit) {
+            held.journal.clear();
+            held.journal_from = held.generation;
+        } else {
+            for (SavedInvoiceChange& change : changes)
+                held.journal.emplace_back(held.generation, std::move(change));
+        }
+        write_after_change(held, dir.absolutePath());
+    }
+
+    IndexedInvoices result;
+    result.generation = held.generation;
+    if (since != 0 && since >= held.journal_from && since <= held.generation) {
+        for (const auto& [generation, change] : held.journal)
+            if (generation > since)
+                result.changes.push_back(change);
+        return result;
     }
     if (!held.listed) {
         auto invoices = std::make_shared<std::vector<SavedInvoice>>();
@@ -506,5 +655,15 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QS
                 invoices->push_back(*e.columns);
         held.listed = std::move(invoices);
     }
-    return held.listed;
+    result.whole = held.listed;
+    return result;
+}
+
+void end_saved_invoice_listings()
+{
+    {
+        const std::lock_guard<std::mutex> lock(moment_mutex);
+        ending = true;
+    }
+    moment.notify_all();
 }

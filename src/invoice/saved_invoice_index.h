@@ -27,9 +27,29 @@ inline constexpr char old_saved_invoice_index_file[] = ".tillory_index.json";
 // record marked unreadable, or nothing for a file that holds no invoice.
 using ReadSavedInvoice = std::function<std::optional<SavedInvoice>(const QString& file_name)>;
 
-// The saved invoices of `folder` (invoice_*.json), in no particular order, each
-// as `read` gives it or as the index kept it. The same list, the very same
-// object, as long as nothing in the folder changed, so that a caller can keep
-// what it makes of it.
-std::shared_ptr<const std::vector<SavedInvoice>> indexed_saved_invoices(const QString& folder,
-                                                                        const ReadSavedInvoice& read);
+// One invoice listed before and not now, or now and not before, or both (a
+// file changed).
+struct SavedInvoiceChange {
+    std::optional<SavedInvoice> before, after;
+};
+
+// What a listing gives: the folder's generation (a number that changes with
+// every change found, never the same in two states), and either the whole list
+// or, for a caller that holds an earlier generation, only what changed since.
+struct IndexedInvoices {
+    quint64 generation = 0; // 0: nothing listed (the application ends)
+    std::shared_ptr<const std::vector<SavedInvoice>> whole; // in no particular order
+    std::vector<SavedInvoiceChange> changes;                // when `whole` is not given
+};
+
+// The saved invoices of `folder` (invoice_*.json), each as `read` gives it or
+// as the index kept it; the changes since generation `since` when this run
+// still knows them, else the whole list (always for `since` 0). The whole list
+// is the very same object as long as nothing in the folder changed. Safe from
+// any thread. Nothing once the application ends: a walk under way stops then,
+// so that the end never waits for it.
+IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInvoice& read, quint64 since = 0);
+
+// Stops the listings from now on (called as an application ends, before it
+// waits for what runs on other threads).
+void end_saved_invoice_listings();

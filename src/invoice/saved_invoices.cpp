@@ -10,10 +10,14 @@
 #include "invoice/invoice_numbers.h"
 #include "invoice/saved_invoice_index.h"
 
+#include "core/latest_job.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -293,7 +297,7 @@ namespace {
 
 // The folder's saved invoices through its index, each file the index does not
 // know as it is now read here.
-std::shared_ptr<const std::vector<SavedInvoice>> indexed(const QString& folder)
+IndexedInvoices indexed(const QString& folder, quint64 since)
 {
     const QDir dir(folder);
     QByteArray bytes; // one block for every file read
@@ -333,67 +337,188 @@ std::shared_ptr<const std::vector<SavedInvoice>> indexed(const QString& folder)
             invoice = std::move(unreadable);
         }
         return invoice;
-    });
+    }, since);
 }
 
-// What this run made of a folder's list, kept while the index gives the same
-// list: sorting and the names taken cost far more than finding that nothing changed.
+// What this run made of a folder's list, kept up to date with the changes the
+// index reports: sorting and the names taken cost far more than the changes.
 struct Made {
-    std::shared_ptr<const std::vector<SavedInvoice>> from;
-    std::vector<SavedInvoice> sorted;
-    bool has_sorted = false;
-    QStringList numbers; // of the readable invoices
+    quint64 generation = 0;
+    std::vector<SavedInvoice> invoices; // sorted once `sorted` is set
+    bool sorted = false;
     std::optional<TakenNames> taken;
+    // The greatest running number by pattern and the text around it for a date.
+    struct Greatest {
+        InvoiceNumberPattern pattern;
+        QString head, tail;
+        std::uint64_t value;
+    };
+    QHash<QString, Greatest> greatest;
 };
+
+size_t room_for(size_t count) { return count + count / 8 + 64; }
+
+bool same_file(const SavedInvoice& a, const SavedInvoice& b) { return a.file_name == b.file_name; }
+
+// Takes one invoice out of the list, as it was listed.
+void take_out(Made& m, const SavedInvoice& gone)
+{
+    auto at = m.invoices.end();
+    if (m.sorted) {
+        at = std::lower_bound(m.invoices.begin(), m.invoices.end(), gone, listed_before);
+        if (at != m.invoices.end() && !same_file(*at, gone))
+            at = m.invoices.end();
+    }
+    if (at == m.invoices.end())
+        at = std::find_if(m.invoices.begin(), m.invoices.end(), [&](const SavedInvoice& i) { return same_file(i, gone); });
+    if (at != m.invoices.end())
+        m.invoices.erase(at);
+    if (m.taken)
+        m.taken->remove(gone.file_name, gone.readable, gone.number);
+    // A greatest number gone is worked out again when next asked.
+    for (auto g = m.greatest.begin(); g != m.greatest.end();) {
+        const std::optional<std::uint64_t> running =
+            gone.readable ? g->pattern.running_between(gone.number, g->head, g->tail) : std::nullopt;
+        if (running && *running >= g->value)
+            g = m.greatest.erase(g);
+        else
+            ++g;
+    }
+}
+
+void put_in(Made& m, const SavedInvoice& added)
+{
+    if (m.sorted)
+        m.invoices.insert(std::upper_bound(m.invoices.begin(), m.invoices.end(), added, listed_before), added);
+    else
+        m.invoices.push_back(added);
+    if (m.taken)
+        m.taken->add(added.file_name, added.readable, added.number);
+    if (added.readable)
+        for (Made::Greatest& g : m.greatest)
+            if (const std::optional<std::uint64_t> running = g.pattern.running_between(added.number, g.head, g.tail))
+                g.value = std::max(g.value, *running);
+}
+
+// The lists below are made and kept under this, whichever thread asks.
+std::mutex made_mutex;
 
 Made& made_of(const QString& folder)
 {
     static QHash<QString, Made> made;
-    const std::shared_ptr<const std::vector<SavedInvoice>> listed = indexed(folder);
     Made& m = made[QDir(folder).absolutePath()];
-    if (m.from != listed) {
+    IndexedInvoices listed = indexed(folder, m.generation);
+    if (listed.generation == 0) { // the application ends
         m = Made();
-        m.from = listed;
+        return m;
+    }
+    if (listed.whole) {
+        m = Made();
+        // Room for the invoices saved in the run: growing a list of thousands
+        // costs as much as all the changes.
+        m.invoices.reserve(room_for(listed.whole->size()));
+        m.invoices.insert(m.invoices.end(), listed.whole->begin(), listed.whole->end());
+    }
+    m.generation = listed.generation;
+    for (const SavedInvoiceChange& change : listed.changes) {
+        if (change.before)
+            take_out(m, *change.before);
+        if (change.after)
+            put_in(m, *change.after);
     }
     return m;
+}
+
+const std::vector<SavedInvoice>& sorted(Made& m)
+{
+    if (!m.sorted) {
+        // Sorted by reference and moved once: moving whole records while
+        // sorting costs several times more.
+        std::vector<SavedInvoice*> order;
+        order.reserve(m.invoices.size());
+        for (SavedInvoice& invoice : m.invoices)
+            order.push_back(&invoice);
+        std::sort(order.begin(), order.end(),
+                  [](const SavedInvoice* a, const SavedInvoice* b) { return listed_before(*a, *b); });
+        std::vector<SavedInvoice> in_order;
+        in_order.reserve(room_for(order.size()));
+        for (SavedInvoice* invoice : order)
+            in_order.push_back(std::move(*invoice));
+        m.invoices = std::move(in_order);
+        m.sorted = true;
+    }
+    return m.invoices;
+}
+
+const TakenNames& taken(Made& m)
+{
+    if (!m.taken) {
+        QStringList numbers, names;
+        names.reserve(static_cast<int>(m.invoices.size()));
+        for (const SavedInvoice& invoice : m.invoices) {
+            if (invoice.readable)
+                numbers << invoice.number;
+            names << invoice.file_name;
+        }
+        m.taken.emplace(numbers, names);
+    }
+    return *m.taken;
+}
+
+std::uint64_t greatest(Made& m, const QString& pattern, const QDate& invoice_date)
+{
+    InvoiceNumberPattern numbers(pattern);
+    const QString head = numbers.before(invoice_date), tail = numbers.after(invoice_date);
+    const QString key = pattern + QChar(0) + head + QChar(0) + tail;
+    auto found = m.greatest.find(key);
+    if (found == m.greatest.end()) {
+        const std::uint64_t value = greatest_running_number(numbers, head, tail, taken(m).numbers());
+        found = m.greatest.insert(key, {std::move(numbers), head, tail, value});
+    }
+    return found->value;
+}
+
+LatestJob& preparer()
+{
+    static LatestJob job;
+    return job;
 }
 
 } // namespace
 
 std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
 {
-    Made& m = made_of(folder);
-    if (!m.has_sorted) {
-        // Sorted by reference and copied once: moving whole records while
-        // sorting costs several times more.
-        std::vector<const SavedInvoice*> order;
-        order.reserve(m.from->size());
-        for (const SavedInvoice& invoice : *m.from)
-            order.push_back(&invoice);
-        std::sort(order.begin(), order.end(),
-                  [](const SavedInvoice* a, const SavedInvoice* b) { return listed_before(*a, *b); });
-        m.sorted.reserve(order.size());
-        for (const SavedInvoice* invoice : order)
-            m.sorted.push_back(*invoice);
-        m.has_sorted = true;
-    }
-    return m.sorted;
+    const std::lock_guard<std::mutex> lock(made_mutex);
+    return sorted(made_of(folder));
 }
 
 QString next_saved_invoice_number(const QString& folder, const QString& pattern, const QDate& invoice_date)
 {
+    const std::lock_guard<std::mutex> lock(made_mutex);
     Made& m = made_of(folder);
-    if (!m.taken) {
-        QStringList names;
-        names.reserve(static_cast<int>(m.from->size()));
-        for (const SavedInvoice& invoice : *m.from) {
-            if (invoice.readable)
-                m.numbers << invoice.number;
-            names << invoice.file_name;
-        }
-        m.taken.emplace(m.numbers, names);
-    }
-    return next_invoice_number(pattern, invoice_date, m.numbers, *m.taken);
+    const TakenNames& names = taken(m);
+    return next_invoice_number(pattern, invoice_date, greatest(m, pattern, invoice_date), names);
+}
+
+void prepare_saved_invoices(const QString& folder)
+{
+    if (!QCoreApplication::instance())
+        return;
+    static const bool arranged = [] {
+        // The end stops a listing under way rather than waiting for it.
+        qAddPostRoutine([] {
+            end_saved_invoice_listings();
+            preparer().flush();
+        });
+        return true;
+    }();
+    Q_UNUSED(arranged);
+    preparer().post([folder] {
+        const std::lock_guard<std::mutex> lock(made_mutex);
+        Made& m = made_of(folder);
+        sorted(m);
+        taken(m);
+    });
 }
 
 QStringList saved_numbers(const std::vector<SavedInvoice>& invoices)

@@ -25,6 +25,12 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder);
 // invoices of `folder`: next_invoice_number over their numbers and file names.
 QString next_saved_invoice_number(const QString& folder, const QString& pattern, const QDate& invoice_date);
 
+// Lists `folder` and works out its names taken on a thread of its own, so that
+// the first list or next number asked for finds them made (asked meanwhile,
+// they wait for it rather than start again). Only while an application runs,
+// whose end stops it.
+void prepare_saved_invoices(const QString& folder);
+
 // The numbers of the readable invoices listed, for numbering.
 QStringList saved_numbers(const std::vector<SavedInvoice>& invoices);
 // The file names of everything listed, readable or not.
