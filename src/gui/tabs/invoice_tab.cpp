@@ -655,8 +655,7 @@ void InvoiceTab::fill_next_number()
 
 void InvoiceTab::open_invoice()
 {
-    const std::vector<SavedInvoice> saved = list_saved_invoices(QDir::currentPath());
-    const OpenInvoiceChoice choice = choose_saved_invoice(this, saved, locale());
+    const OpenInvoiceChoice choice = choose_saved_invoice(this, list_saved_invoices(QDir::currentPath()), locale());
     using Action = OpenInvoiceChoice::Action;
     switch (choice.action) {
     case Action::Cancel: return;

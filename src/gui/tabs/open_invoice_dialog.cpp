@@ -326,10 +326,9 @@ bool OpenInvoiceDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-OpenInvoiceChoice choose_saved_invoice(QWidget* parent, const std::vector<SavedInvoice>& invoices,
-                                       const QString& locale)
+OpenInvoiceChoice choose_saved_invoice(QWidget* parent, std::vector<SavedInvoice> invoices, const QString& locale)
 {
-    OpenInvoiceDialog dialog(parent, invoices, locale);
+    OpenInvoiceDialog dialog(parent, std::move(invoices), locale);
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return {};
     return dialog.choice();

@@ -73,5 +73,4 @@ private:
 
 // Shows `invoices` in the dialog (through DialogRunner, so tests can answer
 // it) and returns the choice; Action::Cancel when the dialog was cancelled.
-OpenInvoiceChoice choose_saved_invoice(QWidget* parent, const std::vector<SavedInvoice>& invoices,
-                                       const QString& locale);
+OpenInvoiceChoice choose_saved_invoice(QWidget* parent, std::vector<SavedInvoice> invoices, const QString& locale);
