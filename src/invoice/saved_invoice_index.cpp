@@ -91,7 +91,6 @@ struct Held {
     // Whether the last walk found only plain files, each of one name: then the
     // system's reports on the folder tell every change of them.
     bool watch_tells_all = false;
-    std::shared_ptr<const std::vector<SavedInvoice>> listed; // none: to be made again
     // The changes of the last listings, each with the generation it made, for
     // callers that follow the folder; from `journal_from` on.
     quint64 generation = 0, journal_from = 0;
@@ -126,16 +125,17 @@ bool wait_for_writes_at_the_end()
         return false;
     static const bool arranged = [] {
         qAddPostRoutine([] {
-            end_saved_invoice_listings();
-            // The writes take the lock themselves.
-            std::vector<std::shared_ptr<LatestJob>> writers;
-            {
-                const std::lock_guard<std::mutex> lock(held_mutex());
-                for (const Held& held : std::as_const(held_indexes()))
-                    writers.push_back(held.writer);
-            }
-            for (const std::shared_ptr<LatestJob>& writer : writers)
-                writer->flush();
+            end_saved_invoice_listings([] {
+                // The writes take the lock themselves.
+                std::vector<std::shared_ptr<LatestJob>> writers;
+                {
+                    const std::lock_guard<std::mutex> lock(held_mutex());
+                    for (const Held& held : std::as_const(held_indexes()))
+                        writers.push_back(held.writer);
+                }
+                for (const std::shared_ptr<LatestJob>& writer : writers)
+                    writer->flush();
+            });
         });
         return true;
     }();
@@ -610,7 +610,6 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
         if (ending) {
             // Cut short: what this run holds is dropped, and read again from the index file if asked.
             held.file_size = -2;
-            held.listed.reset();
             return {};
         }
         for (auto e = held.entries.begin(); e != held.entries.end();) { // the files gone
@@ -627,7 +626,6 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
     }
     if (changed) {
         held.made = started;
-        held.listed.reset();
         held.generation = ++generations;
         if (held.journal.size() + changes.size() > journal_limit) {
             held.journal.clear();
@@ -647,23 +645,23 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
                 result.changes.push_back(change);
         return result;
     }
-    if (!held.listed) {
-        auto invoices = std::make_shared<std::vector<SavedInvoice>>();
-        invoices->reserve(size_t(held.entries.size()));
-        for (const Entry& e : std::as_const(held.entries))
-            if (e.columns)
-                invoices->push_back(*e.columns);
-        held.listed = std::move(invoices);
-    }
-    result.whole = held.listed;
+    result.whole.emplace();
+    // With room for the invoices a caller that follows the folder adds.
+    const size_t count = size_t(held.entries.size());
+    result.whole->reserve(count + count / 8 + 64);
+    for (const Entry& e : std::as_const(held.entries))
+        if (e.columns)
+            result.whole->push_back(*e.columns);
     return result;
 }
 
-void end_saved_invoice_listings()
+void end_saved_invoice_listings(const std::function<void()>& meanwhile)
 {
     {
         const std::lock_guard<std::mutex> lock(moment_mutex);
         ending = true;
     }
     moment.notify_all();
+    meanwhile();
+    ending = false;
 }

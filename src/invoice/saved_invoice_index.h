@@ -38,18 +38,17 @@ struct SavedInvoiceChange {
 // or, for a caller that holds an earlier generation, only what changed since.
 struct IndexedInvoices {
     quint64 generation = 0; // 0: nothing listed (the application ends)
-    std::shared_ptr<const std::vector<SavedInvoice>> whole; // in no particular order
+    std::optional<std::vector<SavedInvoice>> whole; // in no particular order
     std::vector<SavedInvoiceChange> changes;                // when `whole` is not given
 };
 
 // The saved invoices of `folder` (invoice_*.json), each as `read` gives it or
 // as the index kept it; the changes since generation `since` when this run
-// still knows them, else the whole list (always for `since` 0). The whole list
-// is the very same object as long as nothing in the folder changed. Safe from
-// any thread. Nothing once the application ends: a walk under way stops then,
+// still knows them, else the whole list (always for `since` 0). Safe from any
+// thread. Nothing once the application ends: a walk under way stops then,
 // so that the end never waits for it.
 IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInvoice& read, quint64 since = 0);
 
-// Stops the listings from now on (called as an application ends, before it
-// waits for what runs on other threads).
-void end_saved_invoice_listings();
+// Stops the listings while `meanwhile` runs: called as an application ends,
+// to wait for what runs on other threads without waiting for a listing.
+void end_saved_invoice_listings(const std::function<void()>& meanwhile);

@@ -414,10 +414,7 @@ Made& made_of(const QString& folder)
     }
     if (listed.whole) {
         m = Made();
-        // Room for the invoices saved in the run: growing a list of thousands
-        // costs as much as all the changes.
-        m.invoices.reserve(room_for(listed.whole->size()));
-        m.invoices.insert(m.invoices.end(), listed.whole->begin(), listed.whole->end());
+        m.invoices = std::move(*listed.whole);
     }
     m.generation = listed.generation;
     for (const SavedInvoiceChange& change : listed.changes) {
@@ -440,6 +437,8 @@ const std::vector<SavedInvoice>& sorted(Made& m)
             order.push_back(&invoice);
         std::sort(order.begin(), order.end(),
                   [](const SavedInvoice* a, const SavedInvoice* b) { return listed_before(*a, *b); });
+        // Room for the invoices saved in the run: growing a list of
+        // thousands costs as much as all the changes.
         std::vector<SavedInvoice> in_order;
         in_order.reserve(room_for(order.size()));
         for (SavedInvoice* invoice : order)
@@ -506,10 +505,7 @@ void prepare_saved_invoices(const QString& folder)
         return;
     static const bool arranged = [] {
         // The end stops a listing under way rather than waiting for it.
-        qAddPostRoutine([] {
-            end_saved_invoice_listings();
-            preparer().flush();
-        });
+        qAddPostRoutine([] { end_saved_invoice_listings([] { preparer().flush(); }); });
         return true;
     }();
     Q_UNUSED(arranged);
