@@ -77,6 +77,7 @@ private slots:
     void empty_or_missing_folder();
     void special_and_huge_files_return_at_once();
     void index_follows_the_folder();
+    void prepared_behind_the_window();
 };
 
 void TestSavedInvoices::lists_newest_first_and_unreadable_last()
@@ -310,6 +311,20 @@ void TestSavedInvoices::index_follows_the_folder()
     write_bytes(env.work_file("invoice_2024-010.json"), record("2024-010", "2024-04-03", "Again"));
     QCOMPARE(next_saved_invoice_number(env.work(), "{YYYY}-{NNN}", QDate(2024, 5, 1)), QString("2024-011"));
     QCOMPARE(shown(list_saved_invoices(env.work())), full_read(env.work()));
+}
+
+// Listed on a thread of its own as the window starts: what is asked meanwhile
+// waits for it and gets what reading every file gives.
+void TestSavedInvoices::prepared_behind_the_window()
+{
+    TestEnv env;
+    for (const auto& [name, bytes] : folder_files())
+        write_bytes(env.work_file(name), bytes);
+    prepare_saved_invoices(env.work());
+    QCOMPARE(next_saved_invoice_number(env.work(), "{YYYY}-{NNN}", QDate(2024, 5, 1)), QString("2024-011"));
+    const QStringList prepared = shown(list_saved_invoices(env.work()));
+    QCOMPARE(prepared.size(), 9);
+    QCOMPARE(prepared, full_read(env.work()));
 }
 
 TILLORY_TEST_MAIN(TestSavedInvoices)
