@@ -1,14 +1,16 @@
 #pragma once
 // A small index of a folder's saved invoices, kept in the folder itself
 // (.tillory_index, a compact binary file, only ever a cache): for each
-// invoice_*.json its size, its modification time and the values the list shows. A listing reads again only the files
-// that are new or whose size or time changed, drops the files that are gone,
-// and rewrites the index (through the atomic writer) only when something
-// changed; a large one on a thread of its own while an application runs, which
-// waits for it as it ends. An index that does not read is rebuilt without a word. Within one
-// run the index is also held in memory, so that a listing after the first
-// reads no file but the folder's entries; on Linux, where the system reports
-// every change to a folder on a local disk, not even those while it reports none.
+// invoice_*.json its size, its modification time and the values the list
+// shows. A listing reads again only the files that are new or whose size or
+// time changed, drops the files that are gone, and rewrites the index (through
+// the atomic writer) only when something changed; a large one on a thread of
+// its own while an application runs, a moment later, which the application
+// waits for as it ends. An index that does not read is rebuilt without a word.
+// Within one run the index is also held in memory, so that a listing after the
+// first reads no file but the folder's entries; on Linux, where the system
+// reports every change to a folder on a local disk, not even those while it
+// reports none. A caller that follows the folder is given only what changed.
 
 #include "invoice/saved_invoice.h"
 
