@@ -903,7 +903,7 @@ private slots:
         QCOMPARE_BOXES(warning_box("Warnung", "Einige Werte der Rechnung in Bearbeitung waren so nicht verwendbar und "
                                               "wurden korrigiert. Die Datei im alten Zustand wurde als " + kept[0] +
                                                   " aufbewahrt.\n\n"
-                                                  "Position 1: price „abc“ gelesen als 0.00\n"
+                                                  "Position 1: price „abc“ gelesen als 0,00\n"
                                                   "due_date „31.12.2024“ ist kein Datum (yyyy-MM-dd); weggelassen"));
         QVERIFY(set_language("en"));
     }

@@ -311,8 +311,11 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
         changes << ReadChange{"read.line_not_record", {where}};
         return std::nullopt;
     }
-    auto note = [&](const char* key, const QString& kept, const char* change = "read.line_read_as") {
-        changes << ReadChange{change, {where, QString::fromLatin1(key), record_text(json::member(stored, key)), kept}};
+    // A number kept is told as the reader's language writes numbers; a text as it is.
+    auto note = [&](const char* key, const QString& kept, bool number = true) {
+        changes << ReadChange{number ? "read.line_read_as" : "read.line_text_read_as",
+                              {where, QString::fromLatin1(key), record_text(json::member(stored, key)), kept},
+                              number ? 3 : -1};
     };
     InvoiceLine line;
     auto text = [&](const char* key, QString& out, int max_length) {
@@ -320,7 +323,7 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
         out = record_text(value);
         const QString kept = max_length > 0 ? cut_text(out.trimmed(), max_length) : out.trimmed();
         if ((value && !value->IsString() && !value->IsNull()) || kept != out)
-            note(key, kept, "read.line_text_read_as");
+            note(key, kept, false);
         out = kept;
     };
     text("name", line.name, 0);
@@ -334,7 +337,7 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
     } else {
         // A line without a quantity would count for nothing on the invoice.
         line.quantity = 1;
-        changes << ReadChange{"read.line_no_quantity", {where, quantity_text(line.quantity)}};
+        changes << ReadChange{"read.line_no_quantity", {where, quantity_text(line.quantity)}, 1};
     }
     auto bounded = [&](const char* key, double fallback, double high, int places, double& out) {
         const StoredNumber number = stored_number(stored, key, fallback);

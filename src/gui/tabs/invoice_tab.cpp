@@ -164,7 +164,12 @@ QString InvoiceTab::tr(const QString& text) const { return translator().tr(text)
 
 QString InvoiceTab::changes_text(const ReadChanges& changes) const
 {
-    return change_texts(changes, [this](const QString& key) { return tr(key); }).join('\n');
+    // In the language of the moment the notice shows, words and numbers alike.
+    const QString numbers = locale_for_language(QString::fromStdString(i18n().current_lang()));
+    return change_texts(
+               changes, [this](const QString& key) { return tr(key); },
+               [&numbers](const QString& plain) { return format_decimal_text(plain, numbers); })
+        .join('\n');
 }
 
 QString InvoiceTab::locale() const { return locale_for_language(config.language()); }
