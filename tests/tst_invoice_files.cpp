@@ -7,6 +7,7 @@
 #include "invoice/document_kind.h"
 #include "invoice/invoice_parties.h"
 #include "invoice/master_lists.h"
+#include "locale/default_locales.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,6 +229,64 @@ private slots:
         QCOMPARE(stored.invoice_number.value_or("-"), number);
         QCOMPARE(stored.invoice_date.value_or(QDate()), invoice_date);
         QCOMPARE(static_cast<int>(stored.changes.size()), changes);
+    }
+
+    // What was read otherwise is told in the order read, with the key and the
+    // value as the file writes them, in the language asked for.
+    void changes_in_a_language_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("en") << "en"
+                            << QStringList{"line 1: name \" A \" read as \"A\"",
+                                           "line 1: price \"abc\" read as 0.00",
+                                           "line 1: colour left out",
+                                           "line 2: not a record, left out",
+                                           "notes is given twice; the second is left out",
+                                           "invoice_number is not a text",
+                                           "due_date \"31.12.2024\" is not a date (yyyy-MM-dd); left out",
+                                           "kind \"receipt\" is no kind of document; read as a proforma",
+                                           "payments entry 1 has no date or amount; left out"};
+        QTest::newRow("de") << "de"
+                            << QStringList{"Position 1: name „ A “ gelesen als „A“",
+                                           "Position 1: price „abc“ gelesen als 0.00",
+                                           "Position 1: colour weggelassen",
+                                           "Position 2: kein Datensatz; weggelassen",
+                                           "notes ist doppelt angegeben; die zweite Angabe wurde weggelassen",
+                                           "invoice_number ist kein Text",
+                                           "due_date „31.12.2024“ ist kein Datum (yyyy-MM-dd); weggelassen",
+                                           "kind „receipt“ ist keine Dokumentart; als Proforma gelesen",
+                                           "payments, Eintrag 1: ohne Datum oder Betrag; weggelassen"};
+        QTest::newRow("sr") << "sr"
+                            << QStringList{"stavka 1: name „ A “ pročitano kao „A“",
+                                           "stavka 1: price „abc“ pročitano kao 0.00",
+                                           "stavka 1: colour izostavljeno",
+                                           "stavka 2: nije zapis; izostavljena",
+                                           "notes je naveden dva puta; drugi je izostavljen",
+                                           "invoice_number nije tekst",
+                                           "due_date „31.12.2024“ nije datum (yyyy-MM-dd); izostavljeno",
+                                           "kind „receipt“ nije vrsta dokumenta; pročitano kao predračun",
+                                           "payments, unos 1: nema datum ili iznos; izostavljen"};
+    }
+    void changes_in_a_language()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, told);
+        TestEnv env;
+        write_bytes(env.work_file("current_invoice.json"),
+                    R"({"items": [{"name": " A ", "quantity": 1, "price": "abc", "colour": "red"}, 7],)"
+                    R"( "notes": "n", "notes": "m", "invoice_number": 12, "due_date": "31.12.2024",)"
+                    R"( "kind": "receipt", "payments": [{"date": "x"}]})");
+        CurrentInvoiceFile current;
+        StoredInvoice stored;
+        QCOMPARE(current.load(stored, nullptr), Loaded::Read);
+        const json::Value& table = default_locales::table(lang.toStdString());
+        QCOMPARE(change_texts(stored.changes, [&table](const QString& key) {
+                     return QString::fromStdString(json::string_member(table, key.toStdString()));
+                 }),
+                 told);
+        if (lang == "en") // the log's and the command line's English
+            QCOMPARE(change_texts(stored.changes), told);
     }
 
     // A file that does not read is kept beside itself before it is replaced, once.

@@ -243,7 +243,7 @@ private slots:
         QFETCH(QString, currency);
         QFETCH(QStringList, money);
         std::vector<InvoiceLine> lines;
-        QStringList changes;
+        ReadChanges changes;
         int position = 0;
         const json::Document read = parse(items.constData()); // kept: the loop reads into it
         for (const json::Value& item : read.GetArray())
@@ -363,8 +363,9 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(QString, kept);
         QFETCH(int, changes);
-        QStringList notes;
-        const std::optional<InvoiceLine> line = restore_line(parse(stored.constData()), 0, notes);
+        ReadChanges changes_read;
+        const std::optional<InvoiceLine> line = restore_line(parse(stored.constData()), 0, changes_read);
+        const QStringList notes = change_texts(changes_read);
         const QString got = line ? QStringList{QString::number(line->quantity),
                                                QString::fromStdString(decimal::fixed_half_even(line->price, 2)),
                                                QString::fromStdString(decimal::fixed_half_even(line->discount, 1)),
@@ -398,9 +399,9 @@ private slots:
         QCOMPARE(compact(record),
                  QByteArray(R"({"name":"Obuka","description":"","quantity":1,"price":100.0,"discount":0.0,"tax":0.0,)"
                          R"("total":100.0,"unit":"h","unit_code":"HUR","vat_category":"E","exemption_reason":"Član 25"})"));
-        QStringList notes;
+        ReadChanges notes;
         QVERIFY(restore_line(record, 0, notes) == std::optional<InvoiceLine>(line));
-        QCOMPARE(notes, QStringList());
+        QVERIFY(notes.isEmpty());
         InvoiceLine entered;
         QVERIFY(line_from_raw_item(record, entered, "EUR"));
         QVERIFY(entered == line);

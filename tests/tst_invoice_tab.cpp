@@ -887,6 +887,27 @@ private slots:
         QCOMPARE(read_json(env.work_file("current_invoice.json"))["items"].Size(), 1u);
     }
 
+    // The corrections under the notice speak the interface language too; the
+    // keys and values stay as the file writes them.
+    void changed_invoice_in_progress_is_told_in_german()
+    {
+        TestEnv env;
+        write_sources(env);
+        write_bytes(env.work_file("current_invoice.json"),
+                    R"({"items": [{"name": "A", "quantity": 1, "price": "abc"}], "due_date": "31.12.2024"})");
+        InvoiceTab tab;
+        const QStringList kept = QDir(env.work()).entryList({"current_invoice.json.changed-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(set_language("de"));
+        tab.show_restore_notice();
+        QCOMPARE_BOXES(warning_box("Warnung", "Einige Werte der Rechnung in Bearbeitung waren so nicht verwendbar und "
+                                              "wurden korrigiert. Die Datei im alten Zustand wurde als " + kept[0] +
+                                                  " aufbewahrt.\n\n"
+                                                  "Position 1: price „abc“ gelesen als 0,00\n"
+                                                  "due_date „31.12.2024“ ist kein Datum (yyyy-MM-dd); weggelassen"));
+        QVERIFY(set_language("en"));
+    }
+
     // Writes the user depends on say when they fail; nothing is lost on disk.
     void full_disk_is_told()
     {

@@ -106,8 +106,8 @@ int run_pdf_command(const QStringList& args)
     // Every saved record holds its number; other JSON objects (the settings, say) do not.
     if (!stored.invoice_number && stored.lines.empty())
         return fail(path + " is not an invoice record");
-    for (const QString& change : stored.changes)
-        say(stderr, "tillory pdf: " + path + ": " + change);
+    for (const ReadChange& change : stored.changes)
+        say(stderr, "tillory pdf: " + path + ": " + change_text(change));
 
     const auto app = headless_gui_app();
     QuietProgress quiet;

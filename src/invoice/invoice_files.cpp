@@ -221,7 +221,7 @@ void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& 
         if (const std::optional<DocumentKind> known = kind_from_key(*kind))
             stored.kind = *known;
         else
-            stored.changes << QStringLiteral("kind \"%1\" is no kind of document; read as a proforma").arg(kind->left(40));
+            stored.changes << ReadChange{"read.kind_unknown", {kind->left(40)}};
     }
     text("based_on", stored.based_on, max_number_length);
     date("based_on_date", stored.based_on_date);
@@ -230,7 +230,7 @@ void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& 
         if (!party)
             continue;
         if (!party->IsObject()) {
-            stored.changes << QString::fromLatin1(key) + " is not a record";
+            stored.changes << ReadChange{"read.not_record", {QString::fromLatin1(key)}};
             continue;
         }
         (key[0] == 's' ? stored.seller_record : stored.buyer_record) = party_record_of(*party);
@@ -241,7 +241,7 @@ void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& 
         if (!list)
             return;
         if (!list->IsArray()) {
-            stored.changes << QString::fromLatin1(key) + " is not a list";
+            stored.changes << ReadChange{"read.not_list", {QString::fromLatin1(key)}};
             return;
         }
         int position = 0;
@@ -251,9 +251,7 @@ void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& 
             const json::Value* amount = entry.IsObject() ? json::member(entry, "amount") : nullptr;
             const QDate day = when && when->IsString() ? QDate::fromString(record_text(when), date_form) : QDate();
             if (!day.isValid() || !amount || !amount->IsNumber() || !std::isfinite(amount->GetDouble())) {
-                stored.changes << QStringLiteral("%1 entry %2 has no date or amount; left out")
-                                      .arg(QLatin1String(key))
-                                      .arg(position);
+                stored.changes << ReadChange{"read.entry_incomplete", {QString::fromLatin1(key), QString::number(position)}};
                 continue;
             }
             take(entry, day, amount->GetDouble());
@@ -281,7 +279,7 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
                 if (std::optional<InvoiceLine> line = restore_line(item, position++, stored.changes))
                     stored.lines.push_back(std::move(*line));
         } else {
-            stored.changes << "items is not a list";
+            stored.changes << ReadChange{"read.not_list", {QStringLiteral("items")}};
         }
     }
 
@@ -290,7 +288,7 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
         if (!value)
             return;
         if (!value->IsString()) {
-            stored.changes << QString::fromLatin1(key) + " is not a text";
+            stored.changes << ReadChange{"read.not_text", {QString::fromLatin1(key)}};
             return;
         }
         out = record_text(value);
@@ -298,9 +296,7 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
             out->truncate(max_length);
             if (!out->isEmpty() && out->at(out->size() - 1).isHighSurrogate())
                 out->chop(1);
-            stored.changes << QStringLiteral("%1 is longer than %2 characters; the rest is left out")
-                                  .arg(QLatin1String(key))
-                                  .arg(max_length);
+            stored.changes << ReadChange{"read.too_long", {QString::fromLatin1(key), QString::number(max_length)}};
         }
     };
     auto date = [&](const char* key, std::optional<QDate>& out) {
@@ -312,15 +308,14 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
         if (read.isValid())
             out = read;
         else
-            stored.changes << QStringLiteral("%1 \"%2\" is not a date (yyyy-MM-dd); left out")
-                                  .arg(QLatin1String(key), written->left(40));
+            stored.changes << ReadChange{"read.not_date", {QString::fromLatin1(key), written->left(40)}};
     };
     // A key given twice is read once, the first time (as every reader here does).
     QSet<QString> keys;
     for (const auto& m : doc.GetObject()) {
         const QString key = QString::fromUtf8(m.name.GetString(), static_cast<int>(m.name.GetStringLength()));
         if (keys.contains(key))
-            stored.changes << QStringLiteral("%1 is given twice; the second is left out").arg(key);
+            stored.changes << ReadChange{"read.given_twice", {key}};
         keys.insert(key);
     }
     text("invoice_number", stored.invoice_number, max_number_length);
@@ -453,7 +448,8 @@ Status add_payment(const QString& path, const Payment& payment)
     if (Status read = read_stored_invoice(path, stored); !read)
         return read;
     if (!stored.changes.isEmpty())
-        return Status::failure("the record does not read as it was saved: " + stored.changes.join("; ").toStdString());
+        return Status::failure("the record does not read as it was saved: "
+                               + change_texts(stored.changes).join("; ").toStdString());
     Invoice document = stored_document(stored, QDate::currentDate(), QString(), QString());
     document.payments.push_back(payment);
     return json::write_file(path, saved_invoice_text(document));

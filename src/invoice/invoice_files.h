@@ -4,6 +4,7 @@
 // records (invoice_<number>.json, 4-space), both in the working folder.
 
 #include "invoice/invoice.h"
+#include "invoice/read_changes.h"
 #include "json/json_io.h"
 #include "core/file_stamp.h"
 #include "core/status.h"
@@ -65,7 +66,7 @@ struct StoredInvoice {
     std::vector<AdvanceDeduction> advances;
     // What was read otherwise than as stored, or left out: a value of the wrong
     // type, a number out of range, a line that is not a record.
-    QStringList changes;
+    ReadChanges changes;
 };
 
 // The document `stored` holds: what it lacks is as in a blank invoice of

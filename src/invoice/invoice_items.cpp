@@ -303,17 +303,19 @@ StoredNumber stored_number(const json::Value& line, const char* key, double fall
 
 } // namespace
 
-std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, QStringList& changes)
+std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, ReadChanges& changes)
 {
     using namespace item_limits;
-    const QString where = QStringLiteral("line %1").arg(position + 1);
+    const QString where = QString::number(position + 1);
     if (!stored.IsObject()) {
-        changes << where + QStringLiteral(": not a record, left out");
+        changes << ReadChange{"read.line_not_record", {where}};
         return std::nullopt;
     }
-    auto note = [&](const char* key, const QString& kept) {
-        changes << QStringLiteral("%1: %2 \"%3\" read as %4")
-                       .arg(where, QLatin1String(key), record_text(json::member(stored, key)), kept);
+    // A number kept is told as the reader's language writes numbers; a text as it is.
+    auto note = [&](const char* key, const QString& kept, bool number = true) {
+        changes << ReadChange{number ? "read.line_read_as" : "read.line_text_read_as",
+                              {where, QString::fromLatin1(key), record_text(json::member(stored, key)), kept},
+                              number ? 3 : -1};
     };
     InvoiceLine line;
     auto text = [&](const char* key, QString& out, int max_length) {
@@ -321,7 +323,7 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
         out = record_text(value);
         const QString kept = max_length > 0 ? cut_text(out.trimmed(), max_length) : out.trimmed();
         if ((value && !value->IsString() && !value->IsNull()) || kept != out)
-            note(key, '"' + kept + '"');
+            note(key, kept, false);
         out = kept;
     };
     text("name", line.name, 0);
@@ -335,7 +337,7 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
     } else {
         // A line without a quantity would count for nothing on the invoice.
         line.quantity = 1;
-        changes << QStringLiteral("%1: no quantity, read as %2").arg(where, quantity_text(line.quantity));
+        changes << ReadChange{"read.line_no_quantity", {where, quantity_text(line.quantity)}, 1};
     }
     auto bounded = [&](const char* key, double fallback, double high, int places, double& out) {
         const StoredNumber number = stored_number(stored, key, fallback);
@@ -359,9 +361,9 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
     for (const auto& member : stored.GetObject()) {
         const QString key = QString::fromUtf8(member.name.GetString(), static_cast<int>(member.name.GetStringLength()));
         if (!known.contains(key))
-            changes << QStringLiteral("%1: %2 left out").arg(where, key);
+            changes << ReadChange{"read.line_left_out", {where, key}};
         else if (seen.contains(key))
-            changes << QStringLiteral("%1: %2 given twice, the second left out").arg(where, key);
+            changes << ReadChange{"read.line_given_twice", {where, key}};
         seen.insert(key);
     }
     return line;

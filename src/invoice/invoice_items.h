@@ -9,6 +9,7 @@
 // missing tax as 8 and any other missing number as 0.
 
 #include "invoice/invoice.h"
+#include "invoice/read_changes.h"
 #include "json/json_io.h"
 
 #include <QString>
@@ -88,7 +89,7 @@ bool same_lines(const std::vector<InvoiceLine>& a, const std::vector<InvoiceLine
 // trimmed, the description cut to 200. Each value read otherwise than as stored,
 // and each unknown member left out, adds a line to `changes`. Nothing when the
 // stored line is not a record.
-std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, QStringList& changes);
+std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, ReadChanges& changes);
 
 // The texts of one line in the editor's item table: product, description,
 // quantity as the locale writes decimals, price and total as amounts, discount

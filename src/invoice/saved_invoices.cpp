@@ -103,7 +103,7 @@ public:
             amounts[in_entries - 1].push_back(*entry_amount);
         if (depth == 3 && in_items) {
             // Read as a saved invoice's lines are read when it is opened.
-            QStringList changes;
+            ReadChanges changes;
             if (std::optional<InvoiceLine> line = restore_line(item, position++, changes))
                 read_lines.push_back(std::move(*line));
             item.SetNull();

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -73,7 +74,9 @@ void reset_translator() { ProcessWide<SimpleTranslator>::reset(); }
 
 bool set_language(const QString& language) { return translator().set_language(language); }
 
-QString fill(QString text, std::initializer_list<QString> args)
+QString fill(QString text, std::initializer_list<QString> args) { return fill(std::move(text), QStringList(args)); }
+
+QString fill(QString text, const QStringList& args)
 {
     int from = 0;
     for (const QString& a : args) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <unordered_map>
@@ -26,3 +27,4 @@ bool set_language(const QString& language);
 
 // Replaces each "{}" in turn with the next argument.
 QString fill(QString text, std::initializer_list<QString> args);
+QString fill(QString text, const QStringList& args);

@@ -145,7 +145,7 @@ Status lines_of(const json::Value& record, std::vector<InvoiceLine>& lines)
                                            .arg(QLatin1String(key), record_text(value))
                                            .toStdString());
         }
-        QStringList changes;
+        ReadChanges changes;
         lines.push_back(*restore_line(item, position++, changes));
     }
     return Status::success();

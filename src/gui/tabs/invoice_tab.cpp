@@ -162,6 +162,16 @@ void InvoiceTab::write_pending()
 
 QString InvoiceTab::tr(const QString& text) const { return translator().tr(text); }
 
+QString InvoiceTab::changes_text(const ReadChanges& changes) const
+{
+    // In the language of the moment the notice shows, words and numbers alike.
+    const QString numbers = locale_for_language(QString::fromStdString(i18n().current_lang()));
+    return change_texts(
+               changes, [this](const QString& key) { return tr(key); },
+               [&numbers](const QString& plain) { return format_decimal_text(plain, numbers); })
+        .join('\n');
+}
+
 QString InvoiceTab::locale() const { return locale_for_language(config.language()); }
 
 void InvoiceTab::set_document_languages()
@@ -585,21 +595,21 @@ void InvoiceTab::load_current_invoice()
     }
     case Loaded::Read: break;
     }
-    for (const QString& change : stored.changes)
-        print_line("Error loading current invoice: " + change.toStdString());
+    for (const ReadChange& change : stored.changes)
+        print_line("Error loading current invoice: " + change_text(change).toStdString());
     if (!stored.changes.isEmpty()) {
         // The file is kept as it was before the next write replaces it.
         QString kept;
         if (Status copied = current_invoice.keep_aside("changed", &kept)) {
             restore_notice = [this, kept, changes = stored.changes] {
-                return fill(tr("warn.current_invoice_changed"), {kept}) + "\n\n" + changes.join('\n');
+                return fill(tr("warn.current_invoice_changed"), {kept}) + "\n\n" + changes_text(changes);
             };
             log_warning("The invoice in progress was read with changes; kept in " + kept);
         } else {
             // Told all the same; the file is not replaced until a copy can be made.
             restore_notice = [this, path = current_invoice.path(), reason = QString::fromStdString(copied.error),
                               changes = stored.changes] {
-                return fill(tr("warn.current_invoice_not_copied"), {path, reason}) + "\n\n" + changes.join('\n');
+                return fill(tr("warn.current_invoice_not_copied"), {path, reason}) + "\n\n" + changes_text(changes);
             };
             log_warning("The invoice in progress was read with changes and could not be copied: " + copied.error);
         }
@@ -685,12 +695,12 @@ void InvoiceTab::open_invoice()
             return;
         }
     }
-    for (const QString& change : stored.changes)
-        print_line("Opened with a change: " + change.toStdString());
+    for (const ReadChange& change : stored.changes)
+        print_line("Opened with a change: " + change_text(change).toStdString());
     if (!stored.changes.isEmpty())
         MessageBox::warning(this, tr("Warning"),
                             fill(tr("warn.opened_with_changes"), {QFileInfo(choice.path).fileName()}) + "\n\n"
-                                + stored.changes.join('\n'));
+                                + changes_text(stored.changes));
     const auto known = [this](const QString& client) { return clients.find(client) >= 0; };
     if (duplicate)
         editor.duplicate(stored, next, QDate::currentDate(), known);

@@ -61,6 +61,8 @@ public:
     void set_currency(const QString& currency);
     void set_invoice_format(const QString& format_type);
     QString tr(const QString& text) const;
+    // What a reader read otherwise than stored, a line each, in the interface language.
+    QString changes_text(const ReadChanges& changes) const;
 
     // The currency of the invoice in progress.
     const QString& currency() const { return editor.document().currency; }

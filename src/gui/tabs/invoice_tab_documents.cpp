@@ -56,7 +56,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
         if (Status read = read_stored_invoice(path, stored); !read || !stored.changes.isEmpty()) {
             MessageBox::warning(this, tr("Warning"),
                                 read ? fill(tr("warn.opened_with_changes"), {QFileInfo(path).fileName()}) + "\n\n"
-                                           + stored.changes.join('\n')
+                                           + changes_text(stored.changes)
                                      : QString::fromStdString(read.error));
             return;
         }
