@@ -230,10 +230,15 @@ void TestInvoiceApp::currency_reaches_tabs_in_order()
     write_bytes(env.work_file("pricelist.json"), "not json"); // every reload shows a warning
     StdoutCapture out;
     InvoiceApp app;
-    app.update_currency("GBP");
-    // Each read of the broken price list warns, at start and after the change.
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QCoreApplication::processEvents();
+    // The reads of the broken price list before the window showed warn once,
+    // as it shows; each read after the change at once.
     const Box broken = warning_box("Warning", "Error loading pricelist: Invalid value. (at byte 1)");
-    QCOMPARE_BOXES(broken, broken, broken, broken);
+    QCOMPARE_BOXES(broken);
+    app.update_currency("GBP");
+    QCOMPARE_BOXES(broken);
 
     // When the price list reloads, the Settings tab has the new currency; the
     // Invoice tab took the stored one already when it was relabelled.
@@ -366,6 +371,8 @@ void TestInvoiceApp::refresh_all_with_damaged_clients()
     write_bytes(env.work_file("clients.json"), R"([{"name": "Ana", "id": 1}, {"name": "Bo", "id": 2}])");
     StdoutCapture out;
     InvoiceApp app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
     write_bytes(env.work_file("clients.json"), "[{\"name\": ");
     write_bytes(env.work_file("pricelist.json"), R"([{"code": "A", "name": "Tea", "price": 2.5, "id": 1}])");
     app.refresh_all_data();
@@ -415,8 +422,8 @@ void TestInvoiceApp::start_keeps_what_it_makes_observable_in_order()
     ui().install();
 
     const QString damaged = "Invalid value. (at byte 56)";
+    // The damaged price list is told once, in German, as the window shows.
     QCOMPARE(out.lines(), QStringList({"Config loaded successfully from " + QDir::toNativeSeparators(env.config_file()),
-                                       "[box] Warning: Error loading pricelist: " + damaged,
                                        "Loaded 2 clients",
                                        "Error loading pricelist: " + damaged,
                                        "No current invoice file found",
@@ -424,10 +431,10 @@ void TestInvoiceApp::start_keeps_what_it_makes_observable_in_order()
                                        "Item table drawn with 0 rows",
                                        "update_totals called",
                                        "Totals: subtotal 0.00, tax 0.00, total 0.00",
-                                       "[box] Warnung: Fehler beim Laden der Preisliste: " + damaged,
                                        "update_totals called",
                                        "Totals: subtotal 0.00, tax 0.00, total 0.00",
-                                       "Invoice format set to: Universal"}));
+                                       "Invoice format set to: Universal",
+                                       "[box] Warnung: Fehler beim Laden der Preisliste: " + damaged}));
     const QStringList log = log_lines();
     // Every text on screen has its key: no "Missing i18n key" warning.
     QCOMPARE(log, QStringList({"InvoiceApp - INFO - Tillory started", "InvoiceApp - INFO - Language changed to: de"}));

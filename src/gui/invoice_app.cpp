@@ -21,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -51,9 +52,10 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     // The tabs behind Settings read their files now and make their widgets when
     // first opened: nothing of them is on screen at start. The invoice editor
     // takes the price list and the register as the other two just read them.
+    // Made in the window, so that a warning of their reading waits for it to show.
     settings_tab = new SettingsTab;
-    pricelist_tab = new PricelistTab(nullptr, DeferredTab::Build::WhenShown);
-    clients_tab = new ClientsTab(nullptr, DeferredTab::Build::WhenShown);
+    pricelist_tab = new PricelistTab(tab_widget, DeferredTab::Build::WhenShown);
+    clients_tab = new ClientsTab(tab_widget, DeferredTab::Build::WhenShown);
     const MasterLists read = master_lists();
     invoice_tab = new InvoiceTab(nullptr, DeferredTab::Build::WhenShown, &read);
     tab_widget->addTab(settings_tab, "Settings");
@@ -83,8 +85,12 @@ void InvoiceApp::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (std::exchange(shown, true))
         return;
-    // Queued, so that the window paints before the box asks for attention.
-    QMetaObject::invokeMethod(invoice_tab, [tab = invoice_tab] { tab->show_restore_notice(); }, Qt::QueuedConnection);
+    // Queued, so that the window paints before the boxes ask for attention.
+    QMetaObject::invokeMethod(this, [this] {
+        pricelist_tab->show_held_notice();
+        clients_tab->show_held_notice();
+        invoice_tab->show_restore_notice();
+    }, Qt::QueuedConnection);
     // The saved invoices are listed behind the window, so that the first Open
     // Invoice or Next number in a folder of thousands finds the list made.
     QMetaObject::invokeMethod(this, [] { prepare_saved_invoices(QDir::currentPath()); }, Qt::QueuedConnection);
@@ -134,7 +140,11 @@ void InvoiceApp::change_language(const QString& language)
 
 void InvoiceApp::update_currency(const QString& currency)
 {
-    settings_tab->set_currency(currency);
+    {
+        // Its chooser tells of the change again: the tabs take it once.
+        const QSignalBlocker once(settings_tab);
+        settings_tab->set_currency(currency);
+    }
     pricelist_tab->set_currency(currency);
     clients_tab->set_currency(currency);
     invoice_tab->set_currency(currency);

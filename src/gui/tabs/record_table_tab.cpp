@@ -145,10 +145,22 @@ bool RecordTableTab::load_records()
     const Loaded loaded = file.load(data, &error);
     as_in_file = loaded == Loaded::Read;
     const bool failed = loaded == Loaded::Failed;
-    if (failed)
-        MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {QString::fromStdString(error)}));
+    held_load_error.reset();
+    if (failed) {
+        // A tab of a window still being made (before its language is set) holds it.
+        if (parentWidget() && !window()->isVisible())
+            held_load_error = QString::fromStdString(error);
+        else
+            MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {QString::fromStdString(error)}));
+    }
     redraw();
     return !failed;
+}
+
+void RecordTableTab::show_held_notice()
+{
+    if (const std::optional<QString> error = std::exchange(held_load_error, std::nullopt))
+        MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {*error}));
 }
 
 bool RecordTableTab::save_records()

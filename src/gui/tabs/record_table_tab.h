@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -46,8 +47,12 @@ public:
     void build() override;
     bool built() const override { return table != nullptr; }
 
-    // Reads the file; false when the load warning was shown.
+    // Reads the file; false when it did not read, which the load warning tells:
+    // at once, or, in a window not yet shown, as it shows.
     bool load_records();
+    // The window shows: the load warning held until now is shown, once, in the
+    // language of the moment.
+    void show_held_notice();
     // Writes the whole list; false when the save failed (and was reported).
     bool save_records();
     void add_record();
@@ -114,6 +119,8 @@ protected:
     const std::vector<Column> columns;
 
 private:
+    // Why the last read before the window showed failed (the reader's words).
+    std::optional<QString> held_load_error;
     int current_position() const; // list position of the current row, or -1
     // The list position of the current row, or -1 once `warning` was shown.
     int selected_position(const QString& warning);
