@@ -121,6 +121,20 @@ void Document::Impl::layout_text(const Cell& cell, double room, TextBlock& block
     }
 }
 
+// A cell's text laid out once for all the cells that hold it the same way.
+const TextBlock& Document::Impl::cell_text(const Cell& cell, double room)
+{
+    CellTextKey key{cell.text, room, cell.size, cell.min_size, cell.size_step, cell.wrap, cell.bold,
+        cell.keep_line_breaks};
+    const auto known = cell_texts.constFind(key);
+    if (known != cell_texts.constEnd())
+        return **known;
+    TextBlock& block = blocks.emplace_back();
+    layout_text(cell, room, block);
+    cell_texts.insert(std::move(key), &block);
+    return block;
+}
+
 // Breaks runs of text into lines at the text area's width.
 TextBlock& Document::Impl::layout_paragraph(const Paragraph& paragraph)
 {
