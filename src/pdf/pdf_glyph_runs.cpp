@@ -5,12 +5,16 @@
 
 namespace pdf {
 
-const QList<QGlyphRun>& GlyphRuns::of(int font_key, const QFont& font, const QString& text)
+const QList<QGlyphRun>* GlyphRuns::of(int font_key, const QFont& font, const QString& text)
 {
     QHash<QString, QList<QGlyphRun>>& runs = kept[font_key];
-    const auto known = runs.constFind(text);
-    if (known != runs.constEnd())
-        return *known;
+    const auto known = runs.find(text);
+    if (known == runs.end()) {
+        runs.insert(text, {});
+        return nullptr;
+    }
+    if (!known->isEmpty())
+        return &*known;
     QTextLayout layout(text, font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -28,7 +32,8 @@ const QList<QGlyphRun>& GlyphRuns::of(int font_key, const QFont& font, const QSt
             p -= origin;
         run.setPositions(positions);
     }
-    return *runs.insert(text, std::move(shaped));
+    *known = std::move(shaped);
+    return &*known;
 }
 
 } // namespace pdf

@@ -158,10 +158,14 @@ int Document::pages() const { return int(d->pages.size()); }
 
 double Document::text_width(const QString& text, double size, bool bold)
 {
+    QHash<QString, double>& known = d->text_widths[{size, bold}];
+    const auto found = known.constFind(text);
+    if (found != known.constEnd())
+        return *found;
     const Measure& m = d->measure(size);
     TextBlock block;
     tokenize({{text, bold, false}}, false, m, block);
-    return one_line_width(block, m) / d->unit_mm;
+    return *known.insert(text, one_line_width(block, m) / d->unit_mm);
 }
 
 void Document::gap(double mm)

@@ -94,6 +94,9 @@ struct Document::Impl {
     std::deque<TextBlock> blocks; // the texts that the pages paint
     // Cell texts laid out so far: a long table repeats its amounts, rates and names.
     QHash<CellTextKey, const TextBlock*> cell_texts;
+    // Widths of texts on one line (text_width) by size and boldness: columns
+    // are sized from every row's text.
+    std::map<std::pair<double, bool>, QHash<QString, double>> text_widths;
     std::deque<Figure> figures;
 
     struct Metrics {

@@ -54,9 +54,9 @@ void Document::Impl::draw_text(
         return;
     }
     const int m = metrics_of(face, size);
-    if (!right_to_left) {
+    if (const QList<QGlyphRun>* kept = right_to_left ? nullptr : glyph_runs.of(m, metrics[size_t(m)].font, text)) {
         use_color(color);
-        for (const QGlyphRun& glyphs : glyph_runs.of(m, metrics[size_t(m)].font, text))
+        for (const QGlyphRun& glyphs : *kept)
             painter.drawGlyphRun(QPointF(x, base), glyphs);
         drawn.note_drawn(face, text);
         return;
