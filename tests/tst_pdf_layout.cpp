@@ -1,6 +1,6 @@
 // The page layer, read back from the written PDF with Poppler: rows that
 // continue across pages, the cells' wrapping, typed line breaks, footers,
-// figures, other scripts, and the final pass over Qt's output.
+// figures, other scripts, the final pass over Qt's output, and repeated texts.
 #include "pdf/pdf_layout.h"
 #include "pdf/pdf_mend.h"
 #include "pdf/pdf_objects.h"
@@ -125,6 +125,7 @@ private slots:
     void mended_page_renders_as_unmended_data();
     void mended_page_renders_as_unmended();
     void unknown_output_kept();
+    void repeated_text_drawn_alike();
 };
 
 // Two cells of one row continue over several pages, each where it stopped,
@@ -486,6 +487,44 @@ void TestPdfLayout::unknown_output_kept()
         const QByteArray kept = odd;
         QVERIFY(!pdf::mend_pdf(odd, {}));
         QCOMPARE(odd, kept);
+    }
+}
+
+// A text drawn again, as a long table repeats its names and amounts, stands
+// and reads exactly as the first time: same words, same places across the
+// row, rows one row height apart.
+void TestPdfLayout::repeated_text_drawn_alike()
+{
+    pdf::Table table;
+    table.columns = {60, 45, 35};
+    table.rows.assign(4, {cell("AVATAR Tea 茶 Wasser"), cell("Ћирилица, 日本語"), cell("1.234,50 EUR", 9, pdf::Wrap::None)});
+    const Pdf pdf = read_pdf_data(write([&](pdf::Document& doc) { doc.table(table); }));
+    QVERIFY(pdf.loaded);
+    const PageText& page = pdf.pages[0];
+    QCOMPARE(page.lines.size(), 4);
+    std::vector<QVector<Word>> rows;
+    for (const QRectF& box : page.line_boxes) {
+        QVector<Word> row;
+        for (const Word& w : page.words) {
+            if (std::abs(w.mm.center().y() - box.center().y()) < 1)
+                row << w;
+        }
+        std::sort(row.begin(), row.end(), [](const Word& a, const Word& b) { return a.mm.left() < b.mm.left(); });
+        rows.push_back(row);
+    }
+    const double step = rows[1][0].mm.top() - rows[0][0].mm.top();
+    QVERIFY(step > 5);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        QCOMPARE(page.lines[int(r)].trimmed(), QStringLiteral("AVATAR Tea 茶 Wasser Ћирилица, 日本語 1.234,50 EUR"));
+        QCOMPARE(rows[r].size(), rows[0].size());
+        for (int i = 0; i < rows[r].size(); ++i) {
+            const QRectF& at = rows[r][i].mm;
+            const QRectF& first = rows[0][i].mm;
+            QCOMPARE(rows[r][i].text, rows[0][i].text);
+            QVERIFY2(std::abs(at.left() - first.left()) < 0.01 && std::abs(at.right() - first.right()) < 0.01,
+                     qPrintable(rows[r][i].text));
+            QVERIFY2(std::abs(at.top() - first.top() - double(r) * step) < 0.01, qPrintable(rows[r][i].text));
+        }
     }
 }
 

@@ -178,6 +178,49 @@ bool compact_text_object(Cursor& c, const FontWidths& fonts, QByteArray& out)
     return true;
 }
 
+// Whether `line` only sets the fill colour or the graphics state ("/CSp cs",
+// "0 0 0 scn", "/GSa gs"): what Qt sets again before every text object.
+bool sets_fill_state(std::string_view line)
+{
+    for (const std::string_view op : {" cs", " scn", " gs"}) {
+        if (line.size() > op.size() && line.substr(line.size() - op.size()) == op)
+            return line.find_first_of("qQ") == std::string_view::npos;
+    }
+    return false;
+}
+
+// The settings between the "q" that opens a text object's state and its "BT"
+// at `bt` (the line break before it); empty when they are not all fill and
+// state settings.
+std::string_view state_before(std::string_view all, size_t bt)
+{
+    const size_t q = all.rfind("\nq\n", bt);
+    if (q == std::string_view::npos || bt + 1 - (q + 3) > 256)
+        return {};
+    const std::string_view state = all.substr(q + 3, bt + 1 - (q + 3));
+    for (size_t at = 0; at < state.size();) {
+        const size_t end = state.find('\n', at);
+        if (end == std::string_view::npos || !sets_fill_state(state.substr(at, end - at)))
+            return {};
+        at = end + 1;
+    }
+    return state;
+}
+
+// Qt closes the state of each text object and opens it again, the same, for
+// the next one: "ET Q q <state> BT". Where `after` (just past an "ET") starts
+// such a repeat of `state`, the line break before the next "BT"; else null.
+const char* repeated_state(std::string_view all, const char* begin, const char* after, std::string_view state)
+{
+    if (state.empty())
+        return nullptr;
+    const size_t at = size_t(after - begin);
+    if (all.compare(at, 4, "Q\nq\n") != 0 || all.compare(at + 4, state.size(), state) != 0
+        || all.compare(at + 4 + state.size(), 3, "BT\n") != 0)
+        return nullptr;
+    return after + 4 + state.size() - 1;
+}
+
 QByteArray compact_content(const QByteArray& content, const FontWidths& fonts)
 {
     QByteArray out;
@@ -194,10 +237,17 @@ QByteArray compact_content(const QByteArray& content, const FontWidths& fonts)
         out.append(copied, int(bt + 4 - copied));
         c.p = bt + 4;
         copied = c.p;
-        if (compact_text_object(c, fonts, out))
-            copied = c.p;
-        else
+        if (!compact_text_object(c, fonts, out)) {
             c.p = copied;
+            continue;
+        }
+        copied = c.p;
+        // The next text object in the same state goes on without closing and
+        // reopening it.
+        if (const char* next = repeated_state(all, begin, c.p, state_before(all, found))) {
+            c.p = next;
+            copied = next + 1;
+        }
     }
     out.append(copied, int(c.end - copied));
     return out;
@@ -218,7 +268,9 @@ void compact_text(ObjectTable& table)
         QByteArray content;
         if (!contents || !dictionary_of(contents->bytes).contains("/Filter /FlateDecode") || !stream_of(*contents, content))
             continue;
-        set_stream(*contents, compact_content(content, widths), true);
+        // Level 4: on a long invoice's pages 40 % quicker than zlib's default
+        // (6) for 3 % more bytes; level 1 would save a little more for 13 %.
+        set_stream(*contents, compact_content(content, widths), true, 4);
     }
 }
 

@@ -121,6 +121,20 @@ void Document::Impl::layout_text(const Cell& cell, double room, TextBlock& block
     }
 }
 
+// A cell's text laid out once for all the cells that hold it the same way.
+const TextBlock& Document::Impl::cell_text(const Cell& cell, double room)
+{
+    CellTextKey key{cell.text, room, cell.size, cell.min_size, cell.size_step, cell.wrap, cell.bold,
+        cell.keep_line_breaks};
+    const auto known = cell_texts.constFind(key);
+    if (known != cell_texts.constEnd())
+        return **known;
+    TextBlock& block = blocks.emplace_back();
+    layout_text(cell, room, block);
+    cell_texts.insert(std::move(key), &block);
+    return block;
+}
+
 // Breaks runs of text into lines at the text area's width.
 TextBlock& Document::Impl::layout_paragraph(const Paragraph& paragraph)
 {
@@ -144,10 +158,14 @@ int Document::pages() const { return int(d->pages.size()); }
 
 double Document::text_width(const QString& text, double size, bool bold)
 {
+    QHash<QString, double>& known = d->text_widths[{size, bold}];
+    const auto found = known.constFind(text);
+    if (found != known.constEnd())
+        return *found;
     const Measure& m = d->measure(size);
     TextBlock block;
     tokenize({{text, bold, false}}, false, m, block);
-    return one_line_width(block, m) / d->unit_mm;
+    return *known.insert(text, one_line_width(block, m) / d->unit_mm);
 }
 
 void Document::gap(double mm)

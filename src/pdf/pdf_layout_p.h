@@ -5,6 +5,7 @@
 
 #include "pdf/pdf_drawn_text.h"
 #include "pdf/pdf_fonts.h"
+#include "pdf/pdf_glyph_runs.h"
 #include "pdf/pdf_layout.h"
 
 #include <QBuffer>
@@ -56,6 +57,28 @@ struct CellBox {
     int items() const { return figure ? 1 : block ? int(block->lines.size()) : 0; }
 };
 
+// What a cell's laid-out text depends on: the same text set the same way in
+// a column of the same width comes out the same.
+struct CellTextKey {
+    QString text;
+    double room;
+    double size;
+    double min_size;
+    double size_step;
+    Wrap wrap;
+    bool bold;
+    bool keep_line_breaks;
+    bool operator==(const CellTextKey& o) const
+    {
+        return text == o.text && room == o.room && size == o.size && min_size == o.min_size
+            && size_step == o.size_step && wrap == o.wrap && bold == o.bold && keep_line_breaks == o.keep_line_breaks;
+    }
+};
+inline uint qHash(const CellTextKey& k, uint seed = 0)
+{
+    return ::qHash(k.text, seed) ^ ::qHash(k.room, seed) ^ ::qHash(k.size, seed) ^ uint(k.wrap) ^ (uint(k.bold) << 2);
+}
+
 struct Document::Impl {
     QBuffer buffer;
     QPdfWriter writer{&buffer};
@@ -69,6 +92,11 @@ struct Document::Impl {
     bool finished = false;
     std::vector<std::vector<Op>> pages{1};
     std::deque<TextBlock> blocks; // the texts that the pages paint
+    // Cell texts laid out so far: a long table repeats its amounts, rates and names.
+    QHash<CellTextKey, const TextBlock*> cell_texts;
+    // Widths of texts on one line (text_width) by size and boldness: columns
+    // are sized from every row's text.
+    std::map<std::pair<double, bool>, QHash<QString, double>> text_widths;
     std::deque<Figure> figures;
 
     struct Metrics {
@@ -90,6 +118,8 @@ struct Document::Impl {
     Qt::LayoutDirection painter_direction = Qt::LeftToRight;
     // What was drawn, for the final pass over the PDF.
     DrawnText drawn{fonts};
+    // Left-to-right texts of the faces Qt shapes, each shaped once.
+    GlyphRuns glyph_runs{&writer};
 
     explicit Impl(const PageSetup& setup);
 
@@ -102,6 +132,7 @@ struct Document::Impl {
     void new_page();
     void add(Op op) { pages.back().push_back(std::move(op)); }
     void layout_text(const Cell& cell, double room, TextBlock& block);
+    const TextBlock& cell_text(const Cell& cell, double room);
     TextBlock& layout_paragraph(const Paragraph& paragraph);
 
     // ---- painting, once the page count is known (pdf_painting.cpp) ----

@@ -186,11 +186,11 @@ bool stream_of(const PdfObject& object, QByteArray& content)
     return !content.isEmpty();
 }
 
-void set_stream(PdfObject& object, const QByteArray& content, bool compress)
+void set_stream(PdfObject& object, const QByteArray& content, bool compress, int level)
 {
     const QByteArray number = QByteArray::number(object.number);
     if (compress) {
-        const QByteArray stream = qCompress(content).mid(4);
+        const QByteArray stream = qCompress(content, level).mid(4);
         object.bytes = number + " 0 obj\n<<\n/Length " + QByteArray::number(stream.size())
                        + "\n/Filter /FlateDecode\n>>\nstream\n" + stream + "\nendstream\nendobj\n";
     } else {

@@ -53,8 +53,9 @@ std::vector<int> references(const QByteArray& dict, const char* key);
 // The content of an object's stream, inflated when Flate-compressed; false when
 // it has none, it has another filter, or it cannot be inflated.
 bool stream_of(const PdfObject& object, QByteArray& content);
-// Replaces an object by a stream object of `content`, Flate-compressed when `compress`.
-void set_stream(PdfObject& object, const QByteArray& content, bool compress);
+// Replaces an object by a stream object of `content`, Flate-compressed when
+// `compress`, at zlib's `level` (1 fastest to 9 smallest; -1 its default, 6).
+void set_stream(PdfObject& object, const QByteArray& content, bool compress, int level = -1);
 
 // The Type 0 fonts of the table with their descendant CID font.
 struct FontObjects {

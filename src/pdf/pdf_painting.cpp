@@ -53,7 +53,15 @@ void Document::Impl::draw_text(
         drawn.note_shaped(face, text, run, right_to_left);
         return;
     }
-    use_font(metrics_of(face, size), color);
+    const int m = metrics_of(face, size);
+    if (const QList<QGlyphRun>* kept = right_to_left ? nullptr : glyph_runs.of(m, metrics[size_t(m)].font, text)) {
+        use_color(color);
+        for (const QGlyphRun& glyphs : *kept)
+            painter.drawGlyphRun(QPointF(x, base), glyphs);
+        drawn.note_drawn(face, text);
+        return;
+    }
+    use_font(m, color);
     const Qt::LayoutDirection direction = right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
     if (direction != painter_direction) {
         painter.setLayoutDirection(direction); // the order Qt sets a run's letters in

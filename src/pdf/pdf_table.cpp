@@ -37,8 +37,7 @@ void TableLayout::measure_rows()
                 box.figure = &d.figures.emplace_back(*cell.figure);
                 content = cell.figure->height * d.unit_mm;
             } else {
-                TextBlock& block = d.blocks.emplace_back();
-                d.layout_text(cell, edges[c + 1] - edges[c] - 2 * side, block);
+                const TextBlock& block = d.cell_text(cell, edges[c + 1] - edges[c] - 2 * side);
                 box.block = &block;
                 box.step = d.leading(block.size);
                 content = double(block.lines.size()) * box.step;
