@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -60,19 +61,30 @@ QString code_for_label(const QString& label)
 
 SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent), config(::config())
 {
-    auto* layout = new QVBoxLayout(this);
+    // The two groups scroll under a Save button that stays in sight: taller
+    // than the window's 800 px, they would otherwise stretch the window past
+    // the screens of many laptops.
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* groups = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(groups);
+    layout->setContentsMargins(0, 0, 0, 0);
     build_system_group();
     layout->addWidget(system_group);
     build_company_group();
     layout->addWidget(company_group);
     for (QGroupBox* box : {system_group, company_group})
         widget_style::apply_group_box(box);
+    layout->addStretch();
+    scroll->setWidget(groups);
+    outer->addWidget(scroll);
 
     save_btn = new QPushButton(this);
     widget_style::apply(save_btn, widget_style::Button::SaveSettings);
     connect(save_btn, &QPushButton::clicked, this, &SettingsTab::save_settings);
-    layout->addWidget(save_btn);
-    layout->addStretch();
+    outer->addWidget(save_btn);
 
     set_texts();
     load_settings();
