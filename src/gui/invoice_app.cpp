@@ -51,7 +51,7 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     // The tabs behind Settings read their files now and make their widgets when
     // first opened: nothing of them is on screen at start. The invoice editor
     // takes the price list and the register as the other two just read them.
-    settings_tab = new SettingsTab;
+    settings_tab = new SettingsTab(nullptr, SettingsTab::CountryList::AfterShown);
     pricelist_tab = new PricelistTab(nullptr, DeferredTab::Build::WhenShown);
     clients_tab = new ClientsTab(nullptr, DeferredTab::Build::WhenShown);
     const MasterLists read = master_lists();
