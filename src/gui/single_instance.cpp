@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -98,6 +99,8 @@ void SingleInstance::listen()
             ::close(fd);
         return;
     }
+    // An arrival gone before it is taken must not hold the window's thread in accept().
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     listening = fd;
     auto* arrivals = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(arrivals, &QSocketNotifier::activated, this, [this] {
