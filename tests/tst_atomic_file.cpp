@@ -103,6 +103,7 @@ private slots:
     void writers_on_a_full_disk_data();
     void writers_on_a_full_disk();
     void stale_temporaries_removed();
+    void stale_temporaries_of_a_wildcard_removed();
     void start_removes_invoice_temporaries_left_by_kills();
 };
 
@@ -290,6 +291,22 @@ void TestAtomicFile::stale_temporaries_removed()
              (QStringList{"current_invoice.json", "current_invoice.json.a1B2c3.x", "current_invoice.json.abc",
                           "current_invoice.json.backup", "current_invoice.json.unreadable-20250305-101010",
                           "pricelist.json.a1B2c3", "xcurrent_invoice.json.a1B2c3"}));
+}
+
+void TestAtomicFile::stale_temporaries_of_a_wildcard_removed()
+{
+    TestEnv env;
+    for (const char* name : {"invoice_7.json", "invoice_7.json.Q9w8E7", "invoice_.json.000000", "invoice_7.json.backup",
+                             "invoice_7.json.Q9w8E", "invoice_7.json.Q9-8E7", "invoice_7.jsonx.Q9w8E7",
+                             "pricelist.json.Q9w8E7", "a.pdf.Q9w8E7", ".hidden_invoice_1.json.Q9w8E7"})
+        write_bytes(env.work_file(name), "x");
+    atomic_file::remove_stale_temporaries_of(env.work(), "invoice_*.json");
+    QCOMPARE(files_in(env.work()),
+             (QStringList{".hidden_invoice_1.json.Q9w8E7", "a.pdf.Q9w8E7", "invoice_7.json", "invoice_7.json.Q9-8E7",
+                          "invoice_7.json.Q9w8E", "invoice_7.json.backup", "invoice_7.jsonx.Q9w8E7",
+                          "pricelist.json.Q9w8E7"}));
+    atomic_file::remove_stale_temporaries_of(env.work(), "*.pdf");
+    QVERIFY(!files_in(env.work()).contains("a.pdf.Q9w8E7"));
 }
 
 // Saves of the invoice in progress killed at random moments leave whole files,

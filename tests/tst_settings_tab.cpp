@@ -46,6 +46,7 @@ private slots:
     void bank_account_note_data();
     void bank_account_note();
     void einvoice_settings();
+    void window_lists_countries_after_shown();
 };
 
 void TestSettingsTab::stored_format_written_once_while_built()
@@ -348,6 +349,26 @@ void TestSettingsTab::einvoice_settings()
     QCOMPARE(again.company_contact->text(), QString("Ana Anić"));
     QCOMPARE(again.einvoice_combo->currentData().toString(), QString("sef"));
     QVERIFY(again.einvoice_beside_pdf->isChecked());
+}
+
+// The window's Settings name the stored country at once and list every
+// country once shown; a save in between keeps the stored one.
+void TestSettingsTab::window_lists_countries_after_shown()
+{
+    TestEnv env;
+    env.write_config(R"({"language": "de", "company_info": {"country_code": "RS"}})");
+    StdoutCapture out;
+    SettingsTab tab(nullptr, SettingsTab::CountryList::AfterShown);
+    QCOMPARE(tab.company_country_code->currentData().toString(), QString("RS"));
+    QCOMPARE(tab.company_country_code->currentText(), QString("Serbien"));
+    tab.save_settings();
+    QCOMPARE_BOXES(saved_box);
+    QCOMPARE(QString::fromStdString(json::string_member(stored(env)["company_info"], "country_code")), QString("RS"));
+    tab.show();
+    QTRY_VERIFY(tab.company_country_code->count() > 200);
+    QCOMPARE(tab.company_country_code->currentData().toString(), QString("RS"));
+    QCOMPARE(tab.company_country_code->currentText(), QString("Serbien"));
+    QVERIFY(tab.company_country_code->findData("DE") > 0);
 }
 
 TILLORY_TEST_MAIN(TestSettingsTab)

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -204,25 +203,61 @@ std::string cause(int error_number)
     return meaning ? meaning + (" (" + system + ")") : system;
 }
 
+namespace {
+// <stem>.XXXXXX: six ASCII letters or digits after the stem, as temporaries are named.
+bool temporary_of_length(const QString& name, int stem_length)
+{
+    if (name.size() != stem_length + 7 || name[stem_length] != QLatin1Char('.'))
+        return false;
+    for (int i = stem_length + 1; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// `text` as the wildcard `pattern` (only '*', any run of characters) names it.
+bool matches_wildcard(const QString& text, const QString& pattern)
+{
+    const QStringList parts = pattern.split(QLatin1Char('*'));
+    if (parts.size() == 1)
+        return text == pattern;
+    const int end = text.size() - parts.last().size();
+    if (end < parts.first().size() || !text.startsWith(parts.first()) || !text.endsWith(parts.last()))
+        return false;
+    int at = parts.first().size();
+    for (int i = 1; i + 1 < parts.size(); ++i) {
+        const int found = text.indexOf(parts[i], at);
+        if (found < 0 || found + parts[i].size() > end)
+            return false;
+        at = found + parts[i].size();
+    }
+    return true;
+}
+
+// The folder's files unsorted and unfiltered: Qt's name filters compile a
+// regular expression, a cost at every start for a plain comparison.
+QStringList files_of(const QDir& folder) { return folder.entryList(QDir::Files | QDir::Hidden, QDir::NoSort); }
+} // namespace
+
 void remove_stale_temporaries(const QString& path)
 {
     const QFileInfo info(path);
-    const QRegularExpression temporary("^" + QRegularExpression::escape(info.fileName()) + "\\.[A-Za-z0-9]{6}$");
-    const QString backup = info.fileName() + ".backup";
+    const QString base = info.fileName();
+    const QString backup = base + ".backup";
     QDir folder = info.dir();
-    for (const QString& name : folder.entryList({info.fileName() + ".*"}, QDir::Files | QDir::Hidden))
-        if (name != backup && temporary.match(name).hasMatch())
+    for (const QString& name : files_of(folder))
+        if (name != backup && name.startsWith(base) && temporary_of_length(name, base.size()))
             folder.remove(name);
 }
 
 void remove_stale_temporaries_of(const QString& folder, const QString& names)
 {
-    QString target = QRegularExpression::escape(names);
-    target.replace(QLatin1String("\\*"), QLatin1String(".*"));
-    const QRegularExpression temporary(QRegularExpression::anchoredPattern(target + "\\.[A-Za-z0-9]{6}"));
     QDir dir(folder);
-    for (const QString& name : dir.entryList({names + ".*"}, QDir::Files | QDir::Hidden))
-        if (temporary.match(name).hasMatch() && !name.endsWith(".backup"))
+    for (const QString& name : files_of(dir))
+        if (name.size() > 7 && temporary_of_length(name, name.size() - 7) && !name.endsWith(".backup")
+            && matches_wildcard(name.left(name.size() - 7), names))
             dir.remove(name);
 }
 

@@ -53,7 +53,7 @@ InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config()
     // first opened: nothing of them is on screen at start. The invoice editor
     // takes the price list and the register as the other two just read them.
     // Made in the window, so that a warning of their reading waits for it to show.
-    settings_tab = new SettingsTab;
+    settings_tab = new SettingsTab(nullptr, SettingsTab::CountryList::AfterShown);
     pricelist_tab = new PricelistTab(tab_widget, DeferredTab::Build::WhenShown);
     clients_tab = new ClientsTab(tab_widget, DeferredTab::Build::WhenShown);
     const MasterLists read = master_lists();

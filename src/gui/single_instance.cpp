@@ -3,11 +3,23 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// A plain local socket: the one word that passes needs no network library,
+// whose loading would cost every start.
 namespace {
 constexpr char wake_word[] = "front\n";
 constexpr int reach_ms = 5000; // a first copy still building its window gets this long
@@ -17,6 +29,20 @@ QString resolved(const QString& folder)
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
 }
+
+// The socket's path, in the temporary folder, short as socket paths must be.
+bool socket_address(const QString& path, sockaddr_un& address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (size_t(encoded.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return true;
+}
+
+int local_socket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 } // namespace
 
 SingleInstance::SingleInstance(const QString& appdata_folder, const QString& work_folder, QObject* parent)
@@ -25,12 +51,18 @@ SingleInstance::SingleInstance(const QString& appdata_folder, const QString& wor
     const QByteArray both = (resolved(appdata_folder) + '\n' + resolved(work_folder)).toUtf8();
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(both, QCryptographicHash::Sha1).toHex().left(16));
     name = QStringLiteral("tillory-") + hash;
-    // In the app-data folder: the same HOME shares it; the socket's own name is
-    // short, as socket paths must be.
+    // In the app-data folder: the same HOME shares it.
     lock_path = QDir(appdata_folder).filePath(name + QStringLiteral(".lock"));
+    socket_path = QDir(QDir::tempPath()).filePath(name);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (listening < 0)
+        return;
+    ::close(listening);
+    QFile::remove(socket_path);
+}
 
 bool SingleInstance::lock()
 {
@@ -48,36 +80,67 @@ bool SingleInstance::lock()
 
 void SingleInstance::listen()
 {
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(name); // left by a killed copy; the lock says none runs
-    if (!server->listen(name))
+    // Bound in a folder of this user's alone and made theirs before it is moved
+    // where others look: no one else connects in between.
+    QByteArray private_folder = QFile::encodeName(QDir(QDir::tempPath()).filePath(name + ".XXXXXX"));
+    if (!::mkdtemp(private_folder.data()))
         return;
-    connect(server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (peer->readAll().contains(wake_word[0]))
-                    emit activation_requested();
-                peer->disconnectFromServer();
-            });
-        }
+    const QString bound_path = QFile::decodeName(private_folder) + QStringLiteral("/s");
+    sockaddr_un address;
+    const int fd = socket_address(bound_path, address) ? local_socket() : -1;
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        && ::chmod(address.sun_path, S_IRUSR | S_IWUSR) == 0;
+    QFile::remove(socket_path); // left by a killed copy; the lock says none runs
+    const bool placed = bound && ::rename(address.sun_path, QFile::encodeName(socket_path).constData()) == 0;
+    QFile::remove(bound_path);
+    ::rmdir(private_folder.constData());
+    if (!placed || ::listen(fd, 8) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    // An arrival gone before it is taken must not hold the window's thread in accept().
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    listening = fd;
+    auto* arrivals = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(arrivals, &QSocketNotifier::activated, this, [this] {
+        const int peer = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0)
+            return;
+        // The word may follow the connection a moment later; the peer closes after it.
+        auto* words = new QSocketNotifier(peer, QSocketNotifier::Read, this);
+        connect(words, &QSocketNotifier::activated, this, [this, words, peer] {
+            char read_bytes[64];
+            const ssize_t got = ::read(peer, read_bytes, sizeof read_bytes);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                return;
+            words->setEnabled(false);
+            words->deleteLater();
+            ::close(peer);
+            if (got > 0 && std::memchr(read_bytes, wake_word[0], size_t(got)))
+                emit activation_requested();
+        });
     });
 }
 
 bool SingleInstance::ask_running_to_front()
 {
+    sockaddr_un address;
+    if (!socket_address(socket_path, address))
+        return false;
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < reach_ms) {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(1000)) {
-            socket.write(wake_word);
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
+        const int fd = local_socket();
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            const ssize_t length = ssize_t(sizeof wake_word - 1);
+            const bool sent = ::send(fd, wake_word, size_t(length), MSG_NOSIGNAL) == length;
+            ::close(fd);
             return sent;
         }
+        ::close(fd);
         QThread::msleep(100);
     }
     return false;

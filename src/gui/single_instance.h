@@ -11,8 +11,6 @@
 
 #include <memory>
 
-class QLocalServer;
-
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -39,5 +37,6 @@ private:
     QString name;
     QString lock_path;
     std::unique_ptr<QLockFile> file_lock;
-    QLocalServer* server = nullptr;
+    QString socket_path;
+    int listening = -1; // the listening socket, once listen() made it
 };

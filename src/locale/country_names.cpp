@@ -27,6 +27,14 @@ QString country_display_name(const QString& code, const QString& language)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length);
 }
 
+bool is_country_code(const QString& code)
+{
+    for (const char* const* iso = uloc_getISOCountries(); *iso; ++iso)
+        if (code == QLatin1String(*iso))
+            return true;
+    return false;
+}
+
 std::vector<std::pair<QString, QString>> country_choices(const QString& language)
 {
     std::vector<std::pair<QString, QString>> all;

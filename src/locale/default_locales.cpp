@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,18 +27,14 @@ std::unique_ptr<json::Document> load(std::string_view lang, const char* folder =
 
 } // namespace
 
-const json::Value& table(std::string_view lang)
+json::Document table(std::string_view lang)
 {
-    static const auto tables = [] {
-        init_locale_resources();
-        std::map<std::string, std::unique_ptr<json::Document>, std::less<>> all;
-        for (std::string_view l : languages)
-            all.emplace(std::string(l), load(l));
-        return all;
-    }();
-    static const json::Value empty(rapidjson::kObjectType);
-    const auto it = tables.find(lang);
-    return it == tables.end() ? empty : *it->second;
+    json::Document doc(rapidjson::kObjectType);
+    if (std::find(languages.begin(), languages.end(), lang) == languages.end())
+        return doc;
+    init_locale_resources();
+    doc.Swap(*load(lang));
+    return doc;
 }
 
 const json::Value& replaced(std::string_view lang)

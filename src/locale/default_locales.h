@@ -12,8 +12,10 @@ namespace default_locales {
 // The languages with a built-in table, in the order their files are brought up to date.
 inline constexpr std::array<std::string_view, 5> languages{"en", "sr", "de", "es", "zh"};
 
-// The table of `lang`; an empty object for a language without one.
-const json::Value& table(std::string_view lang);
+// The table of `lang`; an empty object for a language without one. Read from
+// the program's resources at each call and kept by the caller alone: after the
+// start's check of the locale files no table stays in memory.
+json::Document table(std::string_view lang);
 
 // Texts the table of `lang` held in earlier versions and holds no more, by key,
 // each an array of texts (resources/locales/replaced/<code>.json). A locale

@@ -107,7 +107,7 @@ void I18n::_ensure_default_files()
 
     for (std::string_view l : default_locales::languages) {
         const QString path = _file(std::string(l));
-        const json::Value& defaults = default_locales::table(l);
+        const json::Document defaults = default_locales::table(l);
         Existing existing = read_existing(path);
 
         const bool empty = existing.doc.MemberCount() == 0;

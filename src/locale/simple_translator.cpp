@@ -34,7 +34,8 @@ SimpleTranslator::LiteralMap build_literal_map()
 {
     SimpleTranslator::LiteralMap map;
     // In table order: where two keys share an English text, the first one keeps it.
-    const auto table = default_locales::table("en").GetObject();
+    const json::Document en = default_locales::table("en");
+    const auto table = en.GetObject();
     for (auto m = table.begin(); m != table.end(); ++m) {
         const std::string_view key(m->name.GetString(), m->name.GetStringLength());
         if (std::find(key_only.begin(), key_only.end(), key) == key_only.end())

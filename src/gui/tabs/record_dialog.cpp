@@ -18,10 +18,18 @@
 
 void fill_country_combo(QComboBox* combo, const QString& code)
 {
-    combo->clear();
-    combo->addItem(translator().tr(QStringLiteral("country.none")), QString());
-    for (const auto& [iso, name] : country_choices(config().language()))
-        combo->addItem(name, iso);
+    // Filled already in these words (Settings fills at each change of texts):
+    // only the choice moves, without naming and sorting every country again.
+    const QString language = config().language();
+    const QString none = translator().tr(QStringLiteral("country.none"));
+    const QString filled_in = language + QLatin1Char('\n') + none;
+    if (combo->property("countries_in").toString() != filled_in) {
+        combo->clear();
+        combo->addItem(none, QString());
+        for (const auto& [iso, name] : country_choices(language))
+            combo->addItem(name, iso);
+        combo->setProperty("countries_in", filled_in);
+    }
     combo->setCurrentIndex(std::max(0, combo->findData(code.trimmed().toUpper())));
 }
 

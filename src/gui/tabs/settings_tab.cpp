@@ -12,6 +12,7 @@
 #include "einvoice/einvoice_file.h"
 #include "einvoice/einvoice_profile.h"
 #include "locale/address_order.h"
+#include "locale/country_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -58,21 +61,33 @@ QString code_for_label(const QString& label)
 
 } // namespace
 
-SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent), config(::config())
+SettingsTab::SettingsTab(QWidget* parent, CountryList countries)
+    : QWidget(parent), config(::config()), countries_wait(countries == CountryList::AfterShown)
 {
-    auto* layout = new QVBoxLayout(this);
+    // The two groups scroll under a Save button that stays in sight: taller
+    // than the window's 800 px, they would otherwise stretch the window past
+    // the screens of many laptops.
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* groups = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(groups);
+    layout->setContentsMargins(0, 0, 0, 0);
     build_system_group();
     layout->addWidget(system_group);
     build_company_group();
     layout->addWidget(company_group);
     for (QGroupBox* box : {system_group, company_group})
         widget_style::apply_group_box(box);
+    layout->addStretch();
+    scroll->setWidget(groups);
+    outer->addWidget(scroll);
 
     save_btn = new QPushButton(this);
     widget_style::apply(save_btn, widget_style::Button::SaveSettings);
     connect(save_btn, &QPushButton::clicked, this, &SettingsTab::save_settings);
-    layout->addWidget(save_btn);
-    layout->addStretch();
+    outer->addWidget(save_btn);
 
     set_texts();
     load_settings();
@@ -164,7 +179,7 @@ void SettingsTab::build_company_group()
     company_swift = line();
     company_country_code = new QComboBox(company_group);
     widget_style::apply_long_list(company_country_code);
-    fill_country_combo(company_country_code, {});
+    show_company_country({});
     add_row(form, company_country_code);
     company_contact = line();
     company_place = line();
@@ -200,9 +215,40 @@ void SettingsTab::set_texts()
         set_row_label(series_patterns[i], tr(series_labels[i]));
     einvoice_beside_pdf->setText(tr("settings.einvoice_beside_pdf"));
     // The countries' names in the new language, the choice kept.
-    fill_country_combo(company_country_code, chosen_country(company_country_code));
+    show_company_country(chosen_country(company_country_code));
     save_btn->setText(tr("Save Settings"));
     show_bank_account_note();
+}
+
+void SettingsTab::show_company_country(const QString& code)
+{
+    if (!countries_wait) {
+        fill_country_combo(company_country_code, code);
+        return;
+    }
+    company_country_code->clear();
+    company_country_code->addItem(tr("country.none"), QString());
+    const QString iso = code.trimmed().toUpper();
+    if (is_country_code(iso)) {
+        company_country_code->addItem(country_display_name(iso, config.language()), iso);
+        company_country_code->setCurrentIndex(1);
+    }
+}
+
+void SettingsTab::list_countries()
+{
+    countries_wait = false;
+    fill_country_combo(company_country_code, chosen_country(company_country_code));
+}
+
+void SettingsTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!countries_wait || std::exchange(countries_asked, true))
+        return;
+    // The first zero timer runs in the turn that paints the window; the list
+    // is made in the one after, with the window already on screen.
+    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { list_countries(); }); });
 }
 
 void SettingsTab::show_bank_account_note()
@@ -246,8 +292,7 @@ void SettingsTab::load_settings()
         series_patterns[i]->setText(
             config.get_qstring(number_pattern_key(issued_kinds[i]), default_number_pattern(issued_kinds[i])));
     // Without a code chosen, the one the free-text country names.
-    fill_country_combo(company_country_code,
-                       text("country_code").isEmpty() ? country_code(text("country")) : text("country_code"));
+    show_company_country(text("country_code").isEmpty() ? country_code(text("country")) : text("country_code"));
     company_contact->setText(text("contact_name"));
     company_place->setText(text("place_of_issue"));
     // Shown as stored, without storing it again.

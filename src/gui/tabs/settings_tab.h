@@ -19,7 +19,10 @@ class QTextEdit;
 class SettingsTab : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsTab(QWidget* parent = nullptr);
+    // The window's tab names its countries after its first paint (CountryList::AfterShown):
+    // naming and sorting them all is the costliest part of its start.
+    enum class CountryList { Now, AfterShown };
+    explicit SettingsTab(QWidget* parent = nullptr, CountryList countries = CountryList::Now);
 
     void load_settings();
     void save_settings();
@@ -67,16 +70,24 @@ signals:
     void currency_changed(const QString& currency);
     void invoice_format_changed(const QString& format_type);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build_system_group();
     void build_company_group();
     // Every text of the tab in the interface language: at build and on every change.
     void set_texts();
     void show_bank_account_note();
+    // The company's country chosen: in the full list, or alone while the list waits.
+    void show_company_country(const QString& code);
+    void list_countries();
     void build_einvoice_rows(QFormLayout* form);
     // Stores one choice as it is made, but not while the stored ones are shown.
     void store_einvoice_choice(const std::function<Status()>& store);
 
     Config& config;
     bool loading = false; // while the stored settings are shown
+    bool countries_wait = false; // the country list is still to be made
+    bool countries_asked = false; // its making is on its way
 };
