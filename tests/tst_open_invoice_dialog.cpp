@@ -82,10 +82,10 @@ void TestOpenInvoiceDialog::rows_newest_first_with_unreadable_file()
     QCOMPARE(headers, QStringList({"Kind", "Number", "Date", "Client", "Total", "Paid", "Still due", "Status"}));
     QCOMPARE(rows_of(dialog),
              QStringList({
-                 QString::fromUtf8("Proforma | 2024-003 | 2024-04-01 | 中国贸易 - 公司 | 7.5 |  | 7.5 | Unpaid"),
-                 QString::fromUtf8("Proforma | 2024-002 | 2024-03-01 | Ölmühle - GmbH | €10.00 |  | €10.00 | Unpaid"),
+                 QString::fromUtf8("Proforma | 2024-003 | 04/01/2024 | 中国贸易 - 公司 | 7.5 |  | 7.5 | Unpaid"),
+                 QString::fromUtf8("Proforma | 2024-002 | 03/01/2024 | Ölmühle - GmbH | €10.00 |  | €10.00 | Unpaid"),
                  QString::fromUtf8(
-                     "Proforma | 2024-001 | 2024-02-01 | Ćevabdžinica Čuka - Niš | $1,234.50 |  | $1,234.50 | Unpaid"),
+                     "Proforma | 2024-001 | 02/01/2024 | Ćevabdžinica Čuka - Niš | $1,234.50 |  | $1,234.50 | Unpaid"),
                  " | invoice_2024-004.json |  | Unreadable file |  |  |  | ",
              }));
     QVERIFY(!dialog.table->model()->index(3, 0).data(Qt::ToolTipRole).toString().isEmpty());
@@ -208,6 +208,7 @@ void TestOpenInvoiceDialog::german_texts()
     QCOMPARE(dialog.duplicate_btn->text(), QString("Duplizieren"));
     QCOMPARE(dialog.table->model()->headerData(3, Qt::Horizontal).toString(), QString("Kunde"));
     QCOMPARE(dialog.table->model()->index(3, 3).data().toString(), QString("Datei nicht lesbar"));
+    QCOMPARE(dialog.table->model()->index(1, 2).data().toString(), QString("01.03.2024")); // as the date fields show it
     QCOMPARE(dialog.table->model()->index(1, 4).data().toString(), QString::fromUtf8("10,00\u00a0€"));
     QCOMPARE(dialog.table->model()->index(1, 7).data().toString(), QString("Unbezahlt"));
 }

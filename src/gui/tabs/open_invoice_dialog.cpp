@@ -1,5 +1,7 @@
 #include "gui/tabs/open_invoice_dialog.h"
 
+#include "locale/date_display.h"
+
 #include "locale/currency_helpers.h"
 #include "gui/widgets/modal_seams.h"
 #include "locale/simple_translator.h"
@@ -32,7 +34,9 @@ public:
 
     SavedInvoicesModel(std::vector<SavedInvoice> list, QString locale, QString unreadable, QObject* parent)
         : QAbstractTableModel(parent), invoices(std::move(list)), locale(std::move(locale)),
-          unreadable(std::move(unreadable)), today(QDate::currentDate())
+          unreadable(std::move(unreadable)), today(QDate::currentDate()),
+          // As the date fields show dates; the locale's first two letters are the language's code.
+          date_format(date_display_format(this->locale.left(2)))
     {
         search.reserve(invoices.size(), invoices.size() * 40);
         for (const SavedInvoice& invoice : invoices)
@@ -118,7 +122,7 @@ public:
         case State: return invoice.due ? states[static_cast<int>(status(invoice))] : QString();
         case Number: return invoice.number;
         case Date:
-            return invoice.invoice_date.isValid() ? invoice.invoice_date.toString(QStringLiteral("yyyy-MM-dd"))
+            return invoice.invoice_date.isValid() ? invoice.invoice_date.toString(date_format)
                                                   : invoice.invoice_date_text;
         case Client: return invoice.client;
         case Total:
@@ -145,6 +149,7 @@ private:
     SearchIndex search;
     std::vector<int> shown;
     QDate today;
+    QString date_format;
 };
 
 OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> invoices, const QString& locale)
