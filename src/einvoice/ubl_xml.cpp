@@ -2,8 +2,8 @@
 
 QString UblXml::schema(const char* name)
 {
-    // OASIS's own words for its documents, kept in two pieces.
-    static const QString prefix = QStringLiteral("urn:oasis:names:spec" "ification:ubl:schema:xsd:");
+    // The fixed namespace names OASIS gives the UBL 2.1 documents.
+    static const QString prefix = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:");
     return prefix + QLatin1String(name) + QStringLiteral("-2");
 }
 
