@@ -1,5 +1,6 @@
 // From proforma to paid invoice: documents made from others, what each still
 // asks, and its status; worked out in the core without widgets.
+#include "invoice_lines.h"
 #include "test_env.h"
 
 #include "invoice/document_flow.h"
@@ -12,17 +13,6 @@
 
 namespace {
 
-InvoiceLine line(const char* name, double quantity, double price, double discount, double tax)
-{
-    InvoiceLine l;
-    l.name = name;
-    l.quantity = quantity;
-    l.price = price;
-    l.discount = discount;
-    l.tax = tax;
-    return l;
-}
-
 // Two lines: 2 × 100.00 at 20 % (240.00) and 1 × 50.00 at 10 % (55.00): 295.00 EUR.
 Invoice proforma()
 {
@@ -33,7 +23,7 @@ Invoice proforma()
     p.document_language = "de";
     p.notes = "Danke";
     p.due_date = QDate(2026, 3, 15);
-    p.lines = {line("Tea", 2, 100, 0, 20), line("Cup", 1, 50, 0, 10)};
+    p.lines = {invoice_line("Tea", 2, 100, 0, 20), invoice_line("Cup", 1, 50, 0, 10)};
     return p;
 }
 
@@ -206,9 +196,9 @@ private slots:
     {
         InvoiceEditor editor("RSD", "Universal", QDate(2026, 3, 1));
         (void)editor.money(); // kept from here on
-        const std::vector<InvoiceLine> lines{line("A", 3, 33.33, 12.5, 20), line("B", 1.5, 10.01, 0, 10),
-                                             line("C", 2, 0.05, 50, 0), line("D", 7, 1.07, 0, 10),
-                                             line("E", 1, 99.99, 3, 20)};
+        const std::vector<InvoiceLine> lines{invoice_line("A", 3, 33.33, 12.5, 20), invoice_line("B", 1.5, 10.01, 0, 10),
+                                             invoice_line("C", 2, 0.05, 50, 0), invoice_line("D", 7, 1.07, 0, 10),
+                                             invoice_line("E", 1, 99.99, 3, 20)};
         for (const InvoiceLine& l : lines)
             editor.add_line(l);
         const MoneyTotals whole = money_totals(lines, "RSD");

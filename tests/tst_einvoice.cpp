@@ -1,6 +1,7 @@
 // E-invoices: the figures of the printed page in UBL, what each profile adds,
 // and the documents refused with the reason. Every file written is checked
 // against the UBL 2.1 schema by the validation kit when it is there.
+#include "invoice_lines.h"
 #include "test_env.h"
 #include "ubl_read.h"
 
@@ -13,12 +14,7 @@ namespace {
 InvoiceLine item(const QString& name, double quantity, double price, double discount, double tax,
     const QString& category = {}, const QString& reason = {}, const QString& code = {})
 {
-    InvoiceLine line;
-    line.name = name;
-    line.quantity = quantity;
-    line.price = price;
-    line.discount = discount;
-    line.tax = tax;
+    InvoiceLine line = invoice_line(name, quantity, price, discount, tax);
     line.unit_code = quantity == 1.5 ? QStringLiteral("HUR") : QString();
     line.vat_category = category;
     line.exemption_reason = reason;

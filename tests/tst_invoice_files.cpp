@@ -1,5 +1,6 @@
 // The invoice's files, the safe file name, and the editor's copies of the
 // price list and the client register.
+#include "invoice_lines.h"
 #include "test_env.h"
 
 #include "core/file_copies.h"
@@ -24,13 +25,8 @@ json::Document parse(const QByteArray& text)
 InvoiceLine line(QString name, QString description, double quantity, double price, double discount, double tax,
                  double total)
 {
-    InvoiceLine l;
-    l.name = std::move(name);
+    InvoiceLine l = invoice_line(name, quantity, price, discount, tax);
     l.description = std::move(description);
-    l.quantity = quantity;
-    l.price = price;
-    l.discount = discount;
-    l.tax = tax;
     l.total = total;
     return l;
 }

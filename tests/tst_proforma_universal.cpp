@@ -6,6 +6,7 @@
 #include "page/invoice_page.h"
 #include "page/proforma_universal.h"
 #include "qr_decode.h"
+#include "invoice_lines.h"
 #include "test_env.h"
 
 #include "invoice/payment_codes.h"
@@ -22,17 +23,6 @@ proforma::Translate table_of(const QString& language)
         return QString::fromStdString(json::string_member(default_locales::table(language.toStdString()),
                                                           key.toStdString(), key.toStdString()));
     };
-}
-
-InvoiceLine line(const QString& name, long long quantity, double price, double discount, double tax)
-{
-    InvoiceLine l;
-    l.name = name;
-    l.quantity = quantity;
-    l.price = price;
-    l.discount = discount;
-    l.tax = tax;
-    return l;
 }
 
 Invoice invoice_in(const QString& currency, std::vector<InvoiceLine> lines)
@@ -102,7 +92,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QByteArray, payload);
         TestEnv env;
-        const Pdf pdf = printed(invoice_in(currency, {line("Servis", 1, price, 0, tax)}), seller_with(account, swift),
+        const Pdf pdf = printed(invoice_in(currency, {invoice_line("Servis", 1, price, 0, tax)}), seller_with(account, swift),
                                 language, 200);
         QCOMPARE(pdf.pages.size(), 1);
         QCOMPARE(decoded_qr_codes(pdf.pages[0].image), payload.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{payload});
@@ -121,7 +111,7 @@ private slots:
     void no_account_no_payment_block()
     {
         TestEnv env;
-        const Pdf pdf = printed(invoice_in("EUR", {line("A", 1, 10, 0, 0)}), seller_with(""), "en");
+        const Pdf pdf = printed(invoice_in("EUR", {invoice_line("A", 1, 10, 0, 0)}), seller_with(""), "en");
         QVERIFY(!pdf.all_text().contains("PAYMENT INSTRUCTIONS"));
         QVERIFY(pdf.all_text().contains("TAX RATES"));
     }
@@ -130,8 +120,8 @@ private slots:
     void tax_rates_add_up()
     {
         TestEnv env;
-        const Pdf pdf = printed(invoice_in("EUR", {line("A", 4, 35.76, 0, 20), line("B", 8, 37.73, 0, 10),
-                                                   line("C", 1, 54.57, 10, 10), line("D", 1, 0.05, 50, 20)}),
+        const Pdf pdf = printed(invoice_in("EUR", {invoice_line("A", 4, 35.76, 0, 20), invoice_line("B", 8, 37.73, 0, 10),
+                                                   invoice_line("C", 1, 54.57, 10, 10), invoice_line("D", 1, 0.05, 50, 20)}),
                                 seller_with(""), "en");
         const QStringList& lines = pdf.pages[0].lines;
         const int ten = pdf.line(0, "VAT 10 %");
@@ -152,16 +142,16 @@ private slots:
     void exemption_reason_under_the_rates()
     {
         TestEnv env;
-        InvoiceLine books = line("Books", 1, 20, 0, 0);
+        InvoiceLine books = invoice_line("Books", 1, 20, 0, 0);
         books.vat_category = "E";
         books.exemption_reason = "Steuerfrei nach § 4 Nr. 14 UStG";
         InvoiceLine more = books;
         more.name = "More books";
-        InvoiceLine export_line = line("Export", 1, 5, 0, 0);
+        InvoiceLine export_line = invoice_line("Export", 1, 5, 0, 0);
         export_line.vat_category = "E";
         export_line.exemption_reason = "Oslobođeno";
         export_line.exemption_code = "PDV-RS-24-1-2";
-        const Pdf pdf = printed(invoice_in("EUR", {books, more, export_line, line("Tea", 1, 10, 0, 19)}), seller_with(""),
+        const Pdf pdf = printed(invoice_in("EUR", {books, more, export_line, invoice_line("Tea", 1, 10, 0, 19)}), seller_with(""),
                                 "de");
         const int rates = pdf.line(0, "MwSt. 19 %");
         const int first = pdf.line(0, "MwSt. 0 %: Steuerfrei nach § 4 Nr. 14 UStG");
@@ -188,7 +178,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QStringList, amounts);
         TestEnv env;
-        const Pdf pdf = printed(invoice_in("EUR", {line("A", 1, 2308.5, 0, 0), line("B", 1, 10000, 0, 0)}),
+        const Pdf pdf = printed(invoice_in("EUR", {invoice_line("A", 1, 2308.5, 0, 0), invoice_line("B", 1, 10000, 0, 0)}),
                                 seller_with(""), language);
         QCOMPARE(pdf.pages[0].lines.first(), title);
         const QString text = pdf.all_text();
@@ -200,7 +190,7 @@ private slots:
     void nothing_breaks()
     {
         TestEnv env;
-        const Pdf spanish = printed(invoice_in("RSD", {line("A", 1, 1000, 0, 0), line("B", 1, 11998799880.01, 0, 0)}),
+        const Pdf spanish = printed(invoice_in("RSD", {invoice_line("A", 1, 1000, 0, 0), invoice_line("B", 1, 11998799880.01, 0, 0)}),
                                     seller_with(""), "es");
         const QString text = spanish.all_text();
         for (const char* whole : {"Descuento", "Impuesto", "1000,00 RSD", "B 1 11.998.799.880,01 RSD"})
@@ -215,7 +205,7 @@ private slots:
         TestEnv env;
         Invoice invoice = invoice_in("EUR", {});
         for (int i = 0; i < 45; ++i)
-            invoice.lines.push_back(line(QString("Item %1").arg(i + 1), 1, 1, 0, 0));
+            invoice.lines.push_back(invoice_line(QString("Item %1").arg(i + 1), 1, 1, 0, 0));
         invoice.legal_clauses = "Payment within 30 days.\nGoods remain ours until paid.";
         const Pdf pdf = printed(invoice, seller_with(""), "en");
         QCOMPARE(pdf.pages.size(), 2);
@@ -232,7 +222,7 @@ private slots:
         TestEnv env;
         Invoice invoice = invoice_in("RSD", {});
         for (int i = 0; i < 10; ++i)
-            invoice.lines.push_back(line(QString("Proizvod %1").arg(i + 1), 2, 150, 0, i % 2 ? 20 : 10));
+            invoice.lines.push_back(invoice_line(QString("Proizvod %1").arg(i + 1), 2, 150, 0, i % 2 ? 20 : 10));
         invoice.notes = "Hvala na poverenju.";
         invoice.legal_clauses = "Rok placanja 8 dana.\nReklamacije u roku od 3 dana.";
         Party seller = seller_with("160-0000000012345-95");
@@ -287,7 +277,7 @@ private slots:
         QFETCH(QStringList, expected);
         TestEnv env;
         const QString name = QString::fromUtf8("Donaudampfschifffahrtsgesellschaftskapitänsmütze");
-        Invoice invoice = invoice_in("EUR", {line(name, 1, 10, 0, rate)});
+        Invoice invoice = invoice_in("EUR", {invoice_line(name, 1, 10, 0, rate)});
         invoice.number = "RE-2026-000123-ABCDEFGH";
         invoice.invoice_date = invoice.transaction_date = QDate(2026, 3, 5);
         invoice.due_date = QDate(2026, 4, 4);
@@ -330,7 +320,7 @@ private slots:
     void payment_code_module_size()
     {
         TestEnv env;
-        Invoice invoice = invoice_in("RSD", {line("Servis", 1, 3329.75, 0, 8)});
+        Invoice invoice = invoice_in("RSD", {invoice_line("Servis", 1, 3329.75, 0, 8)});
         Party seller = seller_with("160-0000000012345-95");
         seller.name = QString::fromUtf8("Предузеће за промет Норвале доо");
         seller.address = QString::fromUtf8("Булевар краља Александра 73");
@@ -365,7 +355,7 @@ private slots:
         TestEnv env;
         Invoice invoice = invoice_in("EUR", {});
         for (int i = 0; i < 90; ++i)
-            invoice.lines.push_back(line(QString::fromUtf8("Čaj 绿茶 ชา %1").arg(i + 1), 2, 10.5, 5, i % 2 ? 20 : 10));
+            invoice.lines.push_back(invoice_line(QString::fromUtf8("Čaj 绿茶 ชา %1").arg(i + 1), 2, 10.5, 5, i % 2 ? 20 : 10));
         const Party seller = seller_with("DE89370400440532013000");
         invoice_page::prepare();
         QByteArray elsewhere;
@@ -387,7 +377,7 @@ private slots:
     void chinese_labels()
     {
         TestEnv env;
-        Invoice invoice = invoice_in("CNY", {line("茶", 1, 10, 0, 0)});
+        Invoice invoice = invoice_in("CNY", {invoice_line("茶", 1, 10, 0, 0)});
         const Pdf pdf = printed(invoice, seller_with(""), "zh");
         const QString text = pdf.all_text();
         const int number = pdf.line(0, "发票号码：");
