@@ -151,7 +151,7 @@ bool RecordTableTab::load_records()
         if (parentWidget() && !window()->isVisible())
             held_load_error = QString::fromStdString(error);
         else
-            MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {QString::fromStdString(error)}));
+            tell_load_error(QString::fromStdString(error));
     }
     redraw();
     return !failed;
@@ -160,7 +160,12 @@ bool RecordTableTab::load_records()
 void RecordTableTab::show_held_notice()
 {
     if (const std::optional<QString> error = std::exchange(held_load_error, std::nullopt))
-        MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {*error}));
+        tell_load_error(*error);
+}
+
+void RecordTableTab::tell_load_error(const QString& error)
+{
+    MessageBox::warning(this, tr("Warning"), fill(tr(texts.load_error), {error}));
 }
 
 bool RecordTableTab::save_records()

@@ -121,6 +121,7 @@ protected:
 private:
     // Why the last read before the window showed failed (the reader's words).
     std::optional<QString> held_load_error;
+    void tell_load_error(const QString& error);
     int current_position() const; // list position of the current row, or -1
     // The list position of the current row, or -1 once `warning` was shown.
     int selected_position(const QString& warning);
