@@ -11,6 +11,7 @@
 #include "settings/config.h"
 #include "core/logger.h"
 #include "gui/widgets/modal_seams.h"
+#include "gui/interface_font.h"
 #include "gui/qt_translations.h"
 #include "locale/simple_translator.h"
 #include "gui/tabs/clients_tab.h"
@@ -30,6 +31,7 @@
 InvoiceApp::InvoiceApp(QWidget* parent) : QMainWindow(parent), config(::config())
 {
     install_wheel_guard(QCoreApplication::instance());
+    interface_font::follow(config.language()); // before the widgets take their fonts
     setWindowTitle("Tillory");
     setGeometry(100, 100, 1200, 800);
     log_info("Tillory started");
@@ -129,6 +131,7 @@ void InvoiceApp::change_language(const QString& language)
 {
     set_language(language);
     qt_translations::install(language); // Qt's own buttons and dialogs follow the interface
+    interface_font::follow(language);
     log_info("Language changed to: " + language);
     retranslate_ui();
     settings_tab->retranslate_ui();

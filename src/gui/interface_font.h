@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+// The interface font follows the interface language. A Chinese interface is set
+// in the face the system gives Chinese text, its Latin letters and its bold
+// included, as Chinese desktops set theirs: every label from one face, and bold
+// drawn from it rather than from a second face of several megabytes.
+namespace interface_font {
+
+// Sets the application's font for `language` (a language code); any other
+// language than Chinese gets back the font the application had at the first call.
+// Without a widget application it does nothing.
+void follow(const QString& language);
+
+} // namespace interface_font
