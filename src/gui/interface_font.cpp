@@ -8,6 +8,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <optional>
+#include <utility>
 
 namespace interface_font {
 
@@ -54,7 +55,11 @@ void follow(const QString& language)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     static const QFont desktop = QApplication::font();
-    static const std::optional<QFont> chinese = chinese_face(desktop);
+    // Matched once, when first wanted.
+    static bool matched = false;
+    static std::optional<QFont> chinese;
+    if (language == "zh" && !std::exchange(matched, true))
+        chinese = chinese_face(desktop);
     const QFont& wanted = language == "zh" && chinese ? *chinese : desktop;
     const QFont current = QApplication::font();
     if (current == wanted && current.styleName() == wanted.styleName())
