@@ -1,8 +1,9 @@
 // A Chinese interface is set in a Chinese face, its bold included, and the
-// other languages get the desktop's font back.
+// other languages get the desktop's font back; the emoji face follows the text face.
 #include "gui/invoice_app.h"
 #include "test_env.h"
 
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
@@ -12,16 +13,30 @@
 
 namespace {
 
-QList<QRawFont> faces_of(const QString& text, const QFont& font)
+// The faces `text` is drawn from, as "family/style", sorted.
+QStringList faces_of(const QString& text, const QFont& font)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
-    QList<QRawFont> faces;
-    for (const QGlyphRun& run : layout.glyphRuns())
-        faces << run.rawFont();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        // A face loaded for a list of families is named by the whole list.
+        const QRawFont face = run.rawFont();
+        faces << face.familyName().section(',', 0, 0) + '/' + face.styleName();
+    }
+    faces.removeDuplicates();
+    faces.sort();
     return faces;
+}
+
+QPushButton* button_with(const QWidget& window, const QString& text)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text().contains(text))
+            return button;
+    return nullptr;
 }
 
 // Dark pixels of `text` drawn black on white.
@@ -46,9 +61,17 @@ int ink(const QString& text, const QFont& font)
 class TestInterfaceFont : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void chinese_in_one_chinese_face_data();
     void chinese_in_one_chinese_face();
+    void emoji_and_text_each_from_their_face_data();
+    void emoji_and_text_each_from_their_face();
+
+private:
+    QFont desktop; // before any window set the application's font
 };
+
+void TestInterfaceFont::initTestCase() { desktop = QApplication::font(); }
 
 void TestInterfaceFont::chinese_in_one_chinese_face_data()
 {
@@ -64,7 +87,6 @@ void TestInterfaceFont::chinese_in_one_chinese_face()
     if (at_start)
         env.write_config(R"({"language": "zh"})");
     StdoutCapture out;
-    const QFont desktop = QApplication::font();
     InvoiceApp app;
     if (!at_start)
         app.change_language("zh");
@@ -76,22 +98,14 @@ void TestInterfaceFont::chinese_in_one_chinese_face()
     QFont bold = regular;
     bold.setBold(true);
     const QString text = QString::fromUtf8("保存设置 Save 设置");
-    for (const QFont& font : {regular, bold}) {
-        const QList<QRawFont> faces = faces_of(text, font);
-        QCOMPARE(faces.size(), 1);
-        QCOMPARE(faces.first().familyName(), QString("Noto Sans CJK SC"));
-        QCOMPARE(faces.first().styleName(), QString("Regular"));
-    }
+    for (const QFont& font : {regular, bold})
+        QCOMPARE(faces_of(text, font), QStringList{"Noto Sans CJK SC/Regular"});
     // A styled bold button takes the face too.
-    QPushButton* refresh = nullptr;
-    for (QPushButton* button : app.findChildren<QPushButton*>())
-        if (button->text().contains(QString::fromUtf8("全部刷新")))
-            refresh = button;
+    QPushButton* refresh = button_with(app, QString::fromUtf8("全部刷新"));
     QVERIFY(refresh);
     refresh->ensurePolished();
     QVERIFY(refresh->font().bold());
-    QCOMPARE(faces_of(QString::fromUtf8("全部刷新"), refresh->font()).first().familyName(),
-             QString("Noto Sans CJK SC"));
+    QCOMPARE(faces_of(QString::fromUtf8("全部刷新"), refresh->font()), QStringList{"Noto Sans CJK SC/Regular"});
 
     // Still bold to the eye: the face emboldened.
     const QString label = QString::fromUtf8("保存设置");
@@ -99,8 +113,41 @@ void TestInterfaceFont::chinese_in_one_chinese_face()
              qPrintable(QString("bold %1, regular %2 dark pixels").arg(ink(label, bold)).arg(ink(label, regular))));
 
     app.change_language("de");
-    QCOMPARE(QApplication::font(), desktop);
-    QCOMPARE(QApplication::font().styleName(), desktop.styleName());
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QFontInfo(desktop).family());
+    QCOMPARE(QApplication::font().styleName(), QString());
+    QCOMPARE(QApplication::font().pointSizeF(), desktop.pointSizeF());
+}
+
+void TestInterfaceFont::emoji_and_text_each_from_their_face_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("refresh_all");
+    QTest::addColumn<QString>("text_face");
+
+    const QString desktop_bold = QFontInfo(desktop).family() + "/Bold";
+    QTest::newRow("en") << "en" << "Refresh All" << desktop_bold;
+    QTest::newRow("sr") << "sr" << QString::fromUtf8("Osveži sve") << desktop_bold;
+    // The regular face emboldened.
+    QTest::newRow("zh") << "zh" << QString::fromUtf8("全部刷新") << "Noto Sans CJK SC/Regular";
+}
+
+void TestInterfaceFont::emoji_and_text_each_from_their_face()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, refresh_all);
+    QFETCH(QString, text_face);
+    TestEnv env;
+    env.write_config(QString(R"({"language": "%1"})").arg(language).toUtf8());
+    StdoutCapture out;
+    InvoiceApp app;
+
+    QPushButton* refresh = button_with(app, refresh_all);
+    QVERIFY(refresh);
+    refresh->ensurePolished();
+    QCOMPARE(refresh->text(), QString::fromUtf8("🔄 ") + refresh_all);
+    QStringList expected{"Noto Color Emoji/Regular", text_face};
+    expected.sort();
+    QCOMPARE(faces_of(refresh->text(), refresh->font()), expected);
 }
 
 TILLORY_TEST_MAIN(TestInterfaceFont)
