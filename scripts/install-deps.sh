@@ -14,7 +14,7 @@ BUILD=(
   qttools5-dev qttools5-dev-tools  # lrelease, for the Serbian texts of Qt's buttons
   libharfbuzz-dev                  # shaping other scripts on the printed invoice
   libqrencode-dev                  # payment codes on the printed invoice
-  libfontconfig-dev                # the face of a Chinese interface
+  libfontconfig-dev                # the interface's Chinese and emoji faces
   file                             # CPack's Debian generator needs it
 )
 RUN=( # the package's own dependencies (cmake/desktop.cmake)
