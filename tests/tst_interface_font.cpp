@@ -1,6 +1,10 @@
 // A Chinese interface is set in a Chinese face, its bold included, and the
-// other languages get the desktop's font back; the emoji face follows the text face.
+// other languages get the desktop's font back; the emoji face follows the text
+// face. The printed page keeps its own faces whatever the interface's.
 #include "gui/invoice_app.h"
+#include "locale/default_locales.h"
+#include "page/invoice_page.h"
+#include "pdf_pages.h"
 #include "test_env.h"
 
 #include <QFontInfo>
@@ -66,6 +70,8 @@ private slots:
     void chinese_in_one_chinese_face();
     void emoji_and_text_each_from_their_face_data();
     void emoji_and_text_each_from_their_face();
+    void page_keeps_its_faces_data();
+    void page_keeps_its_faces();
 
 private:
     QFont desktop; // before any window set the application's font
@@ -148,6 +154,52 @@ void TestInterfaceFont::emoji_and_text_each_from_their_face()
     QStringList expected{"Noto Color Emoji/Regular", text_face};
     expected.sort();
     QCOMPARE(faces_of(refresh->text(), refresh->font()), expected);
+}
+
+void TestInterfaceFont::page_keeps_its_faces_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("faces");
+    QTest::newRow("en") << "en" << QStringList{"LiberationSans", "LiberationSans-Bold", "NotoSansCJKsc-Regular"};
+    // The page's Chinese labels in bold: the page has its bold face.
+    QTest::newRow("zh") << "zh"
+                        << QStringList{"LiberationSans", "LiberationSans-Bold", "NotoSansCJKsc-Bold",
+                                       "NotoSansCJKsc-Regular"};
+}
+
+void TestInterfaceFont::page_keeps_its_faces()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, faces);
+    TestEnv env;
+    env.write_config(QString(R"({"language": "%1"})").arg(language).toUtf8());
+    StdoutCapture out;
+    InvoiceApp app;
+
+    Invoice invoice = Invoice::blank(QDate(2026, 12, 15));
+    invoice.number = "2026-001";
+    invoice.currency = "EUR";
+    InvoiceLine line;
+    line.name = QString::fromUtf8("Čaj 绿茶");
+    line.quantity = 1;
+    line.price = 10;
+    invoice.lines = {line};
+    Party seller;
+    seller.name = "Norvale d.o.o.";
+    const json::Value& table = default_locales::table(language.toStdString());
+    const proforma::Translate tr = [&table](const QString& key) {
+        return QString::fromStdString(json::string_member(table, key.toStdString(), key.toStdString()));
+    };
+    const QString path = env.work_file("page.pdf");
+    const Status made = invoice_page::build(invoice, seller, path, tr, language);
+    QVERIFY2(made.ok, made.error.c_str());
+
+    QStringList embedded;
+    for (const Poppler::FontInfo& font : read_pdf(path).fonts)
+        embedded << font.name().section('+', -1); // without the subset's tag
+    embedded.removeDuplicates();
+    embedded.sort();
+    QCOMPARE(embedded, faces);
 }
 
 TILLORY_TEST_MAIN(TestInterfaceFont)
