@@ -204,12 +204,13 @@ std::string cause(int error_number)
 }
 
 namespace {
-// <stem>.XXXXXX: six ASCII letters or digits after the stem, as temporaries are named.
-bool temporary_of_length(const QString& name, int stem_length)
+// <stem>.XXXXXX: a dot and six ASCII letters or digits after the stem, as temporaries are named.
+constexpr int suffix_length = 7;
+bool has_temporary_suffix(const QString& name)
 {
-    if (name.size() != stem_length + 7 || name[stem_length] != QLatin1Char('.'))
+    if (name.size() <= suffix_length || name[name.size() - suffix_length] != QLatin1Char('.'))
         return false;
-    for (int i = stem_length + 1; i < name.size(); ++i) {
+    for (int i = name.size() - suffix_length + 1; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
             return false;
@@ -239,26 +240,29 @@ bool matches_wildcard(const QString& text, const QString& pattern)
 // The folder's files unsorted and unfiltered: Qt's name filters compile a
 // regular expression, a cost at every start for a plain comparison.
 QStringList files_of(const QDir& folder) { return folder.entryList(QDir::Files | QDir::Hidden, QDir::NoSort); }
+
+// Removes the temporaries in `folder` whose stem (the name before ".XXXXXX")
+// `wanted` accepts; <name>.backup has such a suffix too, and is kept.
+template <typename Stem>
+void remove_temporaries(const QString& folder, const Stem& wanted)
+{
+    QDir dir(folder);
+    for (const QString& name : files_of(dir))
+        if (has_temporary_suffix(name) && !name.endsWith(QLatin1String(".backup"))
+            && wanted(name.left(name.size() - suffix_length)))
+            dir.remove(name);
+}
 } // namespace
 
 void remove_stale_temporaries(const QString& path)
 {
     const QFileInfo info(path);
-    const QString base = info.fileName();
-    const QString backup = base + ".backup";
-    QDir folder = info.dir();
-    for (const QString& name : files_of(folder))
-        if (name != backup && name.startsWith(base) && temporary_of_length(name, base.size()))
-            folder.remove(name);
+    remove_temporaries(info.path(), [base = info.fileName()](const QString& stem) { return stem == base; });
 }
 
 void remove_stale_temporaries_of(const QString& folder, const QString& names)
 {
-    QDir dir(folder);
-    for (const QString& name : files_of(dir))
-        if (name.size() > 7 && temporary_of_length(name, name.size() - 7) && !name.endsWith(".backup")
-            && matches_wildcard(name.left(name.size() - 7), names))
-            dir.remove(name);
+    remove_temporaries(folder, [&names](const QString& stem) { return matches_wildcard(stem, names); });
 }
 
 } // namespace atomic_file

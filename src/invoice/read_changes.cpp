@@ -3,11 +3,33 @@
 #include "locale/default_locales.h"
 #include "locale/simple_translator.h"
 
+#include <QHash>
+
+namespace {
+
+// The English of a "read.*" key. Those few texts are taken from the built-in
+// table once, not the whole table parsed again for each change of a long file.
+QString english(const char* key)
+{
+    static const QHash<QString, QString> texts = [] {
+        QHash<QString, QString> read;
+        const json::Document en = default_locales::table("en");
+        for (auto m = en.MemberBegin(); m != en.MemberEnd(); ++m) {
+            const QString name = QString::fromUtf8(m->name.GetString(), int(m->name.GetStringLength()));
+            if (name.startsWith(QLatin1String("read.")) && m->value.IsString())
+                read.insert(name, QString::fromUtf8(m->value.GetString(), int(m->value.GetStringLength())));
+        }
+        return read;
+    }();
+    return texts.value(QLatin1String(key));
+}
+
+} // namespace
+
 QString change_text(const ReadChange& change, const KeyText& text, const NumberText& number)
 {
     const QString key = QString::fromLatin1(change.key);
-    QString pattern = text ? text(key)
-                           : QString::fromStdString(json::string_member(default_locales::table("en"), change.key));
+    QString pattern = text ? text(key) : english(change.key);
     if (pattern.isEmpty())
         pattern = key;
     QStringList args = change.args;

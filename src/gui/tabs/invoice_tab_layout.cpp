@@ -8,6 +8,7 @@
 #include "invoice/invoice_texts.h"
 #include "gui/widgets/form_rows.h"
 #include "gui/widgets/limited_text_edit.h"
+#include "gui/widgets/scroll_column.h"
 #include "gui/widgets/modal_seams.h"
 #include "locale/simple_translator.h"
 #include "invoice/invoice_totals.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -40,12 +40,7 @@ void InvoiceTab::build_ui()
     // The six groups scroll, so that on a small screen the item table keeps room
     // for several lines and the button row below them stays in sight.
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = add_scroll_column(outer);
     // Built in the order they stand, which is also the order of the Tab key.
     layout->addWidget(build_header_group());
     layout->addWidget(build_client_group());
@@ -53,8 +48,6 @@ void InvoiceTab::build_ui()
     layout->addWidget(build_totals_group());
     layout->addWidget(build_notes_group());
     layout->addWidget(build_legal_group());
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
     outer->addLayout(build_button_row());
     for (QGroupBox* box : {header_group, client_group, items_group, totals_group, notes_group, legal_group})
         widget_style::apply_group_box(box);

@@ -13,6 +13,7 @@
 #include "einvoice/einvoice_profile.h"
 #include "locale/address_order.h"
 #include "locale/country_names.h"
+#include "gui/widgets/scroll_column.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,12 +68,7 @@ SettingsTab::SettingsTab(QWidget* parent, CountryList countries)
     // than the window's 800 px, they would otherwise stretch the window past
     // the screens of many laptops.
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* groups = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(groups);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = add_scroll_column(outer);
     build_system_group();
     layout->addWidget(system_group);
     build_company_group();
@@ -81,8 +76,6 @@ SettingsTab::SettingsTab(QWidget* parent, CountryList countries)
     for (QGroupBox* box : {system_group, company_group})
         widget_style::apply_group_box(box);
     layout->addStretch();
-    scroll->setWidget(groups);
-    outer->addWidget(scroll);
 
     save_btn = new QPushButton(this);
     widget_style::apply(save_btn, widget_style::Button::SaveSettings);
