@@ -24,6 +24,9 @@ DocumentMoney document_money(const Invoice& invoice);
 DocumentMoney document_money(const Invoice& invoice, const MoneyTotals& lines);
 
 enum class PaymentStatus { Unpaid, PartlyPaid, Paid, Overdue };
+// Every status, in the order of PaymentStatus.
+inline constexpr PaymentStatus payment_statuses[] = {PaymentStatus::Unpaid, PaymentStatus::PartlyPaid,
+                                                     PaymentStatus::Paid, PaymentStatus::Overdue};
 
 // Paid once nothing is due; otherwise overdue after the due date, partly paid
 // when a payment was recorded, else unpaid.

@@ -95,6 +95,5 @@ private:
     bool issued_saved = false;
 };
 
-
 // The advance invoices made from the proforma `number`, read from their records.
 std::vector<Invoice> advance_invoices_of(const QString& number, const std::vector<SavedInvoice>& saved);

@@ -1,6 +1,7 @@
 #include "invoice/invoice_numbers.h"
 
 #include "invoice/invoice_files.h"
+#include "invoice/saved_invoice.h"
 
 #include <QRegularExpression>
 
@@ -162,9 +163,7 @@ std::uint64_t greatest_running_number(const InvoiceNumberPattern& numbers, const
 
 TakenNames::TakenNames(const QStringList& saved, const QStringList& file_names) : saved(saved), names(file_names)
 {
-    // With room for the invoices saved while it is kept.
-    const size_t count = size_t(saved.size() + file_names.size());
-    hashes.reserve(count + count / 8 + 64);
+    hashes.reserve(room_for_saved_invoices(size_t(saved.size() + file_names.size())));
     for (const QString& number : saved)
         hashes.push_back(hash_of_number(number));
     for (const QString& name : file_names)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 struct SavedInvoice {
@@ -28,3 +29,7 @@ struct SavedInvoice {
     double paid = 0;             // the payments recorded
     std::optional<double> due;   // what is still due: total less advances and payments
 };
+
+// Room for a list of `count` saved invoices and those a run adds: growing a
+// list of thousands costs as much as all the changes made to it.
+inline std::size_t room_for_saved_invoices(std::size_t count) { return count + count / 8 + 64; }

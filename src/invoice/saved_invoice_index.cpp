@@ -646,9 +646,7 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
         return result;
     }
     result.whole.emplace();
-    // With room for the invoices a caller that follows the folder adds.
-    const size_t count = size_t(held.entries.size());
-    result.whole->reserve(count + count / 8 + 64);
+    result.whole->reserve(room_for_saved_invoices(size_t(held.entries.size())));
     for (const Entry& e : std::as_const(held.entries))
         if (e.columns)
             result.whole->push_back(*e.columns);

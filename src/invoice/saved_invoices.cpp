@@ -356,8 +356,6 @@ struct Made {
     QHash<QString, Greatest> greatest;
 };
 
-size_t room_for(size_t count) { return count + count / 8 + 64; }
-
 bool same_file(const SavedInvoice& a, const SavedInvoice& b) { return a.file_name == b.file_name; }
 
 // Takes one invoice out of the list, as it was listed.
@@ -437,10 +435,8 @@ const std::vector<SavedInvoice>& sorted(Made& m)
             order.push_back(&invoice);
         std::sort(order.begin(), order.end(),
                   [](const SavedInvoice* a, const SavedInvoice* b) { return listed_before(*a, *b); });
-        // Room for the invoices saved in the run: growing a list of
-        // thousands costs as much as all the changes.
         std::vector<SavedInvoice> in_order;
-        in_order.reserve(room_for(order.size()));
+        in_order.reserve(room_for_saved_invoices(order.size()));
         for (SavedInvoice* invoice : order)
             in_order.push_back(std::move(*invoice));
         m.invoices = std::move(in_order);

@@ -178,7 +178,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
         kind_filter->addItem(model->kinds[static_cast<int>(kind)], static_cast<int>(kind));
     }
     state_filter->addItem(tr("open.all_states"), -1);
-    for (PaymentStatus state : {PaymentStatus::Unpaid, PaymentStatus::PartlyPaid, PaymentStatus::Paid, PaymentStatus::Overdue}) {
+    for (PaymentStatus state : payment_statuses) {
         model->states[static_cast<int>(state)] = tr("status." + status_key(state));
         state_filter->addItem(model->states[static_cast<int>(state)], static_cast<int>(state));
     }
