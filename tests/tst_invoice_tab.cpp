@@ -1,5 +1,6 @@
 // The Invoice tab driven through its widgets and the modal seams.
 #include "test_env.h"
+#include "tab_fixture.h"
 
 #include "settings/config.h"
 #include "gui/invoice_app.h"
@@ -34,33 +35,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-const QByteArray pricelist = R"([{"name": "Tea", "description": "Green tea", "price": 10, "id": 1},)"
-                             R"({"name": "Quarter", "description": "q", "price": 0.25, "id": 2},)"
-                             R"({"name": "Tea", "description": "second", "price": 99, "id": 3},)"
-                             R"({"name": "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh", "price": 1, "id": 4}])";
-const QByteArray clients = R"([{"name": "Ann", "company": "Acme", "swift": "ANNSWIFT", "pib": "123", "id": 1},)"
-                           R"({"name": "Bob", "swift": "", "id": 2}])";
-
-void write_sources(const TestEnv& env)
-{
-    write_bytes(env.work_file("pricelist.json"), pricelist);
-    write_bytes(env.work_file("clients.json"), clients);
-}
-
-// Queues one Add Item answer: the product at `entry`, then the boxes.
-void queue_item(int entry, int quantity, double discount, double tax, QString* shown_total = nullptr)
-{
-    ui().queue_dialog(answer_dialog<InvoiceItemDialog>([=](InvoiceItemDialog& d) {
-        d.product_combo->setCurrentIndex(entry);
-        d.quantity_spin->setValue(quantity);
-        d.discount_spin->setValue(discount);
-        d.tax_spin->setValue(tax);
-        if (shown_total)
-            *shown_total = d.total_label->text();
-        return QDialog::Accepted;
-    }));
-}
 
 QString cell(const InvoiceTab& tab, int row, int column)
 {
@@ -115,12 +89,13 @@ private slots:
     void layout_and_texts()
     {
         TestEnv env;
+        FixedClock clock(QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59)));
         InvoiceTab tab;
         QCOMPARE(tab.header_group->title(), QString("Invoice Information"));
         QCOMPARE(tab.items_table->model()->columnCount(), 8);
         QCOMPARE(tab.items_table->model()->headerData(7, Qt::Horizontal).toString(), QString("Action"));
         QCOMPARE(tab.refresh_btn->text(), QString("🔄 Refresh"));
-        QCOMPARE(tab.due_date->date(), QDate::currentDate().addDays(30));
+        QCOMPARE(tab.due_date->date(), QDate(2028, 3, 30));
         QCOMPARE(tab.subtotal_label->text(), QString("0.00"));
         QVERIFY(tab.swift_display->isReadOnly());
         set_language("zh");
@@ -290,6 +265,7 @@ private slots:
     {
         QFETCH(bool, when_shown);
         TestEnv env;
+        FixedClock clock(QDateTime(QDate(2030, 7, 1), QTime(9, 0)));
         write_sources(env);
         write_bytes(env.work_file("current_invoice.json"), two_lines.toUtf8());
         config(); // its load lines once, before both
@@ -318,7 +294,7 @@ private slots:
         QCOMPARE(tab.lines()[1].total, 108.0);
         QCOMPARE(cell(tab, 0, 5), QString("8.0%")); // no tax key
         QCOMPARE(tab.invoice_number->text(), QString("7"));
-        QCOMPARE(tab.invoice_date->date(), QDate::currentDate()); // 05.03.2024 is not yyyy-MM-dd
+        QCOMPARE(tab.invoice_date->date(), QDate(2030, 7, 1)); // 05.03.2024 is not yyyy-MM-dd
         QCOMPARE(tab.transaction_date->date(), QDate(2024, 2, 1));
         QCOMPARE(tab.client_combo->currentText(), QString("Ann - Acme")); // unknown client: choice kept
         QCOMPARE(tab.swift_display->text(), QString("STOREDSW"));
@@ -1098,6 +1074,7 @@ private slots:
     {
         TestEnv env;
         write_sources(env);
+        FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50)));
         InvoiceTab tab;
         auto save_one = [&](const QString& number, const QDate& date, int quantity) {
             tab.invoice_number->setText(number);
@@ -1142,11 +1119,12 @@ private slots:
             return QDialog::Accepted;
         }));
         ui().queue_answer(QMessageBox::Yes);
+        // Duplicated just after midnight, from a form dated the year before:
+        // the copy is numbered in its own year's series.
+        const QDate today(2027, 1, 1);
+        clock.set(QDateTime(today, QTime(0, 0, 5)));
         tab.open_btn->click();
-        const QDate today = QDate::currentDate();
-        // 2026-001 and 2026-002 are saved: the next of this year, or the first of a later one.
-        QCOMPARE(tab.invoice_number->text(),
-                 today.year() == 2026 ? QString("2026-003") : QString::number(today.year()) + "-001");
+        QCOMPARE(tab.invoice_number->text(), QString("2027-001"));
         QCOMPARE(tab.invoice_date->date(), today);
         QCOMPARE(tab.transaction_date->date(), today);
         QCOMPARE(tab.due_date->date(), today.addDays(30));
@@ -1243,8 +1221,9 @@ private slots:
     {
         TestEnv env;
         write_sources(env);
+        FixedClock clock(QDateTime(QDate(2026, 3, 30), QTime(12, 0)));
         InvoiceTab tab;
-        const QString year = QString::number(QDate::currentDate().year());
+        const QString year = "2026";
         const QString invoice_file = "invoice_INV-" + year + "-001.json";
         queue_item(0, 2, 0, 8); // 2 × 10.00 at 8 %: 21.60
         tab.add_item_btn->click();

@@ -2,6 +2,7 @@
 // issued, without the window.
 #include "cli/commands.h"
 #include "cli/quiet_progress.h"
+#include "core/clock.h"
 
 #include "cli/headless_app.h"
 #include "core/logger.h"
@@ -113,7 +114,7 @@ int run_pdf_command(const QStringList& args)
     QuietProgress quiet;
     app_logger();
     Config& settings = config();
-    Invoice invoice = stored_document(stored, QDate::currentDate(), settings.currency(), settings.invoice_format());
+    Invoice invoice = stored_document(stored, Clock::today(), settings.currency(), settings.invoice_format());
     const QString language = invoice_page::document_language(invoice, settings.language());
     const Party seller = printed_seller(invoice, settings.get_company_info());
     std::string register_error;

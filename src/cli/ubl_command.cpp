@@ -1,6 +1,7 @@
 #include "cli/ubl_command.h"
 
 #include "cli/quiet_progress.h"
+#include "core/clock.h"
 
 #include "einvoice/einvoice_file.h"
 #include "invoice/document_parties.h"
@@ -68,7 +69,7 @@ int run_ubl_command(const QStringList& args)
     // What is missing is said in the interface's language.
     set_language(settings.language());
     const Invoice invoice
-        = stored_document(stored, QDate::currentDate(), settings.currency(), settings.invoice_format());
+        = stored_document(stored, Clock::today(), settings.currency(), settings.invoice_format());
     // The parties as saved with the document; for a record saved without them,
     // the company block and the client of clients.json beside it, as now.
     const Party seller = printed_seller(invoice, settings.get_company_info());

@@ -1,6 +1,7 @@
 #include "core/file_copies.h"
 
 #include "core/atomic_file.h"
+#include "core/clock.h"
 #include "core/regular_file.h"
 
 #include <QDateTime>
@@ -8,7 +9,7 @@
 
 QString copy_name_beside(const QString& path, const QString& tag)
 {
-    const QString base = path + '.' + tag + '-' + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    const QString base = path + '.' + tag + '-' + Clock::now().toString("yyyyMMdd-HHmmss");
     QString target = base;
     for (int n = 2; QFile::exists(target); ++n)
         target = base + '-' + QString::number(n);

@@ -1,5 +1,6 @@
 #include "invoice/invoice_editor.h"
 
+#include "core/clock.h"
 #include "invoice/document_kind.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_numbers.h"
@@ -160,11 +161,6 @@ void InvoiceEditor::check_issued(const QString& folder)
     doc.payments = stored.payments;
 }
 
-QString InvoiceEditor::next_number(const QString& pattern, const QString& folder) const
-{
-    return next_saved_invoice_number(folder, pattern, doc.invoice_date);
-}
-
 InvoiceEditor::SaveStep InvoiceEditor::save_step(bool existing_read, const StoredInvoice& existing) const
 {
     if (existing_read && is_issued(existing.kind))
@@ -187,7 +183,7 @@ std::vector<Invoice> advance_invoices_of(const QString& number, const std::vecto
             continue;
         StoredInvoice stored;
         if (read_stored_invoice(listed.path, stored))
-            advances.push_back(stored_document(stored, QDate::currentDate(), listed.currency, QString()));
+            advances.push_back(stored_document(stored, Clock::today(), listed.currency, QString()));
     }
     return advances;
 }

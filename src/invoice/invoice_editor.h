@@ -71,10 +71,6 @@ public:
     // the parties it was saved with and the payments recorded since.
     void check_issued(const QString& folder = {});
 
-    // The next free number of `pattern` (the document's series) for its invoice
-    // date among the saved documents of `folder`.
-    QString next_number(const QString& pattern, const QString& folder) const;
-
     enum class SaveStep { Write, Ask, Refuse };
     // What a save may do with `existing`, the record read from the file it
     // would write (`existing_read`: it could be read with no change): replace

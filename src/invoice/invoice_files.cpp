@@ -1,10 +1,11 @@
 #include "invoice/invoice_files.h"
 
+#include "core/clock.h"
 #include "core/file_copies.h"
 #include "core/regular_file.h"
+#include "invoice/document_kind.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
-#include "invoice/document_kind.h"
 #include "invoice/party_records.h"
 #include "json/record_values.h"
 
@@ -422,7 +423,7 @@ Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
                 return kept;
         }
     }
-    const Status written = json::write_file(file, current_invoice_text(invoice, QDate::currentDate()));
+    const Status written = json::write_file(file, current_invoice_text(invoice, Clock::today()));
     if (written) {
         known.remember(file);
         copy_owed = false;
@@ -450,7 +451,7 @@ Status add_payment(const QString& path, const Payment& payment)
     if (!stored.changes.isEmpty())
         return Status::failure("the record does not read as it was saved: "
                                + change_texts(stored.changes).join("; ").toStdString());
-    Invoice document = stored_document(stored, QDate::currentDate(), QString(), QString());
+    Invoice document = stored_document(stored, Clock::today(), QString(), QString());
     document.payments.push_back(payment);
     return json::write_file(path, saved_invoice_text(document));
 }

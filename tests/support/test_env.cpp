@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "core/clock.h"
 #include "settings/config.h"
 #include "locale/i18n.h"
 #include "core/logger.h"
@@ -156,6 +157,13 @@ void TestEnv::block_config_folder() const
     QDir(appdata() + "/data").removeRecursively();
     write_bytes(appdata() + "/data", "a file where the data folder should be");
 }
+
+FixedClock::FixedClock(const QDateTime& at) : time(std::make_shared<QDateTime>(at))
+{
+    Clock::set_hook([time = time] { return *time; });
+}
+
+FixedClock::~FixedClock() { Clock::set_hook({}); }
 
 FullDisk::FullDisk(long long bytes)
 {

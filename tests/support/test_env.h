@@ -5,6 +5,7 @@
 #include "gui/widgets/modal_seams.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -120,6 +121,21 @@ private:
     long long previous_cur;
     long long previous_max;
     bool set = false;
+};
+
+// While alive, the program's clock reads the time set here instead of the
+// system's: a test names its day (a year's last second, then the next year's
+// first) and passes in any year the machine is in.
+class FixedClock {
+public:
+    explicit FixedClock(const QDateTime& at);
+    ~FixedClock();
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+    void set(const QDateTime& at) { *time = at; }
+
+private:
+    std::shared_ptr<QDateTime> time;
 };
 
 // Redirects std::cout while alive.

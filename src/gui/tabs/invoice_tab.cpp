@@ -1,32 +1,33 @@
 #include "gui/tabs/invoice_tab.h"
 
-#include "settings/config.h"
-#include "locale/currency_helpers.h"
-#include "invoice/invoice_items.h"
+#include "core/clock.h"
+#include "core/file_copies.h"
+#include "core/logger.h"
+#include "einvoice/einvoice_file.h"
+#include "gui/tabs/document_step_dialog.h"
+#include "gui/tabs/invoice_item_dialog.h"
+#include "gui/tabs/invoice_items_table.h"
+#include "gui/tabs/open_invoice_dialog.h"
+#include "gui/widgets/form_rows.h"
+#include "gui/widgets/modal_seams.h"
+#include "gui/widgets/text_list_model.h"
+#include "gui/widgets/work_in_background.h"
 #include "invoice/document_flow.h"
 #include "invoice/document_kind.h"
 #include "invoice/document_money.h"
-#include "invoice/party_records.h"
 #include "invoice/document_parties.h"
-#include "einvoice/einvoice_file.h"
-#include "gui/tabs/document_step_dialog.h"
-#include "invoice/invoice_parties.h"
-#include "invoice/invoice_totals.h"
-#include "core/logger.h"
-#include "gui/widgets/modal_seams.h"
-#include "page/documents_folder.h"
-#include "core/file_copies.h"
+#include "invoice/invoice_items.h"
 #include "invoice/invoice_numbers.h"
-#include "gui/tabs/open_invoice_dialog.h"
-#include "locale/i18n.h"
+#include "invoice/invoice_parties.h"
 #include "invoice/invoice_texts.h"
-#include "gui/widgets/form_rows.h"
-#include "page/invoice_page.h"
+#include "invoice/invoice_totals.h"
+#include "invoice/party_records.h"
+#include "locale/currency_helpers.h"
+#include "locale/i18n.h"
 #include "locale/simple_translator.h"
-#include "gui/tabs/invoice_item_dialog.h"
-#include "gui/tabs/invoice_items_table.h"
-#include "gui/widgets/text_list_model.h"
-#include "gui/widgets/work_in_background.h"
+#include "page/documents_folder.h"
+#include "page/invoice_page.h"
+#include "settings/config.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ QString known_document_language(const QString& code)
 InvoiceTab::InvoiceTab(QWidget* parent, Build when, const MasterLists* lists)
     : DeferredTab(parent)
     , config(::config())
-    , editor(config.currency(), config.invoice_format(), QDate::currentDate())
+    , editor(config.currency(), config.invoice_format(), Clock::today())
 {
     write_timer = new QTimer(this);
     write_timer->setSingleShot(true);
@@ -642,18 +643,17 @@ void InvoiceTab::after_document_change(bool look_swift_up)
     update_totals();
 }
 
-QString InvoiceTab::next_number(std::optional<DocumentKind> kind) const
+QString InvoiceTab::next_number(DocumentKind series, const QDate& date) const
 {
-    const DocumentKind series = kind.value_or(editor.document().kind);
     const QString pattern = config.get_qstring(number_pattern_key(series), default_number_pattern(series));
-    return editor.next_number(pattern, QDir::currentPath());
+    return next_saved_invoice_number(QDir::currentPath(), pattern, date);
 }
 
 void InvoiceTab::fill_next_number()
 {
     if (refuse_change())
         return;
-    const QString number = next_number();
+    const QString number = next_number(editor.document().kind, editor.document().invoice_date);
     if (number.isEmpty()) {
         MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
         return;
@@ -687,9 +687,10 @@ void InvoiceTab::open_invoice()
         return;
     }
     const bool duplicate = choice.action == Action::Duplicate;
+    const QDate today = Clock::today();
     QString next;
     if (duplicate) {
-        next = next_number(stored.kind);
+        next = next_number(stored.kind, today);
         if (next.isEmpty()) {
             MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
             return;
@@ -703,7 +704,7 @@ void InvoiceTab::open_invoice()
                                 + changes_text(stored.changes));
     const auto known = [this](const QString& client) { return clients.find(client) >= 0; };
     if (duplicate)
-        editor.duplicate(stored, next, QDate::currentDate(), known);
+        editor.duplicate(stored, next, today, known);
     else
         editor.open(stored, choice.path, known);
     // What was read otherwise than saved is told; a later Save over that file asks.
@@ -762,7 +763,7 @@ void InvoiceTab::save_invoice()
 
 void InvoiceTab::reset_form()
 {
-    editor.reset(QDate::currentDate(), clients.size() > 0 ? clients.display_text(0) : QString());
+    editor.reset(Clock::today(), clients.size() > 0 ? clients.display_text(0) : QString());
     after_document_change(false);
 }
 

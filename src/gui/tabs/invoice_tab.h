@@ -210,8 +210,9 @@ private:
     void apply_stored(StoredInvoice& stored);
     // Shows the document the editor now holds, its client's SWIFT code looked up when asked.
     void after_document_change(bool look_swift_up);
-    // The next number of `kind`'s series (the document's own by default).
-    QString next_number(std::optional<DocumentKind> kind = {}) const;
+    // The next free number of `series` for a document dated `date`: each new
+    // document is numbered by its own date, not by the one still in the form.
+    QString next_number(DocumentKind series, const QDate& date) const;
     // The seller and the buyer as they are now, to be kept with a saved document.
     void take_parties(Invoice& document) const;
     // The document-language entries in the interface language, the choice kept.

@@ -2,21 +2,22 @@
 // what the form shows of a document's kind, lineage and state.
 #include "gui/tabs/invoice_tab.h"
 
+#include "core/clock.h"
+#include "einvoice/einvoice_file.h"
 #include "gui/tabs/document_step_dialog.h"
 #include "gui/tabs/invoice_items_table.h"
 #include "gui/widgets/modal_seams.h"
-#include "einvoice/einvoice_file.h"
 #include "invoice/document_flow.h"
-#include "invoice/document_parties.h"
-#include "page/documents_folder.h"
 #include "invoice/document_kind.h"
 #include "invoice/document_money.h"
+#include "invoice/document_parties.h"
 #include "invoice/invoice_editor.h"
 #include "invoice/invoice_items.h"
 #include "invoice/party_records.h"
 #include "invoice/saved_invoices.h"
 #include "locale/currency_helpers.h"
 #include "locale/simple_translator.h"
+#include "page/documents_folder.h"
 #include "settings/config.h"
 
 #include <QComboBox>
@@ -60,7 +61,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
                                      : QString::fromStdString(read.error));
             return;
         }
-        source = stored_document(stored, QDate::currentDate(), editor.default_currency(), invoice_format());
+        source = stored_document(stored, Clock::today(), editor.default_currency(), invoice_format());
     }
     // Made only from a document saved under its number: that number is what the new one names.
     const bool from_proforma = kind != DocumentKind::CreditNote;
@@ -75,7 +76,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
         && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
         return;
     const std::vector<SavedInvoice> saved = list_saved_invoices(QDir::currentPath());
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     Invoice made;
     switch (kind) {
     case DocumentKind::Invoice: {
@@ -105,7 +106,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
     case DocumentKind::Proforma: return;
     }
     made.format = invoice_format();
-    made.number = next_number(kind);
+    made.number = next_number(kind, made.invoice_date);
     editor.take_made(std::move(made));
     after_document_change(editor.document().swift.isEmpty());
     save_current_invoice();
@@ -119,10 +120,10 @@ void InvoiceTab::record_payment(const QString& path)
         MessageBox::warning(this, tr("Warning"), tr("warn.payment_needs_saved"));
         return;
     }
-    const Invoice document = stored_document(stored, QDate::currentDate(), editor.default_currency(), invoice_format());
+    const Invoice document = stored_document(stored, Clock::today(), editor.default_currency(), invoice_format());
     const DocumentMoney money = document_money(document);
     const std::optional<DocumentStep> step = ask_document_step(
-        this, DocumentStep::Payment, {QDate::currentDate(), std::max(0.0, money.money(money.due).value()), {}},
+        this, DocumentStep::Payment, {Clock::today(), std::max(0.0, money.money(money.due).value()), {}},
         document.currency);
     if (!step)
         return;
@@ -195,7 +196,7 @@ void InvoiceTab::export_einvoice(const QString& path)
             MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
             return;
         }
-        document = stored_document(stored, QDate::currentDate(), editor.default_currency(), invoice_format());
+        document = stored_document(stored, Clock::today(), editor.default_currency(), invoice_format());
     } else if (!editor.read_only()) {
         // Only what was issued and saved is sent: the file then says what the record says.
         MessageBox::warning(this, tr("Warning"), tr("warn.einvoice_needs_issued"));

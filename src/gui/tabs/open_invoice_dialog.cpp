@@ -1,5 +1,6 @@
 #include "gui/tabs/open_invoice_dialog.h"
 
+#include "core/clock.h"
 #include "locale/date_display.h"
 
 #include "locale/currency_helpers.h"
@@ -34,7 +35,7 @@ public:
 
     SavedInvoicesModel(std::vector<SavedInvoice> list, QString locale, QString unreadable, QObject* parent)
         : QAbstractTableModel(parent), invoices(std::move(list)), locale(std::move(locale)),
-          unreadable(std::move(unreadable)), today(QDate::currentDate()),
+          unreadable(std::move(unreadable)), today(Clock::today()),
           // As the date fields show dates; the locale's first two letters are the language's code.
           date_format(date_display_format(this->locale.left(2)))
     {
