@@ -102,6 +102,14 @@ long long cents(const QString& text)
     return whole.toLongLong() * 100 + (whole.startsWith('-') ? -1 : 1) * part.leftJustified(2, '0').toLongLong();
 }
 
+QStringList repeated(const QString& text, int times)
+{
+    QStringList list;
+    for (int i = 0; i < times; ++i)
+        list << text;
+    return list;
+}
+
 struct FigureCase {
     Invoice invoice;
     Party seller, buyer;
@@ -224,6 +232,19 @@ void TestEinvoice::figures_are_the_pages_data()
             seller, german_buyer(), "en16931", {"80.00"}, {"O  80.00 0.00"}, "80.00", "0.00", "80.00", "", "80.00"};
         QTest::newRow("EUR outside the scope of VAT") << c;
     }
+    {
+        // 334 × 0.10 at 7 %: the rate's VAT 33.40 × 7 % = 2.338 → 2.34, rounded once.
+        FigureCase c{document(DocumentKind::Invoice, "EUR", std::vector<InvoiceLine>(334, item("Nail", 1, 0.10, 0, 7))),
+            german_seller(), german_buyer(), "en16931", repeated("0.10", 334), {"S 7 33.40 2.34"}, "33.40", "2.34",
+            "35.74", "", "35.74"};
+        QTest::newRow("many lines at one rate") << c;
+    }
+    {
+        // Yen: 3 × 333 = 999 at 10 % is 99.9 → 100 yen.
+        FigureCase c{document(DocumentKind::Invoice, "JPY", {item("Tea", 3, 333, 0, 10)}), german_seller(),
+            german_buyer(), "en16931", {"999"}, {"S 10 999 100"}, "999", "100", "1099", "", "1099"};
+        QTest::newRow("yen") << c;
+    }
 }
 
 void TestEinvoice::figures_are_the_pages()
@@ -262,11 +283,12 @@ void TestEinvoice::figures_are_the_pages()
     // Each breakdown's tax is its base at its rate, rounded half away from zero;
     // each without VAT says why (E, AE) or is zero rated.
     long long tax = 0;
+    const long long per_cent = c.invoice.currency == "JPY" ? 100 : 1; // yen have no minor unit
     for (const QString& row : subtotals) {
         const QStringList parts = row.split(' ');
         const long long tenths = qRound(parts[1].toDouble() * 10);
-        const long long scaled = cents(parts[2]) * tenths; // cents × 1000
-        QCOMPARE(cents(parts[3]), (scaled + 500) / 1000);
+        const long long scaled = cents(parts[2]) / per_cent * tenths; // minor units × 1000
+        QCOMPARE(cents(parts[3]) / per_cent, (scaled + 500) / 1000);
         tax += cents(parts[3]);
     }
     QCOMPARE(tax, cents(xml.value("cac:TaxTotal/cbc:TaxAmount")));
@@ -413,8 +435,10 @@ void TestEinvoice::refused_with_the_reason_data()
     QTest::newRow("SEF in euros, at 19 %")
         << invoice << serbian_buyer() << "sef"
         << QStringList{"SEF takes VAT at 10 % or 20 % only (item 1).", "SEF takes invoices in dinars (RSD) only here."};
-    // 334 × 0.10 at 7 %: the page sums 334 × 0.01 = 3.34, the base 33.40 × 7 % is 2.34: a whole euro off.
+    // Issued by the earlier per-line rule: 334 × 0.10 at 7 % printed 334 × 0.01 =
+    // 3.34, where the base 33.40 × 7 % is 2.34: a whole euro off (BR-CO-17).
     Invoice many = document(DocumentKind::Invoice, "EUR", std::vector<InvoiceLine>(334, item("Nail", 1, 0.10, 0, 7)));
+    many.tax_rounding = TaxRounding::PerLine;
     QTest::newRow("line taxes a euro off the base's")
         << many << german_buyer() << "en16931"
         << QStringList{"The VAT of one rate, summed line by line, is more than one currency unit off its base at that "

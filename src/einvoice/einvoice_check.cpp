@@ -71,7 +71,7 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
 // two decimals (BR-DEC).
 void check_figures(Gaps& gaps, const Invoice& invoice)
 {
-    const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
+    const MoneyTotals money = money_totals(invoice);
     gaps.need(money.places <= 2, "einvoice.currency_decimals");
     long long unit = 1;
     for (int i = 0; i < money.places; ++i)

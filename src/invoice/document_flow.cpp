@@ -79,7 +79,7 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
 {
     Invoice advance = made_from(proforma, DocumentKind::AdvanceInvoice, today);
     advance.lines.clear();
-    const MoneyTotals totals = money_totals(proforma.lines, proforma.currency);
+    const MoneyTotals totals = money_totals(proforma);
     const long long target = to_minor(received, totals.places);
     if (target <= 0 || totals.rates.empty())
         return advance;

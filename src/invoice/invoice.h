@@ -55,6 +55,12 @@ struct Party {
     QString place_of_issue; // a seller's: printed beside the invoice date when set
 };
 
+// How a document's VAT is rounded: each rate's VAT is the rate applied to the
+// rate's net sum, rounded once (EN 16931 BR-CO-17, and how most European
+// bookkeeping computes it); records issued before this rule summed each line's
+// rounded VAT, and keep the figures they were issued with.
+enum class TaxRounding { PerRate, PerLine };
+
 // What a document is: a proforma asks for payment and counts for no tax; the
 // others are issued documents, numbered in series of their own, never changed
 // once saved.
@@ -109,6 +115,7 @@ struct Invoice {
     PartyRecord buyer_record;
     std::vector<Payment> payments;
     std::vector<AdvanceDeduction> advances; // a final invoice's advance invoices
+    TaxRounding tax_rounding = TaxRounding::PerRate;
 
     // A fresh invoice: no number, today's dates, due in 30 days.
     static Invoice blank(const QDate& today);

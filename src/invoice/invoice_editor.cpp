@@ -32,7 +32,7 @@ void InvoiceEditor::set_default_currency(const QString& currency)
 const MoneyTotals& InvoiceEditor::money() const
 {
     if (!kept_money)
-        kept_money = money_totals(doc.lines, doc.currency);
+        kept_money = money_totals(doc);
     return *kept_money;
 }
 
@@ -131,6 +131,7 @@ void InvoiceEditor::duplicate(const StoredInvoice& stored, const QString& number
     copy.buyer_record.clear();
     copy.payments.clear();
     copy.advances.clear();
+    copy.tax_rounding = TaxRounding::PerRate; // a new document, by today's rule
     restore(copy, client_known);
     issued_saved = false;
 }
@@ -138,6 +139,7 @@ void InvoiceEditor::duplicate(const StoredInvoice& stored, const QString& number
 void InvoiceEditor::take_made(Invoice made)
 {
     doc = std::move(made);
+    doc.tax_rounding = TaxRounding::PerRate; // a new document, by today's rule
     kept_money.reset();
     refresh_totals();
     issued_saved = false;
@@ -159,6 +161,11 @@ void InvoiceEditor::check_issued(const QString& folder)
     doc.seller_record = stored.seller_record;
     doc.buyer_record = stored.buyer_record;
     doc.payments = stored.payments;
+    if (doc.tax_rounding != stored.tax_rounding) {
+        doc.tax_rounding = stored.tax_rounding;
+        kept_money.reset();
+        refresh_totals();
+    }
 }
 
 InvoiceEditor::SaveStep InvoiceEditor::save_step(bool existing_read, const StoredInvoice& existing) const
