@@ -90,6 +90,7 @@ Party serbian_buyer()
     p.zip_code = QStringLiteral("21000");
     p.country_code = QStringLiteral("RS");
     p.tax_id = QStringLiteral("RS104567890");
+    p.registration_number = QStringLiteral("20123456");
     return p;
 }
 
@@ -231,6 +232,10 @@ void TestEinvoice::figures_are_the_pages_data()
         FigureCase c{document(DocumentKind::Invoice, "EUR", {item("Spende", 2, 40, 0, 0, "O", "Nicht steuerbar")}),
             seller, german_buyer(), "en16931", {"80.00"}, {"O  80.00 0.00"}, "80.00", "0.00", "80.00", "", "80.00"};
         QTest::newRow("EUR outside the scope of VAT") << c;
+        // XRechnung asks the breakdown's rate all the same (BR-DE-14): 0.
+        c.profile = "xrechnung";
+        c.subtotals = QStringList{"O 0 80.00 0.00"};
+        QTest::newRow("EUR outside the scope of VAT, XRechnung") << c;
     }
     {
         // 334 × 0.10 at 7 %: the rate's VAT 33.40 × 7 % = 2.338 → 2.34, rounded once.
@@ -301,8 +306,13 @@ void TestEinvoice::figures_are_the_pages()
 
 void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()
 {
+    // The buyer as the client register names it: its company the legal name, the person its contact.
+    Party buyer_party = german_buyer();
+    buyer_party.name = QStringLiteral("Eva Klein - Kunde AG");
+    buyer_party.legal_name = QStringLiteral("Kunde AG");
+    buyer_party.contact_name = QStringLiteral("Eva Klein");
     const UblRead xml = written(document(DocumentKind::Invoice, "EUR", {item("Wartung", 2, 100, 0, 19)}),
-        german_seller(), german_buyer(), "xrechnung");
+        german_seller(), buyer_party, "xrechnung");
     QCOMPARE(xml.value("cbc:CustomizationID"),
         QString("urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"));
     QCOMPARE(xml.value("cbc:ProfileID"), QString("urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"));
@@ -319,6 +329,9 @@ void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()
     QCOMPARE(xml.value(seller + "cac:PostalAddress/cbc:StreetName"), QString("Hauptstraße 5, Hinterhaus"));
     QCOMPARE(xml.value(seller + "cac:PostalAddress/cbc:PostalZone"), QString("10115"));
     QCOMPARE(xml.value(buyer + "cac:PostalAddress/cbc:CityName"), QString("München"));
+    QCOMPARE(xml.value(buyer + "cac:PartyName/cbc:Name"), QString("Kunde AG"));
+    QCOMPARE(xml.value(buyer + "cac:PartyLegalEntity/cbc:RegistrationName"), QString("Kunde AG"));
+    QCOMPARE(xml.value(buyer + "cac:Contact/cbc:Name"), QString("Eva Klein"));
     QCOMPARE(xml.value("cac:PaymentMeans/cbc:PaymentMeansCode"), QString("58"));
     QCOMPARE(xml.value("cac:PaymentMeans/cac:PayeeFinancialAccount/cbc:ID"), QString("DE89370400440532013000"));
     QCOMPARE(xml.value("cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory/cbc:Percent"), QString("19"));
@@ -326,10 +339,13 @@ void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()
 
 void TestEinvoice::sef_identifies_parties_by_pib()
 {
+    // A public-sector buyer, named by its JBKJS too.
+    Party ministry = serbian_buyer();
+    ministry.public_funds_id = QStringLiteral("10520");
     const UblRead xml
         = written(document(DocumentKind::Invoice, "RSD",
-                      {item("Izvoz", 1, 500, 0, 0, "E", "Oslobođeno", "PDV-RS-25-2-13"), item("Roba", 3, 100, 0, 20)}),
-            serbian_seller(), serbian_buyer(), "sef");
+                      {item("Izvoz", 1, 500, 0, 0, "E", "Oslobođeno", "pdv-rs-25-2-13"), item("Roba", 3, 100, 0, 20)}),
+            serbian_seller(), ministry, "sef");
     QCOMPARE(xml.value("cbc:CustomizationID"), QString("urn:cen.eu:en16931:2017#compliant#urn:mfin.gov.rs:srbdt:2022"));
     const QString seller = "cac:AccountingSupplierParty/cac:Party/";
     const QString buyer = "cac:AccountingCustomerParty/cac:Party/";
@@ -340,12 +356,14 @@ void TestEinvoice::sef_identifies_parties_by_pib()
     QCOMPARE(xml.value(seller + "cac:PartyTaxScheme/cbc:CompanyID"), QString("RS101134702"));
     QCOMPARE(xml.value(buyer + "cac:PartyTaxScheme/cbc:CompanyID"), QString("RS104567890"));
     QCOMPARE(xml.value(seller + "cac:PartyLegalEntity/cbc:CompanyID"), QString("07012345"));
+    QCOMPARE(xml.value(buyer + "cac:PartyLegalEntity/cbc:CompanyID"), QString("20123456"));
+    QCOMPARE(xml.value(buyer + "cac:PartyIdentification/cbc:ID"), QString("JBKJS:10520"));
     QCOMPARE(xml.value("cac:InvoicePeriod/cbc:DescriptionCode"), QString("35"));
     QCOMPARE(xml.value("cac:PaymentMeans/cbc:PaymentMeansCode"), QString("30"));
     // 98 − (2024000700 mod 97) = 40.
     QCOMPARE(xml.value("cac:PaymentMeans/cbc:PaymentID"), QString("(mod97) 4020240007"));
     QCOMPARE(xml.value("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReasonCode"),
-        QString("PDV-RS-25-2-13"));
+        QString("PDV-RS-25-2-13")); // as the Ministry's list writes it
 }
 
 void TestEinvoice::credit_note_names_the_invoice()
@@ -453,6 +471,22 @@ void TestEinvoice::refused_with_the_reason_data()
     QTest::newRow("SEF, an advance without its date")
         << final_invoice << serbian_buyer() << "sef"
         << QStringList{"SEF needs the date of every advance invoice this invoice deducts."};
+    Party unregistered = serbian_buyer();
+    unregistered.registration_number.clear();
+    unregistered.zip_code.clear();
+    unregistered.public_funds_id = QStringLiteral("1234");
+    Invoice dinar_invoice = document(DocumentKind::Invoice, "RSD", {item("Roba", 1, 100, 0, 20)});
+    QTest::newRow("SEF, a Serbian buyer without its registration number and postcode, a JBKJS of four digits")
+        << dinar_invoice << unregistered << "sef"
+        << QStringList{"SEF needs the buyer's registration number (matični broj, eight digits).",
+                       "SEF needs the buyer's postal code.", "The buyer's JBKJS (public funds) must be five digits."};
+    Invoice serbian_code = invoice;
+    serbian_code.lines.push_back(item("Training", 1, 5, 0, 0, "E", "Oslobođeno", "PDV-RS-25-2-13"));
+    serbian_code.lines.push_back(item("Export", 1, 5, 0, 0, "AE", "Reverse charge", "VATEX-EU-132-1I"));
+    QTest::newRow("exemption codes off the format's list")
+        << serbian_code << german_buyer() << "xrechnung"
+        << QStringList{"The exemption code of item 2 is not on this e-invoice format's list.",
+                       "The exemption code of item 3 is not on this e-invoice format's list."};
     Invoice boxed = invoice;
     boxed.lines[0].unit_code = QStringLiteral("Karton");
     QTest::newRow("a unit code typed as a word")

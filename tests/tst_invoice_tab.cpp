@@ -1,5 +1,6 @@
 // The Invoice tab driven through its widgets and the modal seams.
 #include "test_env.h"
+#include "ubl_read.h"
 #include "tab_fixture.h"
 
 #include "settings/config.h"
@@ -1360,6 +1361,10 @@ private slots:
         if (written) {
             QVERIFY(read_bytes(xml).contains(R"(<cbc:PayableAmount currencyID="EUR">23.80</cbc:PayableAmount>)"));
             QCOMPARE(read_bytes(beside), read_bytes(xml));
+            if (const QString kit = einvoice_kit(); !kit.isEmpty()) {
+                const KitVerdict verdict = validate_einvoice(kit, xml);
+                QVERIFY2(verdict.valid, qPrintable(verdict.output));
+            }
             QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_R-7.json"),
                            information_box("Success", "E-invoice saved as " + xml),
                            information_box("Success", "PDF invoice saved as " + pdf + "\nE-invoice saved as " + beside));

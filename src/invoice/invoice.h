@@ -51,8 +51,10 @@ struct Party {
     QString swift;
     QString country_code; // ISO 3166 alpha-2 ("DE", "RS")
     QString buyer_reference; // a buyer's reference for e-invoices (a Leitweg-ID)
-    QString contact_name; // a seller's contact person
+    QString contact_name; // the contact person: the seller's, or the person at a buyer's company
     QString place_of_issue; // a seller's: printed beside the invoice date when set
+    QString legal_name; // a buyer's: its company, or the person's name when there is none
+    QString public_funds_id; // a Serbian public-sector buyer's JBKJS (five digits)
 };
 
 // How a document's VAT is rounded: each rate's VAT is the rate applied to the

@@ -1,5 +1,9 @@
 #include "gui/tabs/invoice_item_dialog.h"
 
+#include "einvoice/einvoice_file.h"
+#include "einvoice/einvoice_profile.h"
+#include "einvoice/exemption_codes.h"
+#include "gui/widgets/unit_code_picker.h"
 #include "invoice/invoice_items.h"
 #include "locale/currency_helpers.h"
 #include "settings/config.h"
@@ -137,6 +141,8 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     form->addRow(tr("Discount %:"), discount_spin);
     form->addRow(tr("Tax %:"), tax_spin);
     form->addRow(tr("Total:"), total_label);
+    unit_code_combo = make_unit_code_combo(this, tr("unit.none"));
+    form->addRow(tr("item.unit_code"), unit_code_combo);
     build_vat_rows(form);
     layout->addLayout(form);
 
@@ -167,13 +173,28 @@ void InvoiceItemDialog::build_vat_rows(QFormLayout* form)
     for (const auto& [label, code] : categories)
         vat_category_combo->addItem(tr(label), QString::fromLatin1(code));
     exemption_reason_edit = new QLineEdit(this);
-    exemption_code_edit = new QLineEdit(this);
+    exemption_code_combo = new QComboBox(this);
+    widget_style::apply_long_list(exemption_code_combo);
+    new ComboSearch(exemption_code_combo);
     form->addRow(tr("item.vat_category"), vat_category_combo);
     form->addRow(tr("item.exemption_reason"), exemption_reason_edit);
-    form->addRow(tr("item.exemption_code"), exemption_code_edit);
-    connect(vat_category_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { enable_vat_rows(); });
+    form->addRow(tr("item.exemption_code"), exemption_code_combo);
+    connect(vat_category_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        fill_exemption_codes();
+        enable_vat_rows();
+    });
+    fill_exemption_codes();
     enable_vat_rows();
+}
+
+void InvoiceItemDialog::fill_exemption_codes()
+{
+    // The list of the format Settings chose: VATEX for EN 16931 and XRechnung, the Ministry's for SEF.
+    const EinvoiceProfile profile = profile_named(chosen_einvoice_profile()).value_or(EinvoiceProfile::En16931);
+    exemption_code_combo->clear();
+    exemption_code_combo->addItem(tr("exemption.none"), QString());
+    for (const QString& code : exemption_codes(profile, vat_category_combo->currentData().toString()))
+        exemption_code_combo->addItem(code + QStringLiteral(" – ") + exemption_code_meaning(code), code);
 }
 
 void InvoiceItemDialog::enable_vat_rows()
@@ -183,7 +204,7 @@ void InvoiceItemDialog::enable_vat_rows()
     const QString category = vat_category_combo->currentData().toString();
     const bool exempt = zero && (category == "E" || category == "AE" || category == "O");
     exemption_reason_edit->setEnabled(exempt);
-    exemption_code_edit->setEnabled(exempt);
+    exemption_code_combo->setEnabled(exempt);
 }
 
 QString InvoiceItemDialog::tr(const QString& text) const { return parent_widget ? translator().tr(text) : text; }
@@ -201,6 +222,7 @@ void InvoiceItemDialog::on_product_changed(const QString& product_name)
     }
     description_edit->setPlainText(pricelist_data->description(position));
     price_spin->setValue(*price);
+    choose_unit_code(unit_code_combo, pricelist_data->unit_code(position));
 }
 
 InvoiceLine InvoiceItemDialog::current_line() const
@@ -232,15 +254,14 @@ json::Document InvoiceItemDialog::get_data() const
         if (!text.trimmed().isEmpty())
             raw.AddMember(rapidjson::StringRef(key), json::string(text.trimmed().toStdString(), alloc), alloc);
     };
-    if (position >= 0) {
+    if (position >= 0)
         add("unit", pricelist_data->unit(position));
-        add("unit_code", pricelist_data->unit_code(position));
-    }
+    add("unit_code", chosen_unit_code(unit_code_combo));
     if (vat_category_combo->isEnabled()) {
         add("vat_category", vat_category_combo->currentData().toString());
         if (exemption_reason_edit->isEnabled()) {
             add("exemption_reason", exemption_reason_edit->text());
-            add("exemption_code", exemption_code_edit->text());
+            add("exemption_code", exemption_code_combo->currentData().toString());
         }
     }
     return raw;
