@@ -30,6 +30,7 @@ TEST=(
   python3-reportlab                # the PDF benchmark's comparison
   libzbar-dev zbar-tools           # reading payment codes back in tests
   libxml2-utils                    # e-invoices checked against the UBL 2.1 schema in tests
+  default-jre-headless libsaxonhe-java  # the e-invoice kit's official rules (XSLT 2.0) in tests
 )
 
 case "${1:-}" in
