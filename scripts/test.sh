@@ -10,9 +10,12 @@ REQUIRE_TESTS=ON bash scripts/build.sh
 cd "${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j"$(nproc)"
-# File times stay the real clock's (NO_FAKE_STAT): faketime shifts what stat
-# reads but not what a copy that keeps a file's times writes back.
+# libfaketime is preloaded directly: the faketime wrapper needs a writable
+# /dev/shm, which a bare chroot lacks. Each test starts at that time and its clock
+# runs on from there. File times stay the real clock's (NO_FAKE_STAT): faketime
+# shifts what stat reads but not what a copy that keeps a file's times writes back.
+faketime_lib=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
 for when in "2031-02-28 12:00:00" "2030-12-31 23:59:40"; do
   echo "Tests again, the clock set to $when"
-  NO_FAKE_STAT=1 faketime "$when" ctest --output-on-failure -j"$(nproc)"
+  LD_PRELOAD="$faketime_lib" FAKETIME="@$when" NO_FAKE_STAT=1 ctest --output-on-failure -j"$(nproc)"
 done
