@@ -9,6 +9,7 @@
 #include "core/logger.h"
 #include "locale/simple_translator.h"
 #include "gui/widgets/combo_search.h"
+#include "gui/widgets/number_box.h"
 #include "gui/widgets/text_list_model.h"
 #include "gui/widgets/widget_style.h"
 
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,55 +29,6 @@ const ProductCatalogue& no_products()
     static const ProductCatalogue empty;
     return empty;
 }
-
-// A number box in the interface language's decimals ("4,50" in German) that
-// takes either mark as typed; a quantity shows no trailing zeros ("1.5", "2").
-class DecimalSpin : public QDoubleSpinBox {
-public:
-    DecimalSpin(QWidget* parent, const QString& locale, int decimals, double low, double high, bool trim)
-        : QDoubleSpinBox(parent), trim(trim)
-    {
-        QLocale shown(locale.isEmpty() ? QStringLiteral("en_US") : locale);
-        shown.setNumberOptions(QLocale::OmitGroupSeparator);
-        setLocale(shown);
-        setDecimals(decimals);
-        setRange(low, high);
-    }
-
-    QString textFromValue(double value) const override
-    {
-        QString text = locale().toString(value, 'f', decimals());
-        const QChar point = locale().decimalPoint();
-        if (trim && text.contains(point)) {
-            while (text.endsWith('0'))
-                text.chop(1);
-            if (text.endsWith(point))
-                text.chop(1);
-        }
-        return text;
-    }
-    double valueFromText(const QString& text) const override
-    {
-        QString own = text;
-        return QDoubleSpinBox::valueFromText(with_own_point(own));
-    }
-    QValidator::State validate(QString& text, int& position) const override
-    {
-        return QDoubleSpinBox::validate(with_own_point(text), position);
-    }
-
-private:
-    // The other mark typed where the locale's is meant: the same length, so the cursor stays.
-    QString& with_own_point(QString& text) const
-    {
-        const QChar point = locale().decimalPoint();
-        const QChar other = point == '.' ? QChar(',') : QChar('.');
-        text.replace(other, point);
-        return text;
-    }
-
-    bool trim;
-};
 
 } // namespace
 
@@ -120,13 +71,13 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     description_edit->setMaximumHeight(60);
 
     using namespace item_limits;
-    quantity_spin = new DecimalSpin(this, money_locale, quantity_decimals, min_quantity, max_quantity, true);
+    quantity_spin = new NumberBox(this, money_locale, quantity_decimals, min_quantity, max_quantity, true);
     quantity_spin->setValue(1);
-    price_spin = new DecimalSpin(this, money_locale, 2, 0, max_price, false);
+    price_spin = new NumberBox(this, money_locale, 2, 0, max_price, false);
     price_spin->setValue(0);
-    discount_spin = new DecimalSpin(this, money_locale, 1, 0, max_percent, false);
+    discount_spin = new NumberBox(this, money_locale, 1, 0, max_percent, false);
     discount_spin->setValue(0);
-    tax_spin = new DecimalSpin(this, money_locale, 1, 0, max_percent, false);
+    tax_spin = new NumberBox(this, money_locale, 1, 0, max_percent, false);
     tax_spin->setValue(8);
 
     total_label = new QLabel(format_amount(0LL, money_currency, money_locale), this);

@@ -17,6 +17,7 @@
 #include "invoice/saved_invoices.h"
 #include "locale/currency_helpers.h"
 #include "locale/simple_translator.h"
+#include "locale/typed_numbers.h"
 #include "page/documents_folder.h"
 #include "settings/config.h"
 
@@ -219,7 +220,7 @@ bool InvoiceTab::take_typed_quantity(int row, int column, const QString& text)
     constexpr int quantity_column = 2;
     if (column != quantity_column || editor.document().kind != DocumentKind::CreditNote || editor.read_only())
         return false;
-    const std::optional<double> typed = read_number(text);
+    const std::optional<double> typed = read_typed_number(text, locale());
     if (!typed || !editor.reduce_quantity(row, *typed)) {
         MessageBox::warning(this, tr("Warning"), tr("warn.credit_note_quantity"));
     } else {

@@ -1,5 +1,6 @@
 #include "gui/tabs/record_dialog.h"
 
+#include "gui/widgets/number_box.h"
 #include "json/record_values.h"
 #include "locale/country_names.h"
 #include "locale/simple_translator.h"
@@ -69,9 +70,8 @@ RecordDialog::RecordDialog(QWidget* parent, const QString& title, int width, int
             break;
         }
         case Field::Price: {
-            auto* price = new QDoubleSpinBox(this);
-            price->setRange(0, 999999.99);
-            price->setDecimals(2);
+            // In the interface language's form: "24,90" in German is 24.90, never 2,490.00.
+            auto* price = new NumberBox(this, number_box_locale(), 2, 0, 999999.99);
             price->setSingleStep(1);
             field = price;
             break;
