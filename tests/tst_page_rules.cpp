@@ -137,6 +137,40 @@ private slots:
         // The codes that only repeat the category are not printed.
         QVERIFY(!text.contains("VATEX"));
     }
+
+    // Every line prints its unit beside its quantity, in the page's decimals.
+    void units_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("quantities");
+        const QHash<QString, QStringList> shown{{"en", {"12 kg", "1.5 h"}}, {"sr", {"12 kg", "1,5 sat"}},
+            {"de", {"12 kg", "1,5 Std."}}, {"es", {"12 kg", "1,5 h"}}, {"zh", {"12 kg", "1.5 小时"}}};
+        const QHash<QString, QString> hours{{"en", "h"}, {"sr", "sat"}, {"de", "Std."}, {"es", "h"}, {"zh", "小时"}};
+        for (const QString& format : QStringList{"Universal"})
+            for (const DocumentKind kind : {DocumentKind::Proforma, DocumentKind::Invoice, DocumentKind::CreditNote})
+                for (const QString& language : languages)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(int(kind)).arg(language)))
+                        << format << int(kind) << language << (shown[language] + QStringList{hours[language]});
+    }
+    void units()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QStringList, quantities);
+        TestEnv env;
+        InvoiceLine cable = invoice_line("Kabel", 12, 3.5, 0, 20);
+        cable.unit = "kg";
+        InvoiceLine work = invoice_line("Rad", 1.5, 40, 0, 20);
+        work.unit = quantities[2];
+        const Pdf pdf = printed(document(DocumentKind(kind), format, {cable, work}), seller(), language);
+        const int cable_line = pdf.line(0, "Kabel");
+        const int work_line = pdf.line(0, "Rad ");
+        QVERIFY2(cable_line >= 0 && pdf.pages[0].lines[cable_line].contains(quantities[0]), qPrintable(pdf.all_text()));
+        QVERIFY2(work_line >= 0 && pdf.pages[0].lines[work_line].contains(quantities[1]), qPrintable(pdf.all_text()));
+    }
 };
 
 TILLORY_TEST_MAIN(TestPageRules)
