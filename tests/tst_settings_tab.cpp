@@ -1,4 +1,5 @@
 #include "settings/config.h"
+#include "invoice/vat_rates.h"
 #include "gui/invoice_app.h"
 #include "gui/tabs/invoice_tab.h"
 #include "gui/tabs/settings_tab.h"
@@ -6,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -47,6 +49,7 @@ private slots:
     void bank_account_note();
     void einvoice_settings();
     void window_lists_countries_after_shown();
+    void standard_rate_proposed_from_the_country();
 };
 
 void TestSettingsTab::stored_format_written_once_while_built()
@@ -163,8 +166,8 @@ void TestSettingsTab::saves_company_block()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
              QString::fromStdString(json::write(expected, 0)));
-    // One save stores eight times, in order (the four number patterns last).
-    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 8);
+    // One save stores nine times, in order (the four number patterns, then the standard rate).
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 9);
 }
 
 void TestSettingsTab::invoice_number_pattern_data()
@@ -369,6 +372,34 @@ void TestSettingsTab::window_lists_countries_after_shown()
     QCOMPARE(tab.company_country_code->currentData().toString(), QString("RS"));
     QCOMPARE(tab.company_country_code->currentText(), QString("Serbien"));
     QVERIFY(tab.company_country_code->findData("DE") > 0);
+}
+
+// The standard rate is proposed from the company's country and follows its
+// choice until one is typed or stored; Save stores it, and new lines start at it.
+void TestSettingsTab::standard_rate_proposed_from_the_country()
+{
+    TestEnv env;
+    env.write_config(R"({"language": "en", "company_info": {"country": "Deutschland"}})");
+    StdoutCapture out;
+    SettingsTab tab;
+    QCOMPARE(tab.standard_rate->value(), 19.0);
+    const QList<QPair<QString, double>> countries{{"RS", 20}, {"ES", 21}, {"GB", 20}, {"CN", 13}, {"DE", 19}};
+    for (const auto& [code, rate] : countries) {
+        tab.company_country_code->setCurrentIndex(tab.company_country_code->findData(code));
+        QCOMPARE(tab.standard_rate->value(), rate);
+    }
+    QCOMPARE(new_line_vat_rate(config()), 19.0); // nothing stored: the company's country
+    tab.standard_rate->setValue(7);
+    tab.company_country_code->setCurrentIndex(tab.company_country_code->findData("RS"));
+    QCOMPARE(tab.standard_rate->value(), 7.0); // typed: kept
+    tab.save_settings();
+    QCOMPARE_BOXES(saved_box);
+    QCOMPARE(stored(env)["standard_tax_rate"].GetDouble(), 7.0);
+    QCOMPARE(new_line_vat_rate(config()), 7.0);
+    SettingsTab again;
+    QCOMPARE(again.standard_rate->value(), 7.0);
+    again.company_country_code->setCurrentIndex(again.company_country_code->findData("CN"));
+    QCOMPARE(again.standard_rate->value(), 7.0); // stored: kept
 }
 
 TILLORY_TEST_MAIN(TestSettingsTab)

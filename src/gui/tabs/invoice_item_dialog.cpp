@@ -2,6 +2,7 @@
 
 #include "invoice/invoice_items.h"
 #include "invoice/vat_grounds.h"
+#include "invoice/vat_rates.h"
 #include "gui/widgets/modal_seams.h"
 #include "locale/currency_helpers.h"
 #include "settings/config.h"
@@ -78,7 +79,7 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     discount_spin = new NumberBox(this, money_locale, 1, 0, max_percent, false);
     discount_spin->setValue(0);
     tax_spin = new NumberBox(this, money_locale, 1, 0, max_percent, false);
-    tax_spin->setValue(8);
+    tax_spin->setValue(new_line_vat_rate(config())); // the company's standard rate
 
     total_label = new QLabel(format_amount(0LL, money_currency, money_locale), this);
     widget_style::apply_header_label(total_label, 14);
