@@ -211,6 +211,7 @@ private slots:
         InvoiceItemDialog dialog(nullptr, &tab.pricelist_data(), "EUR", locale);
         dialog.price_spin->setValue(4.5);
         dialog.discount_spin->setValue(12.5);
+        dialog.tax_spin->setValue(8);
         dialog.quantity_spin->selectAll();
         QTest::keyClicks(dialog.quantity_spin, typed);
         dialog.quantity_spin->interpretText();

@@ -48,6 +48,11 @@ pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, 
 void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
                        bool keep_line_breaks);
 
+// A column of amounts takes the width its widest amount needs, from `giver`
+// (down to `giver_floor` mm), so that an amount and its currency never wrap
+// and the table keeps its width.
+void widen(pdf::Document& doc, pdf::Table& table, int column, int giver, double giver_floor);
+
 // A label and its value on a page typeset for its language: one space between,
 // none after a full-width colon ("："), as Chinese is set.
 QString label_and_value(const QString& label, const QString& value);

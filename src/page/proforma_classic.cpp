@@ -88,7 +88,8 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
         const InvoiceLine& line = invoice.lines[i];
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
                               cell(line.description, 9, false, pdf::Align::Left),
-                              number(quantity_text(line.quantity)),
+                              number(line.unit.trimmed().isEmpty() ? quantity_text(line.quantity)
+                                                                   : quantity_text(line.quantity) + ' ' + line.unit.trimmed()),
                               number(fixed(line.price, 2) + ' ' + currency),
                               number(percent(line.discount)),
                               number(percent(line.tax)),

@@ -1,6 +1,9 @@
 #include "gui/tabs/invoice_item_dialog.h"
 
 #include "invoice/invoice_items.h"
+#include "invoice/vat_grounds.h"
+#include "invoice/vat_rates.h"
+#include "gui/widgets/modal_seams.h"
 #include "locale/currency_helpers.h"
 #include "settings/config.h"
 #include "invoice/master_lists.h"
@@ -76,7 +79,7 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     discount_spin = new NumberBox(this, money_locale, 1, 0, max_percent, false);
     discount_spin->setValue(0);
     tax_spin = new NumberBox(this, money_locale, 1, 0, max_percent, false);
-    tax_spin->setValue(8);
+    tax_spin->setValue(new_line_vat_rate(config())); // the company's standard rate
 
     total_label = new QLabel(format_amount(0LL, money_currency, money_locale), this);
     widget_style::apply_header_label(total_label, 14);
@@ -92,7 +95,7 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &InvoiceItemDialog::accept_line);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -114,7 +117,7 @@ void InvoiceItemDialog::build_vat_rows(QFormLayout* form)
     vat_category_combo = new QComboBox(this);
     const std::pair<const char*, const char*> categories[] = {{"vat.category_choose", ""}, {"vat.category_z", "Z"},
                                                               {"vat.category_e", "E"},        {"vat.category_ae", "AE"},
-                                                              {"vat.category_o", "O"}};
+                                                              {"vat.category_k", "K"},        {"vat.category_o", "O"}};
     for (const auto& [label, code] : categories)
         vat_category_combo->addItem(tr(label), QString::fromLatin1(code));
     exemption_reason_edit = new QLineEdit(this);
@@ -122,8 +125,16 @@ void InvoiceItemDialog::build_vat_rows(QFormLayout* form)
     form->addRow(tr("item.vat_category"), vat_category_combo);
     form->addRow(tr("item.exemption_reason"), exemption_reason_edit);
     form->addRow(tr("item.exemption_code"), exemption_code_edit);
-    connect(vat_category_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { enable_vat_rows(); });
+    connect(vat_category_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        // A reverse charge and an intra-EU supply take EN 16931's code for them;
+        // the page prints the law's wording in the document's language.
+        static const QStringList own_codes{"VATEX-EU-AE", "VATEX-EU-IC"};
+        const QString category = vat_category_combo->currentData().toString();
+        const QString code = category == "AE" ? own_codes[0] : category == "K" ? own_codes[1] : QString();
+        if (exemption_code_edit->text().trimmed().isEmpty() || own_codes.contains(exemption_code_edit->text().trimmed()))
+            exemption_code_edit->setText(code);
+        enable_vat_rows();
+    });
     enable_vat_rows();
 }
 
@@ -132,9 +143,26 @@ void InvoiceItemDialog::enable_vat_rows()
     const bool zero = tax_spin->value() == 0;
     vat_category_combo->setEnabled(zero);
     const QString category = vat_category_combo->currentData().toString();
-    const bool exempt = zero && (category == "E" || category == "AE" || category == "O");
+    const bool exempt = zero && needs_exemption_reason(category);
     exemption_reason_edit->setEnabled(exempt);
     exemption_code_edit->setEnabled(exempt);
+}
+
+void InvoiceItemDialog::accept_line()
+{
+    InvoiceLine line = current_line();
+    if (vat_category_combo->isEnabled())
+        line.vat_category = vat_category_combo->currentData().toString();
+    if (exemption_reason_edit->isEnabled()) {
+        line.exemption_reason = exemption_reason_edit->text();
+        line.exemption_code = exemption_code_edit->text();
+    }
+    // A line without VAT says why, or the page and the e-invoice could not.
+    if (const QString missing = missing_vat_ground(line); !missing.isEmpty()) {
+        MessageBox::warning(this, tr("Warning"), tr(missing));
+        return;
+    }
+    accept();
 }
 
 QString InvoiceItemDialog::tr(const QString& text) const { return parent_widget ? translator().tr(text) : text; }
