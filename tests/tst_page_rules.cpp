@@ -235,6 +235,45 @@ private slots:
         QCOMPARE(text.contains(table_of(language)("pdf.valid_without_stamp")), stamp_clause);
         QVERIFY(text.contains(table_of(language)("pdf.late_payment")));
     }
+
+    // A British seller's English page writes dates day first and names the
+    // date of supply its tax point; the payment lines are plain English.
+    void british_english_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("absent");
+        for (const DocumentKind kind : {DocumentKind::Invoice, DocumentKind::AdvanceInvoice}) {
+            QTest::newRow(qPrintable(QStringLiteral("GB %1").arg(int(kind))))
+                << "GB" << int(kind)
+                << QStringList{"Invoice Date: 4 Jan 2027", "Tax point: 4 Jan 2027", "Due Date: 3 Feb 2027",
+                               "PAYMENT DETAILS", "SWIFT/BIC: COBADEFFXXX",
+                               "Please quote the invoice number as your payment reference."}
+                << QStringList{"Transaction Date", "payment order"};
+            QTest::newRow(qPrintable(QStringLiteral("US %1").arg(int(kind))))
+                << "US" << int(kind) << QStringList{"Invoice Date: Jan 4, 2027", "Transaction Date: Jan 4, 2027"}
+                << QStringList{"Tax point"};
+        }
+    }
+    void british_english()
+    {
+        QFETCH(QString, country);
+        QFETCH(int, kind);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, absent);
+        TestEnv env;
+        Party from = seller();
+        from.country = country == "GB" ? "United Kingdom" : "USA";
+        from.country_code = country;
+        const Pdf pdf = printed(document(DocumentKind(kind), "Universal", {invoice_line("Work", 1, 100, 0, 20)}),
+                                from, "en");
+        const QString text = pdf.all_text();
+        for (const QString& line : lines)
+            QVERIFY2(pdf.line(0, line) >= 0, qPrintable(line + "\n in \n" + text));
+        for (const QString& word : absent)
+            QVERIFY2(!text.contains(word), qPrintable(word));
+    }
 };
 
 TILLORY_TEST_MAIN(TestPageRules)
