@@ -30,7 +30,8 @@ TEST=(
   python3-reportlab                # the PDF benchmark's comparison
   libzbar-dev zbar-tools           # reading payment codes back in tests
   libxml2-utils                    # e-invoices checked against the UBL 2.1 schema in tests
-  default-jre-headless libsaxonhe-java  # the e-invoice kit's official rules (XSLT 2.0) in tests
+  python3 default-jre-headless libsaxonhe-java  # ... and by the official EN 16931 and XRechnung rules
+  faketime                         # the suite run again in other years
 )
 
 case "${1:-}" in

@@ -85,7 +85,14 @@ private slots:
         const Run version = tillory({"--version"});
         QCOMPARE(version.code, 0);
         QCOMPARE(version.out.trimmed(), QString("Tillory " TILLORY_VERSION));
-        // Nothing was set up for either: no settings, no log.
+        // A command's own help is asked for, not a misuse: on standard output, exit 0.
+        for (const QString& command : {QString("pdf"), QString("ubl")}) {
+            const Run own = tillory({command, "--help"});
+            QCOMPARE(own.code, 0);
+            QVERIFY2(own.out.startsWith("Usage: tillory " + command + " RECORD.json"), qPrintable(own.out));
+            QVERIFY(own.err.isEmpty());
+        }
+        // Nothing was set up for any: no settings, no log.
         QVERIFY(!QFileInfo::exists(env.appdata()));
     }
 
@@ -98,6 +105,10 @@ private slots:
         QVERIFY2(run.err.contains("unknown command") && run.err.contains("Usage: tillory"), qPrintable(run.err));
         QCOMPARE(tillory({"pdf"}).code, 2);
         QCOMPARE(tillory({"pdf", "a.json", "--colour"}).code, 2);
+        const Run profile = tillory({"ubl", "a.json", "--profile", "zugferd-basic"});
+        QCOMPARE(profile.code, 2);
+        QVERIFY2(profile.err.contains("unknown profile zugferd-basic") && profile.err.contains("Usage: tillory ubl"),
+                 qPrintable(profile.err));
     }
 
     // The record prints in its own kind and language, with the parties as they

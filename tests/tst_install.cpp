@@ -58,7 +58,8 @@ void TestInstall::installed_tree()
     QStringList expected{"bin/tillory", "share/applications/" + app_id + ".desktop",
                          "share/metainfo/" + app_id + ".metainfo.xml",
                          "share/icons/hicolor/scalable/apps/" + app_id + ".svg",
-                         "share/man/man1/tillory.1.gz", "share/doc/tillory/changelog.gz"};
+                         "share/man/man1/tillory.1.gz", "share/doc/tillory/changelog.gz",
+                         "share/doc/tillory/copyright"};
     for (int size : icon_sizes)
         expected << QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(app_id);
     QStringList found;
@@ -77,6 +78,10 @@ void TestInstall::installed_tree()
     const QString metainfo = QString::fromUtf8(read_bytes(prefix.path() + "/share/metainfo/" + app_id + ".metainfo.xml"));
     QVERIFY(metainfo.contains("<release version=\"1.0\" date=\""));
     QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">com.norvale.Tillory.desktop</launchable>"));
+    QVERIFY(metainfo.contains("<project_license>GPL-3.0-or-later</project_license>"));
+    const QString copyright = QString::fromUtf8(read_bytes(prefix.path() + "/share/doc/tillory/copyright"));
+    QVERIFY(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    QVERIFY(copyright.contains("\nLicense: GPL-3.0+\n"));
     const QString entry = QString::fromUtf8(read_bytes(desktop_file()));
     QVERIFY(entry.contains("\nIcon=com.norvale.Tillory\n"));
 }

@@ -12,8 +12,8 @@ struct Listed {
 };
 
 // VATEX: a code's category as Peppol's rules pair them (VATEX-EU-AE with AE,
-// VATEX-EU-O with O, the margin schemes D, F, I, J with E); G and IC belong to
-// categories a line here does not take.
+// VATEX-EU-IC with K, VATEX-EU-O with O, the margin schemes D, F, I, J with
+// E); G belongs to a category a line here does not take.
 const Listed kVatex[] = {
     {"E",
         "VATEX-EU-79-C VATEX-EU-132 VATEX-EU-132-1A VATEX-EU-132-1B VATEX-EU-132-1C VATEX-EU-132-1D "
@@ -27,6 +27,7 @@ const Listed kVatex[] = {
         "VATEX-EU-151-1C VATEX-EU-151-1D VATEX-EU-151-1E VATEX-EU-153 VATEX-EU-159 VATEX-EU-309 "
         "VATEX-EU-D VATEX-EU-F VATEX-EU-I VATEX-EU-J"},
     {"AE", "VATEX-EU-AE"},
+    {"K", "VATEX-EU-IC"},
     {"O", "VATEX-EU-O"},
 };
 
@@ -83,7 +84,7 @@ bool exemption_code_fits(EinvoiceProfile profile, const QString& category, const
 QString listed_exemption_code(const QString& code)
 {
     const QString key = key_of(code);
-    for (const QString& category : {QStringLiteral("E"), QStringLiteral("AE"), QStringLiteral("O")})
+    for (const QString& category : {QStringLiteral("E"), QStringLiteral("AE"), QStringLiteral("K"), QStringLiteral("O")})
         for (const EinvoiceProfile profile : {EinvoiceProfile::En16931, EinvoiceProfile::Sef})
             for (const QString& listed : exemption_codes(profile, category))
                 if (key_of(listed) == key)

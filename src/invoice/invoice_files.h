@@ -41,7 +41,8 @@ QString saved_invoice_file_name(const QString& number);
 // legal_clauses, notes, `today` as the date of writing, document_language
 // when one is chosen, the invoice's currency; for a document other than a
 // proforma its kind, and what it is based on and deducts when anything; the
-// tax_rounding only for a document of the earlier, per-line rule.
+// page format when it is a saved record's own; the tax_rounding only for a
+// document of the earlier, per-line rule.
 std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 
 // The text of a saved invoice record: every line's total and the record's
@@ -59,7 +60,7 @@ struct StoredInvoice {
     std::optional<QDate> invoice_date, transaction_date, due_date; // only dates that read "yyyy-MM-dd"
     std::optional<QString> client, swift, legal_clauses, notes, document_language;
     std::optional<QString> currency; // files of earlier versions of the invoice in progress hold none
-    std::optional<QString> format; // saved records only
+    std::optional<QString> format; // saved records, and a document in progress opened from one
     DocumentKind kind = DocumentKind::Proforma; // files without one hold proformas
     std::optional<QString> based_on;
     std::optional<QDate> based_on_date;

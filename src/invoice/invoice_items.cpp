@@ -375,9 +375,12 @@ QStringList item_row_texts(const InvoiceLine& line, double total, const QString&
     auto percent = [&locale](double value) {
         return format_percent_text(QString::fromStdString(decimal::fixed_half_even(value, 1)), locale);
     };
+    // The unit beside the quantity, as on the page: "12 kg", "1,5 Std.".
+    const QString quantity = format_decimal_text(quantity_text(line.quantity), locale);
+    const QString unit = line.unit.trimmed();
     return {line.name,
             line.description,
-            format_decimal_text(quantity_text(line.quantity), locale),
+            unit.isEmpty() ? quantity : quantity + ' ' + unit,
             format_amount(line.price, currency, locale),
             percent(line.discount),
             percent(line.tax),

@@ -36,6 +36,10 @@ public:
     // 0 % the VAT category and exemption chosen, each when given.
     json::Document get_data() const;
 
+    // OK: the line is taken unless it is at 0 % without its ground (a category,
+    // and the reason where the category needs one), which a warning asks for.
+    void accept_line();
+
     // Why the form could not be set up (a first product whose price is no number).
     const Status& build_status() const { return built; }
 
@@ -53,8 +57,10 @@ public:
     // At 0 % VAT: why none is charged, for e-invoices (Z, E, AE, O; empty: not chosen).
     QComboBox* vat_category_combo = nullptr;
     QLineEdit* exemption_reason_edit = nullptr;
-    // The codes the chosen e-invoice format knows for the category (VATEX, or SEF's list).
+    // The codes the chosen e-invoice format knows for the category (VATEX, or
+    // SEF's list) to pick from; the code itself in its line edit.
     QComboBox* exemption_code_combo = nullptr;
+    QLineEdit* exemption_code_edit = nullptr;
 
 private:
     void build_vat_rows(class QFormLayout* form);
