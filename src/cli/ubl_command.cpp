@@ -84,6 +84,13 @@ int run_ubl_command(const QStringList& args)
         print_error(arguments.record + ": " + QString::fromStdString(read.error));
         return 1;
     }
+    // An e-invoice says what the record says: never one written from a guess.
+    if (!stored.changes.isEmpty()) {
+        print_error(arguments.record + ": does not read as it was saved; no e-invoice is written from it:");
+        for (const QString& change : change_texts(stored.changes))
+            print_error(arguments.record + ": " + change);
+        return 1;
+    }
     const QuietProgress quiet;
     Config& settings = config();
     // What is missing is said in the interface's language.

@@ -175,6 +175,8 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today)
     if (!invoice.based_on.isEmpty())
         doc.AddMember("based_on", text_value(invoice.based_on, alloc), alloc);
     add_lineage(doc, invoice, alloc);
+    if (invoice.format_of_record)
+        doc.AddMember("format", text_value(invoice.format, alloc), alloc);
     return json::write(doc, 2);
 }
 

@@ -28,7 +28,9 @@ std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Part
     std::vector<Row> rows{{t("pdf.invoice_number"), invoice.number}, {t("pdf.invoice_date"), date(invoice.invoice_date)}};
     if (!seller.place_of_issue.trimmed().isEmpty())
         rows.emplace_back(t("pdf.place_of_issue"), seller.place_of_issue);
-    rows.emplace_back(t("pdf.transaction_date"), date(invoice.transaction_date));
+    // A British seller's date of supply is its tax point (HMRC VAT Notice 700, 16.3).
+    const bool british = seller.country_code.compare(QLatin1String("GB"), Qt::CaseInsensitive) == 0;
+    rows.emplace_back(t(british ? "pdf.tax_point" : "pdf.transaction_date"), date(invoice.transaction_date));
     rows.emplace_back(t("pdf.due_date"), date(invoice.due_date));
     if (!invoice.based_on.isEmpty() && invoice.kind != DocumentKind::Proforma) {
         const QString source = invoice.based_on_date.isValid()

@@ -7,6 +7,7 @@
 // it. Built when first shown (Build::WhenShown); until then only the value is.
 
 #include "invoice/invoice.h"
+#include "invoice/document_rules.h"
 #include "invoice/invoice_editor.h"
 #include "invoice/invoice_files.h"
 #include "invoice/master_lists.h"
@@ -242,6 +243,21 @@ private:
     bool take_typed_quantity(int row, int column, const QString& text);
     // Refuses, saying why, a change to an issued document.
     bool refuse_change();
+    // The saved record at `file` as `document`; false, told why, when it does
+    // not read, or reads with changes (listed): nothing is made from a guess.
+    bool read_as_saved(const QString& file, Invoice& document);
+    // The document the step of `kind` makes from `source`, saved under its
+    // number, after its question; nothing, told why, when the books refuse it
+    // (a second invoice not wanted, an advance above the proforma, an invoice
+    // credited in full).
+    std::optional<Invoice> made_document(DocumentKind kind, const Invoice& source);
+    // Why `document` may not be saved over `existing` (the record its file
+    // name holds, when one reads): nothing when it may.
+    std::optional<Refusal> save_refused(const Invoice& document, const StoredInvoice* existing) const;
+    QString refusal_text(const Refusal& refusal) const;
+    // Whether the lines of the document in progress come from another's: a
+    // credit note's (reduced or removed only) or an advance invoice's (as made).
+    bool lines_are_made() const;
     QString locale() const;
 
     Config& config;
@@ -254,6 +270,7 @@ private:
     // that moment (the tab is built before the stored language is applied).
     std::function<QString()> restore_notice;
     bool shown_once = false; // the window is up: notices show at once
+    QString taken_told;      // the number and issued record last told taken, told once
     TextListModel* client_model = nullptr;
     std::function<Status()> clear_master_data;
     QTimer* write_timer = nullptr; // coalesces the writes of typed fields

@@ -14,6 +14,7 @@
 #include "einvoice/einvoice_profile.h"
 #include "locale/address_order.h"
 #include "locale/country_names.h"
+#include "locale/i18n.h"
 #include "gui/widgets/scroll_column.h"
 
 #include <QCheckBox>
@@ -175,6 +176,7 @@ void SettingsTab::build_company_group()
     company_country_code = new QComboBox(company_group);
     widget_style::apply_long_list(company_country_code);
     show_company_country({});
+    search_countries(company_country_code);
     add_row(form, company_country_code);
     company_contact = line();
     company_place = line();
@@ -248,7 +250,7 @@ void SettingsTab::show_company_country(const QString& code)
     company_country_code->addItem(tr("country.none"), QString());
     const QString iso = code.trimmed().toUpper();
     if (is_country_code(iso)) {
-        company_country_code->addItem(country_display_name(iso, config.language()), iso);
+        company_country_code->addItem(country_display_name(iso, QString::fromStdString(i18n().current_lang())), iso);
         company_country_code->setCurrentIndex(1);
     }
 }
@@ -273,12 +275,15 @@ void SettingsTab::show_bank_account_note()
 {
     using payment_codes::AccountProblem;
     const char* key = nullptr;
+    // Where the currency takes no payment code, an account need be no IBAN:
+    // only a mistyped IBAN is told.
+    const bool coded = payment_codes::has_payment_code(currency_combo->currentText());
     switch (payment_codes::account_problem(company_bank->text())) {
     case AccountProblem::None: break;
-    case AccountProblem::NotIban: key = "settings.account_not_iban"; break;
+    case AccountProblem::NotIban: key = coded ? "settings.account_not_iban" : nullptr; break;
     case AccountProblem::WrongLength: key = "settings.account_wrong_length"; break;
     case AccountProblem::CheckDigits: key = "settings.account_check_digits"; break;
-    case AccountProblem::OutsideSepa: key = "settings.account_outside_sepa"; break;
+    case AccountProblem::OutsideSepa: key = coded ? "settings.account_outside_sepa" : nullptr; break;
     }
     bank_account_note->setText(key ? tr(key) : QString());
     bank_account_note->setVisible(key != nullptr);
@@ -403,6 +408,7 @@ void SettingsTab::on_language_changed(const QString& label)
 
 void SettingsTab::on_currency_changed(const QString& code)
 {
+    show_bank_account_note();
     emit currency_changed(code);
 }
 
