@@ -274,6 +274,55 @@ private slots:
         for (const QString& word : absent)
             QVERIFY2(!text.contains(word), qPrintable(word));
     }
+
+    // The number and the date are labelled by the document's kind; an offer
+    // has no date of supply. The classic proforma keeps its first labels.
+    void labels_by_kind_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QHash<QString, QStringList> numbers{
+            {"en", {"Proforma Number:", "Invoice Number:", "Advance Invoice Number:", "Credit Note Number:"}},
+            {"sr", {"Broj predračuna:", "Broj fakture:", "Broj avansnog računa:", "Broj knjižnog odobrenja:"}},
+            {"de", {"Proforma-Nr.:", "Rechnungsnummer:", "Anzahlungsrechnung Nr.:", "Rechnungskorrektur Nr.:"}},
+            {"es", {"Número de proforma:", "Número de factura:", "Nº de factura de anticipo:",
+                    "Nº de factura rectificativa:"}},
+            {"zh", {"形式发票号码：", "发票号码：", "预付款商业发票号码：", "贷项通知单号码："}}};
+        for (const QString& format : formats)
+            for (int kind = 0; kind < 4; ++kind)
+                for (const QString& language : languages) {
+                    const auto t = table_of(language);
+                    const bool classic_proforma = format == "ProformaClassic" && kind == 0;
+                    const QString label = classic_proforma ? t("pdf.invoice_number") : numbers[language][kind];
+                    QStringList present{label + (language == "zh" ? "" : " ") + "2027-001"};
+                    QStringList absent;
+                    for (int other = 0; other < 4; ++other)
+                        if (other != kind && !label.contains(numbers[language][other]))
+                            absent << ' ' + numbers[language][other];
+                    (kind == 0 && !classic_proforma ? absent : present) << t("pdf.transaction_date");
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(kind).arg(language)))
+                        << format << kind << language << present << absent;
+                }
+    }
+    void labels_by_kind()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        TestEnv env;
+        const Pdf pdf = printed(document(DocumentKind(kind), format, {invoice_line("Rad", 1, 10, 0, 20)}), seller(),
+                                language);
+        const QString text = ' ' + pdf.all_text().simplified().replace(QStringLiteral("： "), QStringLiteral("："));
+        for (const QString& label : present)
+            QVERIFY2(text.contains(label), qPrintable(label + "\n in \n" + text));
+        for (const QString& label : absent)
+            QVERIFY2(!text.contains(label), qPrintable(label + "\n in \n" + text));
+    }
 };
 
 TILLORY_TEST_MAIN(TestPageRules)

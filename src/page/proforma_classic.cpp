@@ -68,7 +68,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(6);
 
     // Details and buyer: a bold label, one space, the value.
-    doc.paragraph(labelled(document_blocks::details(tr, invoice, seller, date)));
+    doc.paragraph(labelled(document_blocks::details(tr, invoice, seller, date, true)));
     doc.gap(6);
     doc.paragraph(labelled({{t("pdf.client"), buyer.name},
                             {t("company.address"), buyer.address},

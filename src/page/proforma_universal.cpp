@@ -103,7 +103,7 @@ void details_and_buyer(const Sheet& s)
         double widest = 0;
         for (const auto& entry : lines)
             widest = std::max(widest, s.doc.text_width(entry.first, 10, true));
-        return std::min(widest + 1.5, 50.0);
+        return std::min(widest + 1.5, 60.0);
     };
     const double details_labels = label_column(details);
     const double party_labels = label_column(party);
