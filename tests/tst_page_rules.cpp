@@ -1,5 +1,6 @@
 // What the law and each country's usage ask of a printed document, read back
 // from the page for every kind, language and format a rule touches.
+#include "locale/capital_numerals.h"
 #include "locale/default_locales.h"
 #include "page/invoice_page.h"
 #include "pdf_pages.h"
@@ -170,6 +171,157 @@ private slots:
         const int work_line = pdf.line(0, "Rad ");
         QVERIFY2(cable_line >= 0 && pdf.pages[0].lines[cable_line].contains(quantities[0]), qPrintable(pdf.all_text()));
         QVERIFY2(work_line >= 0 && pdf.pages[0].lines[work_line].contains(quantities[1]), qPrintable(pdf.all_text()));
+    }
+
+    // Capital numerals as the Chinese banking rules write them, checked
+    // against figures spelt by hand.
+    void capital_numerals_data()
+    {
+        QTest::addColumn<long long>("minor");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("capitals");
+        QTest::newRow("1852.09 CNY") << 185209LL << 2 << "CNY" << "人民币壹仟捌佰伍拾贰元零玖分";
+        QTest::newRow("16.00 CNY") << 1600LL << 2 << "CNY" << "人民币壹拾陆元整";
+        QTest::newRow("1010.50 EUR") << 101050LL << 2 << "EUR" << "欧元壹仟零壹拾元伍角整";
+        QTest::newRow("0.56 USD") << 56LL << 2 << "USD" << "美元伍角陆分";
+        QTest::newRow("100000 JPY") << 100000LL << 0 << "JPY" << "日元壹拾万元整";
+        QTest::newRow("-20.30 CNY") << -2030LL << 2 << "CNY" << "负人民币贰拾元叁角整";
+    }
+    void capital_numerals()
+    {
+        QFETCH(long long, minor);
+        QFETCH(int, places);
+        QFETCH(QString, currency);
+        QFETCH(QString, capitals);
+        QCOMPARE(chinese_capital_amount(minor, places, currency), capitals);
+    }
+
+    // A Chinese page is titled as a seller's own commercial document, never as
+    // the tax office's fapiao, and carries its total in capital numerals; no
+    // page but a Serbian one says it is valid without stamp and signature.
+    void chinese_titles_and_clauses_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("stamp_clause");
+        const QStringList zh{"形式发票", "商业发票", "预付款商业发票", "贷项通知单"};
+        for (const QString& format : formats)
+            for (int kind = 0; kind < 4; ++kind)
+                for (const QString& language : languages)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(kind).arg(language)))
+                        << format << kind << language << (language == "zh" ? zh[kind] : QString())
+                        << (language == "sr");
+    }
+    void chinese_titles_and_clauses()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(bool, stamp_clause);
+        TestEnv env;
+        Invoice invoice = document(DocumentKind(kind), format, {invoice_line("Rad", 1, 1852.09, 0, 0)});
+        invoice.currency = "CNY";
+        const Pdf pdf = printed(invoice, seller(), language);
+        const QString text = pdf.all_text();
+        if (!title.isEmpty())
+            QCOMPARE(pdf.pages[0].lines.first(), title);
+        if (language == "zh" && format == "Universal")
+            QVERIFY2(text.contains("合计金额（大写）：人民币壹仟捌佰伍拾贰元零玖分"), qPrintable(text));
+        QVERIFY(!text.contains("红字"));
+        QCOMPARE(text.contains(table_of(language)("pdf.valid_without_stamp")), stamp_clause);
+        QVERIFY(text.contains(table_of(language)("pdf.late_payment")));
+    }
+
+    // A British seller's English page writes dates day first and names the
+    // date of supply its tax point; the payment lines are plain English.
+    void british_english_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("absent");
+        for (const DocumentKind kind : {DocumentKind::Invoice, DocumentKind::AdvanceInvoice}) {
+            QTest::newRow(qPrintable(QStringLiteral("GB %1").arg(int(kind))))
+                << "GB" << int(kind)
+                << QStringList{"Invoice Date: 4 Jan 2027", "Tax point: 4 Jan 2027", "Due Date: 3 Feb 2027",
+                               "PAYMENT DETAILS", "SWIFT/BIC: COBADEFFXXX",
+                               "Please quote the invoice number as your payment reference."}
+                << QStringList{"Transaction Date", "payment order"};
+            QTest::newRow(qPrintable(QStringLiteral("US %1").arg(int(kind))))
+                << "US" << int(kind) << QStringList{"Invoice Date: Jan 4, 2027", "Transaction Date: Jan 4, 2027"}
+                << QStringList{"Tax point"};
+        }
+    }
+    void british_english()
+    {
+        QFETCH(QString, country);
+        QFETCH(int, kind);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, absent);
+        TestEnv env;
+        Party from = seller();
+        from.country = country == "GB" ? "United Kingdom" : "USA";
+        from.country_code = country;
+        const Pdf pdf = printed(document(DocumentKind(kind), "Universal", {invoice_line("Work", 1, 100, 0, 20)}),
+                                from, "en");
+        const QString text = pdf.all_text();
+        for (const QString& line : lines)
+            QVERIFY2(pdf.line(0, line) >= 0, qPrintable(line + "\n in \n" + text));
+        for (const QString& word : absent)
+            QVERIFY2(!text.contains(word), qPrintable(word));
+    }
+
+    // The number and the date are labelled by the document's kind; an offer
+    // has no date of supply. The classic proforma keeps its first labels.
+    void labels_by_kind_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QHash<QString, QStringList> numbers{
+            {"en", {"Proforma Number:", "Invoice Number:", "Advance Invoice Number:", "Credit Note Number:"}},
+            {"sr", {"Broj predračuna:", "Broj fakture:", "Broj avansnog računa:", "Broj knjižnog odobrenja:"}},
+            {"de", {"Proforma-Nr.:", "Rechnungsnummer:", "Anzahlungsrechnung Nr.:", "Rechnungskorrektur Nr.:"}},
+            {"es", {"Número de proforma:", "Número de factura:", "Nº de factura de anticipo:",
+                    "Nº de factura rectificativa:"}},
+            {"zh", {"形式发票号码：", "发票号码：", "预付款商业发票号码：", "贷项通知单号码："}}};
+        for (const QString& format : formats)
+            for (int kind = 0; kind < 4; ++kind)
+                for (const QString& language : languages) {
+                    const auto t = table_of(language);
+                    const bool classic_proforma = format == "ProformaClassic" && kind == 0;
+                    const QString label = classic_proforma ? t("pdf.invoice_number") : numbers[language][kind];
+                    QStringList present{label + (language == "zh" ? "" : " ") + "2027-001"};
+                    QStringList absent;
+                    for (int other = 0; other < 4; ++other)
+                        if (other != kind && !label.contains(numbers[language][other]))
+                            absent << ' ' + numbers[language][other];
+                    (kind == 0 && !classic_proforma ? absent : present) << t("pdf.transaction_date");
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(kind).arg(language)))
+                        << format << kind << language << present << absent;
+                }
+    }
+    void labels_by_kind()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        TestEnv env;
+        const Pdf pdf = printed(document(DocumentKind(kind), format, {invoice_line("Rad", 1, 10, 0, 20)}), seller(),
+                                language);
+        const QString text = ' ' + pdf.all_text().simplified().replace(QStringLiteral("： "), QStringLiteral("："));
+        for (const QString& label : present)
+            QVERIFY2(text.contains(label), qPrintable(label + "\n in \n" + text));
+        for (const QString& label : absent)
+            QVERIFY2(!text.contains(label), qPrintable(label + "\n in \n" + text));
     }
 };
 

@@ -86,7 +86,7 @@ pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, 
 }
 
 void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
-                       bool keep_line_breaks)
+                       bool keep_line_breaks, const QString& language)
 {
     if (!notes.isEmpty()) {
         pdf::Paragraph p;
@@ -101,8 +101,9 @@ void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& n
         legal.bold(text_of_key(tr, "pdf.legal_clauses")).line_break().text(clauses);
     } else {
         legal.size = 9;
-        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.late_payment")).line_break();
-        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.valid_without_stamp"));
+        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.late_payment"));
+        if (language.isEmpty() || language == QLatin1String("sr"))
+            legal.line_break().text(QStringLiteral("• ") + text_of_key(tr, "pdf.valid_without_stamp"));
     }
     doc.paragraph(legal);
 }

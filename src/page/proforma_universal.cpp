@@ -1,6 +1,7 @@
 #include "page/proforma_universal.h"
 
 #include "locale/address_order.h"
+#include "locale/capital_numerals.h"
 #include "locale/currency_helpers.h"
 #include "locale/date_display.h"
 #include "core/decimal.h"
@@ -102,7 +103,7 @@ void details_and_buyer(const Sheet& s)
         double widest = 0;
         for (const auto& entry : lines)
             widest = std::max(widest, s.doc.text_width(entry.first, 10, true));
-        return std::min(widest + 1.5, 50.0);
+        return std::min(widest + 1.5, 60.0);
     };
     const double details_labels = label_column(details);
     const double party_labels = label_column(party);
@@ -157,10 +158,24 @@ void item_lines(const Sheet& s)
 
 void totals(const Sheet& s)
 {
+    const auto in_capitals = [&s] {
+        // A Chinese page writes its total in capital numerals too.
+        if (s.language != QLatin1String("zh"))
+            return;
+        const QString capitals = chinese_capital_amount(s.money.total, s.money.places, s.invoice.currency);
+        if (capitals.isEmpty())
+            return;
+        pdf::Table line;
+        line.columns = {180};
+        line.rows = {{cell(label_and_value(s.t("pdf.amount_in_capitals"), capitals), 10, true, pdf::Align::Right)}};
+        line.rows[0][0].wrap = pdf::Wrap::Words;
+        s.doc.table(line);
+    };
     pdf::Table table = totals_table(s.tr, amount_cell(s.amount(s.money.subtotal), 10),
         amount_cell(s.amount(s.money.tax), 10), amount_cell(s.amount(s.money.total), 10, true));
     widen(s.doc, table, 1, 0, 60);
     s.doc.table(table);
+    in_capitals();
     if (auto deducted = document_blocks::advances(
             s.tr, s.invoice, s.owed, [&s](long long minor) { return s.amount(minor); },
             [&s](const QDate& d) { return s.date(d); })) {
@@ -188,7 +203,7 @@ void lay_out(const Sheet& s, const QString& title)
     }
     payment_block(s);
     s.doc.gap(4);
-    notes_and_clauses(s.doc, s.tr, s.invoice.notes, s.invoice.legal_clauses, true);
+    notes_and_clauses(s.doc, s.tr, s.invoice.notes, s.invoice.legal_clauses, true, s.language);
 }
 
 } // namespace
