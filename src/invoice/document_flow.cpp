@@ -75,7 +75,7 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
 }
 
 Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
-                                      const QString& line_name)
+                                      const QString& line_name, const QString& line_description)
 {
     Invoice advance = made_from(proforma, DocumentKind::AdvanceInvoice, today);
     advance.lines.clear();
@@ -92,8 +92,10 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
                                     ? target - shared
                                     : static_cast<long long>(std::llround(double(target) * gross / totals.total));
         shared += share;
-        if (share > 0)
+        if (share > 0) {
             advance.lines.push_back(advance_line(line_name, rate.rate, share, totals.places));
+            advance.lines.back().description = line_description;
+        }
     }
     // It documents money already received: paid on the day it was.
     const DocumentMoney money = document_money(advance);
