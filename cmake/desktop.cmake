@@ -22,6 +22,10 @@ install(TARGETS tillory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${desktop_dir}/${TILLORY_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${TILLORY_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The saved records' type (invoice_*.json), which the menu entry opens. Debian's
+# shared-mime-info brings it into the database when the package is installed.
+install(FILES ${desktop_dir}/${TILLORY_APP_ID}.mime.xml RENAME ${TILLORY_APP_ID}.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${icon_dir}/${TILLORY_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The manual page and the changelog, compressed as Debian wants them.

@@ -25,6 +25,7 @@ RUN=( # the package's own dependencies (cmake/desktop.cmake)
 )
 TEST=(
   desktop-file-utils appstream libglib2.0-bin  # the menu entry and metadata checked and started
+  shared-mime-info                 # ... and a saved record opened through its file type
   xdg-user-dirs                    # the menu entry's Documents folder, in the same check
   libpoppler-qt5-dev poppler-utils # reading printed invoices back in tests and scripts
   python3-reportlab                # the PDF benchmark's comparison

@@ -15,16 +15,24 @@ struct Run {
     QString err;
 };
 
-// The program in the test's working folder and HOME, with no display at all.
-Run tillory(const QStringList& args)
+// The program in the test's working folder and HOME, with no display at all
+// (or, for the window, on the offscreen platform).
+void start(QProcess& process, const QStringList& args, bool window = false)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(name);
-    QProcess process;
+    if (window)
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QDir::currentPath());
     process.start(QStringLiteral(TILLORY_EXECUTABLE), args);
+}
+
+Run tillory(const QStringList& args, bool window = false)
+{
+    QProcess process;
+    start(process, args, window);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -69,6 +77,15 @@ void moved_since(const TestEnv& env)
 void save(const QString& path, const Invoice& invoice)
 {
     write_bytes(path, QByteArray::fromStdString(saved_invoice_text(invoice)));
+}
+
+// The number of the invoice in progress in `folder`, empty when none is kept there.
+QString number_in_progress(const QString& folder)
+{
+    StoredInvoice stored;
+    const QString path = folder + "/current_invoice.json";
+    return QFileInfo::exists(path) && read_stored_invoice(path, stored) ? stored.invoice_number.value_or(QString())
+                                                                         : QString();
 }
 
 } // namespace
@@ -165,6 +182,55 @@ private slots:
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QCOMPARE(read_pdf(env.work_file("out/copy.pdf")).pages.value(0).lines.value(0), QString("RECHNUNG"));
         QVERIFY(!QFileInfo::exists(env.work_file("invoice_INV-2026-001.pdf")));
+    }
+
+    // A saved record given opens in the window, in the record's own folder; a
+    // second start on that folder hands its record to the window already open.
+    void opens_a_record_given()
+    {
+        TestEnv env;
+        const QString folder = env.work_file("Računi 2026");
+        QVERIFY(QDir().mkpath(folder));
+        Invoice second = saved_invoice();
+        second.number = "INV-2026-002";
+        save(folder + "/invoice_INV-2026-001.json", saved_invoice());
+        save(folder + "/invoice_INV-2026-002.json", second);
+
+        QProcess window;
+        start(window, {"Računi 2026/invoice_INV-2026-001.json"}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(number_in_progress(folder), QString("INV-2026-001"), 20000);
+        QVERIFY(!QFileInfo::exists(env.work_file("current_invoice.json"))); // not the folder it was started in
+
+        const Run handed = tillory({folder + "/invoice_INV-2026-002.json"}, true);
+        QVERIFY2(handed.code == 0, qPrintable(handed.err));
+        QTRY_COMPARE_WITH_TIMEOUT(number_in_progress(folder), QString("INV-2026-002"), 20000);
+        QCOMPARE(window.state(), QProcess::Running);
+        window.kill();
+        window.waitForFinished();
+    }
+
+    void a_record_misnamed_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QStringList{"invoice_none.json"} << 1 << "no such record: invoice_none.json";
+        QTest::newRow("two") << QStringList{"invoice_INV-2026-001.json", "invoice_INV-2026-001.json"} << 2
+                             << "one saved record at a time";
+        QTest::newRow("after a window option") << QStringList{"-style", "fusion", "invoice_none.json"} << 1
+                                               << "no such record";
+    }
+    void a_record_misnamed()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        TestEnv env;
+        save(env.work_file("invoice_INV-2026-001.json"), saved_invoice());
+        const Run run = tillory(args, true);
+        QCOMPARE(run.code, code);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(env.appdata()));
     }
 
     // Failures: a message on standard error, a non-zero exit, and no file written.

@@ -70,6 +70,10 @@ struct StoredInvoice {
     ReadChanges changes;
 };
 
+// Whether `stored` is an invoice record: every saved record holds its number
+// or its lines; other JSON objects (the settings, say) hold neither.
+inline bool holds_invoice_record(const StoredInvoice& stored) { return stored.invoice_number || !stored.lines.empty(); }
+
 // The document `stored` holds: what it lacks is as in a blank invoice of
 // `today`, in `currency` and `format`.
 Invoice stored_document(const StoredInvoice& stored, const QDate& today, const QString& currency,

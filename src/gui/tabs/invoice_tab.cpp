@@ -694,16 +694,29 @@ void InvoiceTab::open_invoice()
     case Action::Open:
     case Action::Duplicate: break;
     }
+    open_saved(choice.path, choice.action == Action::Duplicate);
+}
+
+void InvoiceTab::open_record(const QString& path)
+{
+    open_saved(path, false);
+}
+
+void InvoiceTab::open_saved(const QString& path, bool duplicate)
+{
     // A saved issued document in the form is kept in its file: nothing is lost.
     if (!lines().empty() && !editor.read_only()
         && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
         return;
     StoredInvoice stored;
-    if (Status read = read_stored_invoice(choice.path, stored); !read) {
+    if (Status read = read_stored_invoice(path, stored); !read) {
         MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
         return;
     }
-    const bool duplicate = choice.action == Action::Duplicate;
+    if (!holds_invoice_record(stored)) {
+        MessageBox::warning(this, tr("Warning"), fill(tr("warn.not_a_record"), {QFileInfo(path).fileName()}));
+        return;
+    }
     const QDate today = Clock::today();
     QString next;
     if (duplicate) {
@@ -718,16 +731,16 @@ void InvoiceTab::open_invoice()
         print_line("Opened with a change: " + change_text(change).toStdString());
     if (!stored.changes.isEmpty())
         MessageBox::warning(this, tr("Warning"),
-                            fill(tr("warn.opened_with_changes"), {QFileInfo(choice.path).fileName()}) + "\n\n"
+                            fill(tr("warn.opened_with_changes"), {QFileInfo(path).fileName()}) + "\n\n"
                                 + changes_text(stored.changes));
     const auto known = [this](const QString& client) { return clients.find(client) >= 0; };
     if (duplicate)
         editor.duplicate(stored, next, today, known);
     else
-        editor.open(stored, choice.path, known);
+        editor.open(stored, path, known);
     // What was read otherwise than saved is told; a later Save over that file asks.
     editor.set_opened_with_changes(stored.changes.isEmpty() || duplicate ? QString()
-                                                                        : QFileInfo(choice.path).fileName());
+                                                                        : QFileInfo(path).fileName());
     after_document_change(true);
     save_current_invoice();
 }

@@ -91,6 +91,9 @@ public:
     // Lists the saved invoices; the one chosen becomes the invoice in progress,
     // as saved (Open) or as the next one (Duplicate: new number, today's dates).
     void open_invoice();
+    // Opens the saved record at `path` as Open Invoice's Open does; a file
+    // that holds no invoice record is told and changes nothing.
+    void open_record(const QString& path);
     // The next free number of the configured pattern for the invoice date.
     void fill_next_number();
 
@@ -207,6 +210,9 @@ private:
     void tell_kept(const QString& kept);
     // What a write of the invoice in progress (of `lines` lines) came to, as the user is told.
     void report_current_invoice(const Status& saved, size_t lines);
+    // Puts the saved record at `path` in the form, as saved or (`duplicate`)
+    // as the next document of its series.
+    void open_saved(const QString& path, bool duplicate);
     // Puts a stored invoice's lines and fields in place, as a restore does.
     void apply_stored(StoredInvoice& stored);
     // Shows the document the editor now holds, its client's SWIFT code looked up when asked.
