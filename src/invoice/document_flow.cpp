@@ -116,7 +116,7 @@ namespace {
 // The advance with its VAT counted by `rounding`; without lines when what was
 // received cannot be written exactly so.
 Invoice advance_counted(const Invoice& proforma, double received, const QDate& today, const QString& line_name,
-                        TaxRounding rounding)
+                        const QString& line_description, TaxRounding rounding)
 {
     Invoice advance = made_from(proforma, DocumentKind::AdvanceInvoice, today);
     advance.tax_rounding = rounding;
@@ -143,6 +143,8 @@ Invoice advance_counted(const Invoice& proforma, double received, const QDate& t
         }
         advance.lines.insert(advance.lines.end(), lines.begin(), lines.end());
     }
+    for (InvoiceLine& line : advance.lines)
+        line.description = line_description;
     refresh_line_totals(advance.lines, advance.currency, advance.tax_rounding);
     // It documents money already received, to the cent: paid on the day it was.
     advance.payments = {{today, Money{target, totals.places}.value(), {}}};
@@ -152,14 +154,14 @@ Invoice advance_counted(const Invoice& proforma, double received, const QDate& t
 } // namespace
 
 Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
-                                      const QString& line_name)
+                                      const QString& line_name, const QString& line_description)
 {
-    Invoice advance = advance_counted(proforma, received, today, line_name, TaxRounding::PerRate);
+    Invoice advance = advance_counted(proforma, received, today, line_name, line_description, TaxRounding::PerRate);
     // A rate's VAT rounded once skips some sums (at 20 %, 0.03 is no net amount
     // plus its VAT): such an advance counts each line's VAT, as EN 16931 allows
     // within a unit (BR-CO-17), and its record says so.
     if (advance.lines.empty())
-        advance = advance_counted(proforma, received, today, line_name, TaxRounding::PerLine);
+        advance = advance_counted(proforma, received, today, line_name, line_description, TaxRounding::PerLine);
     return advance;
 }
 
