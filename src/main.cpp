@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -40,5 +41,7 @@ int main(int argc, char* argv[])
         window.activateWindow();
     });
     window.show();
+    // What the start leaves for later runs behind the window, once it shows.
+    QTimer::singleShot(0, &app, tidy_working_folders);
     return app.exec();
 }

@@ -5,9 +5,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,10 +23,26 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
+// The temporaries this process is writing now, by device and inode: the
+// removal of stale ones, which may run on another thread, leaves them alone.
+// A temporary is created and noted under the lock, and a removal looks and
+// unlinks under it, so that it never finds one between the two.
+using FileId = QPair<quint64, quint64>;
+std::mutex& live_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+QSet<FileId>& live_temporaries()
+{
+    static QSet<FileId> live;
+    return live;
+}
+
 Status failure(int error_number) { return Status::failure(cause(error_number)); }
 
-// <path>.XXXXXX, created here and not there before.
-int create_temporary(const QString& path, QString& name, mode_t mode)
+// <path>.XXXXXX, created here and not there before; `id` names it while it lives.
+int create_temporary(const QString& path, QString& name, mode_t mode, FileId& id)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -29,9 +50,17 @@ int create_temporary(const QString& path, QString& name, mode_t mode)
         for (int i = 0; i < 6; ++i)
             suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
         name = path + '.' + suffix;
+        const std::lock_guard<std::mutex> lock(live_mutex());
         const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            struct stat made {};
+            ::fstat(fd, &made);
+            id = {quint64(made.st_dev), quint64(made.st_ino)};
+            live_temporaries().insert(id);
             return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
@@ -60,6 +89,10 @@ public:
             ::close(fd);
         if (!temporary.isEmpty())
             ::unlink(native(temporary).constData());
+        if (live) {
+            const std::lock_guard<std::mutex> lock(live_mutex());
+            live_temporaries().remove(id);
+        }
     }
 
 private:
@@ -67,6 +100,8 @@ private:
 
     int fd = -1;
     QString temporary;
+    FileId id;
+    bool live = false; // `id` is noted as a live temporary
 };
 
 Status Replacement::run(const QString& path, const Producer& produce, const Options& options)
@@ -81,11 +116,12 @@ Status Replacement::run(const QString& path, const Producer& produce, const Opti
     if (exists && ::access(native(target).constData(), W_OK) != 0)
         return failure(errno);
 
-    fd = create_temporary(target, temporary, exists ? (old.st_mode & 07777) : 0666);
+    fd = create_temporary(target, temporary, exists ? (old.st_mode & 07777) : 0666, id);
     if (fd < 0) {
         temporary.clear();
         return failure(errno);
     }
+    live = true;
     if (exists)
         ::fchmod(fd, old.st_mode & 07777); // the mode given at creation passed through the umask
     Output out(fd);
@@ -237,20 +273,35 @@ bool matches_wildcard(const QString& text, const QString& pattern)
     return true;
 }
 
-// The folder's files unsorted and unfiltered: Qt's name filters compile a
-// regular expression, a cost at every start for a plain comparison.
-QStringList files_of(const QDir& folder) { return folder.entryList(QDir::Files | QDir::Hidden, QDir::NoSort); }
-
 // Removes the temporaries in `folder` whose stem (the name before ".XXXXXX")
-// `wanted` accepts; <name>.backup has such a suffix too, and is kept.
+// `wanted` accepts, in one pass over the folder's names as the system gives
+// them; <name>.backup has such a suffix too, and is kept, and so is a
+// temporary this process is writing.
 template <typename Stem>
-void remove_temporaries(const QString& folder, const Stem& wanted)
+void remove_temporaries(const QString& folder, const Stem& wanted, const std::atomic<bool>* stop = nullptr)
 {
-    QDir dir(folder);
-    for (const QString& name : files_of(dir))
-        if (has_temporary_suffix(name) && !name.endsWith(QLatin1String(".backup"))
-            && wanted(name.left(name.size() - suffix_length)))
-            dir.remove(name);
+    const QByteArray path = native(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            break;
+        const size_t length = std::strlen(entry->d_name);
+        if (length <= size_t(suffix_length) || entry->d_name[length - suffix_length] != '.')
+            continue; // most names: no decoding for them
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!has_temporary_suffix(name) || name.endsWith(QLatin1String(".backup"))
+            || !wanted(name.left(name.size() - suffix_length)))
+            continue;
+        const std::lock_guard<std::mutex> lock(live_mutex());
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && !live_temporaries().contains({quint64(st.st_dev), quint64(st.st_ino)}))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 } // namespace
 
@@ -263,6 +314,17 @@ void remove_stale_temporaries(const QString& path)
 void remove_stale_temporaries_of(const QString& folder, const QString& names)
 {
     remove_temporaries(folder, [&names](const QString& stem) { return matches_wildcard(stem, names); });
+}
+
+void remove_stale_temporaries_in(const QString& folder, const QStringList& names, const std::atomic<bool>* stop)
+{
+    remove_temporaries(
+        folder,
+        [&names](const QString& stem) {
+            return std::any_of(names.begin(), names.end(),
+                               [&stem](const QString& name) { return matches_wildcard(stem, name); });
+        },
+        stop);
 }
 
 } // namespace atomic_file

@@ -9,6 +9,9 @@
 #include "core/status.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,10 +62,16 @@ std::string cause(int error_number);
 
 // Removes the temporaries that replacements of `path` left when the process
 // was killed before renaming them: <file name>.XXXXXX (six letters or digits)
-// in its folder. <file name>.backup has such a suffix too, and is kept.
+// in its folder. <file name>.backup has such a suffix too, and is kept. A
+// temporary that a replacement of this process is writing now is kept.
 void remove_stale_temporaries(const QString& path);
 // The same for every file of `folder` whose name matches the wildcard
 // `names` ("invoice_*.json", "*.pdf"): their <name>.XXXXXX temporaries go.
 void remove_stale_temporaries_of(const QString& folder, const QString& names);
+// The same for every file of `folder` that one of `names` (a name, or a
+// wildcard) matches, in one walk of the folder however many files it holds;
+// the walk ends early once `stop` (when given) is set.
+void remove_stale_temporaries_in(const QString& folder, const QStringList& names,
+                                 const std::atomic<bool>* stop = nullptr);
 
 } // namespace atomic_file
