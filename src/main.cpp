@@ -10,10 +10,15 @@
 #include <QDir>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // A file grown past a limit (ulimit -f) is a failed write, as on a full
+    // disk, which the writer reports, removing its temporary: not the end of
+    // the process with the temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A command runs without the window and without its lock, beside an open one.
     if (const std::optional<int> code = run_command_line(argc, argv))
         return *code;

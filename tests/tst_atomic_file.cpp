@@ -106,6 +106,8 @@ private slots:
     void stale_temporaries_of_a_wildcard_removed();
     void start_removes_invoice_temporaries_left_by_kills();
     void tidying_leaves_a_write_under_way();
+    void interrupted_write_leaves_no_temporary_data();
+    void interrupted_write_leaves_no_temporary();
 };
 
 void TestAtomicFile::replaces_whole_file_keeping_its_mode()
@@ -378,6 +380,51 @@ void TestAtomicFile::tidying_leaves_a_write_under_way()
     QVERIFY(seen.first().startsWith("invoice_7.json."));
     QCOMPARE(read_bytes(path), QByteArray("{\"half\": 1}"));
     QCOMPARE(files_in(env.work()), QStringList{"invoice_7.json"});
+}
+
+// A command interrupted while it writes (Ctrl+C, a kill, the terminal closed)
+// leaves the old file and no temporary, and ends as the signal ends it.
+void TestAtomicFile::interrupted_write_leaves_no_temporary_data()
+{
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestAtomicFile::interrupted_write_leaves_no_temporary()
+{
+    QFETCH(int, signal_number);
+    TestEnv env;
+    const QString path = env.work_file("out.xml");
+    write_bytes(path, "the old file");
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        atomic_file::remove_temporaries_on_signals();
+        (void)atomic_file::replace(path, [&](atomic_file::Output& out) {
+            (void)out.write("<?xml half");
+            (void)::write(ready[1], "w", 1); // the temporary exists now
+            for (;;)
+                ::pause();
+            return Status::success();
+        });
+        _exit(0);
+    }
+    char byte = 0;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+    QCOMPARE(files_in(env.work()).size(), 2); // the file and its temporary
+    ::kill(child, signal_number);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal_number);
+    QCOMPARE(files_in(env.work()), QStringList{"out.xml"});
+    QCOMPARE(read_bytes(path), QByteArray("the old file"));
 }
 
 TILLORY_TEST_MAIN(TestAtomicFile)

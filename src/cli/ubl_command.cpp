@@ -2,6 +2,7 @@
 
 #include "cli/quiet_progress.h"
 #include "core/clock.h"
+#include "core/regular_file.h"
 
 #include "einvoice/einvoice_file.h"
 #include "invoice/document_parties.h"
@@ -77,6 +78,11 @@ int run_ubl_command(const QStringList& args)
     const Party buyer = printed_buyer(invoice, buyer_from_register(clients, invoice.client, invoice.swift));
     const QString profile = parsed->profile.isEmpty() ? chosen_einvoice_profile() : parsed->profile;
     const QString output = parsed->output.isEmpty() ? einvoice_beside(parsed->record, invoice.number) : parsed->output;
+    // The record is what the e-invoice is made from: never written over, by any of its names.
+    if (regular_file::same_file(parsed->record, output)) {
+        print_error("the e-invoice would replace the record itself: " + output);
+        return 1;
+    }
     QStringList missing;
     const Status written = write_einvoice(invoice, seller, buyer, profile, output, &missing);
     if (!written) {

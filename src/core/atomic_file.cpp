@@ -12,6 +12,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <csignal>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +42,48 @@ QSet<FileId>& live_temporaries()
 }
 
 Status failure(int error_number) { return Status::failure(cause(error_number)); }
+
+// The temporaries under way once more, where a signal handler may read them:
+// fixed slots, each filled before it is marked ready and emptied after it is
+// marked not ready.
+struct SignalSlot {
+    std::atomic<bool> claimed{false}, ready{false};
+    char path[4096];
+};
+constexpr int signal_slot_count = 16;
+SignalSlot signal_slots[signal_slot_count];
+
+int note_for_signals(const QByteArray& path)
+{
+    if (size_t(path.size()) >= sizeof signal_slots[0].path)
+        return -1;
+    for (int i = 0; i < signal_slot_count; ++i) {
+        bool free = false;
+        if (signal_slots[i].claimed.compare_exchange_strong(free, true)) {
+            std::memcpy(signal_slots[i].path, path.constData(), size_t(path.size()) + 1);
+            signal_slots[i].ready.store(true);
+            return i;
+        }
+    }
+    return -1; // more at once than slots: the start's tidying finds those
+}
+
+void forget_for_signals(int slot)
+{
+    if (slot < 0)
+        return;
+    signal_slots[slot].ready.store(false);
+    signal_slots[slot].claimed.store(false);
+}
+
+void remove_temporaries_and_end(int signal_number)
+{
+    for (SignalSlot& slot : signal_slots)
+        if (slot.ready.load())
+            ::unlink(slot.path);
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
 
 // <path>.XXXXXX, created here and not there before; `id` names it while it lives.
 int create_temporary(const QString& path, QString& name, mode_t mode, FileId& id)
@@ -89,6 +133,7 @@ public:
             ::close(fd);
         if (!temporary.isEmpty())
             ::unlink(native(temporary).constData());
+        forget_for_signals(signal_slot);
         if (live) {
             const std::lock_guard<std::mutex> lock(live_mutex());
             live_temporaries().remove(id);
@@ -97,21 +142,40 @@ public:
 
 private:
     Status keep_old(const QString& target, const QString& kept);
+    Status write_directly(const QString& target, bool pipe, const Producer& produce);
 
     int fd = -1;
     QString temporary;
     FileId id;
     bool live = false; // `id` is noted as a live temporary
+    int signal_slot = -1;
 };
 
 Status Replacement::run(const QString& path, const Producer& produce, const Options& options)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    QString target = path;
     struct stat old {};
-    const bool exists = ::stat(native(target).constData(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        return failure(EISDIR);
+    bool exists = false;
+    if (options.regular_only) {
+        // The name itself, not what a link there points to: anything but a
+        // regular file under it is replaced as if there were none.
+        exists = ::lstat(native(path).constData(), &old) == 0;
+        if (exists && S_ISDIR(old.st_mode))
+            return failure(EISDIR);
+        exists = exists && S_ISREG(old.st_mode);
+    } else {
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            target = info.symLinkTarget();
+        exists = ::stat(native(target).constData(), &old) == 0;
+        if (exists && S_ISDIR(old.st_mode))
+            return failure(EISDIR);
+        // Renamed over, a device node or a pipe would be gone, a regular file in its place.
+        if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode)))
+            return write_directly(target, S_ISFIFO(old.st_mode), produce);
+        if (exists && !S_ISREG(old.st_mode))
+            return Status::failure("it is a device or a socket, not a file");
+    }
     // A file made read-only is not replaced behind its owner's back.
     if (exists && ::access(native(target).constData(), W_OK) != 0)
         return failure(errno);
@@ -122,6 +186,7 @@ Status Replacement::run(const QString& path, const Producer& produce, const Opti
         return failure(errno);
     }
     live = true;
+    signal_slot = note_for_signals(native(temporary));
     if (exists)
         ::fchmod(fd, old.st_mode & 07777); // the mode given at creation passed through the umask
     Output out(fd);
@@ -152,6 +217,26 @@ Status Replacement::run(const QString& path, const Producer& produce, const Opti
     if (options.sync)
         sync_folder(QFileInfo(target).absolutePath());
     return Status::success();
+}
+
+// A pipe or a character device takes the bytes as they come: there is no old
+// content to keep and no new file to put in place.
+Status Replacement::write_directly(const QString& target, bool pipe, const Producer& produce)
+{
+    // A pipe is opened without waiting for a reader, which may never come.
+    fd = ::open(native(target).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+    if (fd < 0)
+        return pipe && errno == ENXIO ? Status::failure("no program reads from the pipe") : failure(errno);
+    if (pipe)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Output out(fd);
+    if (Status produced = produce(out); !produced)
+        return produced;
+    if (!out.failed)
+        return out.failed;
+    const int closing = ::close(fd);
+    fd = -1;
+    return closing == 0 ? Status::success() : failure(errno);
 }
 
 // The old file gets a second name, which then replaces `kept`: it is kept as
@@ -217,6 +302,15 @@ Status replace(const QString& path, const Producer& produce, const Options& opti
 Status replace(const QString& path, std::string_view bytes, const Options& options)
 {
     return replace(path, [bytes](Output& out) { return out.write(bytes); }, options);
+}
+
+void remove_temporaries_on_signals()
+{
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal_number, &action, nullptr);
 }
 
 std::string cause(int error_number)

@@ -48,17 +48,28 @@ struct Options {
     // missing or empty (built-in defaults where there was no file): replaced
     // in one step still, but not waited for on the disk.
     bool sync = true;
+    // For a file of the program's own under a name of its own (an index): only
+    // a regular file is written under the name, and a link, a pipe or a device
+    // found there is replaced by one, whatever it points to.
+    bool regular_only = false;
 };
 
 // Replaces `path` with what `produce` writes, or with `bytes`. A path that is
-// a symbolic link replaces the file it points to. Refused: a folder, and an
-// existing file that may not be written.
+// a symbolic link replaces the file it points to. A pipe or a character device
+// (/dev/null, a terminal) is written directly, never renamed over; a pipe that
+// no program reads is refused, and so are a block device and a socket. Refused
+// too: a folder, and an existing file that may not be written.
 Status replace(const QString& path, const Producer& produce, const Options& options = {});
 Status replace(const QString& path, std::string_view bytes, const Options& options = {});
 
 // What a failed system call's error number means for the user, with the
 // system's own words after it: "the disk is full (No space left on device)".
 std::string cause(int error_number);
+
+// From this call on, SIGINT, SIGTERM and SIGHUP first remove the temporaries
+// of the replacements under way, then end the process as the signal would
+// have: an export interrupted leaves nothing behind. For the command line.
+void remove_temporaries_on_signals();
 
 // Removes the temporaries that replacements of `path` left when the process
 // was killed before renaming them: <file name>.XXXXXX (six letters or digits)
