@@ -22,6 +22,10 @@ install(TARGETS tillory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${desktop_dir}/${TILLORY_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${TILLORY_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The saved records' type (invoice_*.json), which the menu entry opens. Debian's
+# shared-mime-info brings it into the database when the package is installed.
+install(FILES ${desktop_dir}/${TILLORY_APP_ID}.mime.xml RENAME ${TILLORY_APP_ID}.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${icon_dir}/${TILLORY_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The manual page and the changelog, compressed as Debian wants them.
@@ -38,6 +42,9 @@ add_custom_target(tillory_docs ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/tillo
 add_dependencies(tillory tillory_docs)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/tillory.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tillory)
+# The licence, in the form Debian's tools read (GPL-3.0-or-later; the full text is LICENSE).
+configure_file(${doc_dir}/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/doc/copyright @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tillory)
 
 foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${icon_dir}/${size}.png RENAME ${TILLORY_APP_ID}.png
@@ -47,6 +54,7 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tillory)
 set(CPACK_PACKAGE_VENDOR Norvale)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "${TILLORY_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "price list, clients and proforma invoices as PDF")
 set(CPACK_PACKAGE_DESCRIPTION

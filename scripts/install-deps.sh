@@ -25,11 +25,14 @@ RUN=( # the package's own dependencies (cmake/desktop.cmake)
 )
 TEST=(
   desktop-file-utils appstream libglib2.0-bin  # the menu entry and metadata checked and started
+  shared-mime-info                 # ... and a saved record opened through its file type
   xdg-user-dirs                    # the menu entry's Documents folder, in the same check
   libpoppler-qt5-dev poppler-utils # reading printed invoices back in tests and scripts
   python3-reportlab                # the PDF benchmark's comparison
   libzbar-dev zbar-tools           # reading payment codes back in tests
   libxml2-utils                    # e-invoices checked against the UBL 2.1 schema in tests
+  python3 default-jre-headless libsaxonhe-java  # ... and by the official EN 16931 and XRechnung rules
+  faketime                         # the suite run again in other years
 )
 
 case "${1:-}" in

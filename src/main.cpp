@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <csignal>
@@ -22,11 +23,18 @@ int main(int argc, char* argv[])
     // A command runs without the window and without its lock, beside an open one.
     if (const std::optional<int> code = run_command_line(argc, argv))
         return *code;
+    // A saved record given (a file manager opening it) is opened in its own
+    // folder: that folder is the one whose data it belongs with.
+    const QString record = window_record(argc, argv);
+    if (!record.isEmpty() && !QDir::setCurrent(QFileInfo(record).absolutePath())) {
+        std::fputs("Tillory cannot enter the record's folder.\n", stderr);
+        return 1;
+    }
     // Before anything is read or tidied: a copy already on these folders owns them.
     SingleInstance instance(appdata_dir(), QDir::currentPath());
     if (!instance.lock()) {
         QCoreApplication asking(argc, argv);
-        if (instance.ask_running_to_front())
+        if (instance.ask_running_to_front(record))
             return 0;
         std::fputs("Tillory is already running on this folder and did not answer.\n", stderr);
         return 1;
@@ -45,7 +53,10 @@ int main(int argc, char* argv[])
         window.raise();
         window.activateWindow();
     });
+    QObject::connect(&instance, &SingleInstance::record_requested, &window, &InvoiceApp::open_record);
     window.show();
+    if (!record.isEmpty())
+        QMetaObject::invokeMethod(&window, [&window, record] { window.open_record(record); }, Qt::QueuedConnection);
     // What the start leaves for later runs behind the window, once it shows.
     QTimer::singleShot(0, &app, tidy_working_folders);
     return app.exec();

@@ -25,14 +25,16 @@ struct Run {
     QString err;
 };
 
-// The program in the test's working folder and HOME, with no display at all;
-// with `file_size_limit` (in the shell's blocks), run under ulimit -f.
-Run tillory(const QStringList& args, int file_size_limit = 0)
+// The program in the test's working folder and HOME, with no display at all
+// (or, for the window, on the offscreen platform); with `file_size_limit` (in
+// the shell's blocks), run under ulimit -f.
+void start(QProcess& process, const QStringList& args, bool window = false, int file_size_limit = 0)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(name);
-    QProcess process;
+    if (window)
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QDir::currentPath());
     if (file_size_limit > 0)
@@ -40,6 +42,12 @@ Run tillory(const QStringList& args, int file_size_limit = 0)
                                              QStringLiteral(TILLORY_EXECUTABLE)} + args);
     else
         process.start(QStringLiteral(TILLORY_EXECUTABLE), args);
+}
+
+Run tillory(const QStringList& args, bool window = false, int file_size_limit = 0)
+{
+    QProcess process;
+    start(process, args, window, file_size_limit);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -86,6 +94,15 @@ void save(const QString& path, const Invoice& invoice)
     write_bytes(path, QByteArray::fromStdString(saved_invoice_text(invoice)));
 }
 
+// The number of the invoice in progress in `folder`, empty when none is kept there.
+QString number_in_progress(const QString& folder)
+{
+    StoredInvoice stored;
+    const QString path = folder + "/current_invoice.json";
+    return QFileInfo::exists(path) && read_stored_invoice(path, stored) ? stored.invoice_number.value_or(QString())
+                                                                         : QString();
+}
+
 } // namespace
 
 class TestCommandLine : public QObject {
@@ -100,7 +117,14 @@ private slots:
         const Run version = tillory({"--version"});
         QCOMPARE(version.code, 0);
         QCOMPARE(version.out.trimmed(), QString("Tillory " TILLORY_VERSION));
-        // Nothing was set up for either: no settings, no log.
+        // A command's own help is asked for, not a misuse: on standard output, exit 0.
+        for (const QString& command : {QString("pdf"), QString("ubl")}) {
+            const Run own = tillory({command, "--help"});
+            QCOMPARE(own.code, 0);
+            QVERIFY2(own.out.startsWith("Usage: tillory " + command + " RECORD.json"), qPrintable(own.out));
+            QVERIFY(own.err.isEmpty());
+        }
+        // Nothing was set up for any: no settings, no log.
         QVERIFY(!QFileInfo::exists(env.appdata()));
     }
 
@@ -113,6 +137,10 @@ private slots:
         QVERIFY2(run.err.contains("unknown command") && run.err.contains("Usage: tillory"), qPrintable(run.err));
         QCOMPARE(tillory({"pdf"}).code, 2);
         QCOMPARE(tillory({"pdf", "a.json", "--colour"}).code, 2);
+        const Run profile = tillory({"ubl", "a.json", "--profile", "zugferd-basic"});
+        QCOMPARE(profile.code, 2);
+        QVERIFY2(profile.err.contains("unknown profile zugferd-basic") && profile.err.contains("Usage: tillory ubl"),
+                 qPrintable(profile.err));
     }
 
     // The record prints in its own kind and language, with the parties as they
@@ -169,6 +197,55 @@ private slots:
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QCOMPARE(read_pdf(env.work_file("out/copy.pdf")).pages.value(0).lines.value(0), QString("RECHNUNG"));
         QVERIFY(!QFileInfo::exists(env.work_file("invoice_INV-2026-001.pdf")));
+    }
+
+    // A saved record given opens in the window, in the record's own folder; a
+    // second start on that folder hands its record to the window already open.
+    void opens_a_record_given()
+    {
+        TestEnv env;
+        const QString folder = env.work_file("Računi 2026");
+        QVERIFY(QDir().mkpath(folder));
+        Invoice second = saved_invoice();
+        second.number = "INV-2026-002";
+        save(folder + "/invoice_INV-2026-001.json", saved_invoice());
+        save(folder + "/invoice_INV-2026-002.json", second);
+
+        QProcess window;
+        start(window, {"Računi 2026/invoice_INV-2026-001.json"}, true);
+        QTRY_COMPARE_WITH_TIMEOUT(number_in_progress(folder), QString("INV-2026-001"), 20000);
+        QVERIFY(!QFileInfo::exists(env.work_file("current_invoice.json"))); // not the folder it was started in
+
+        const Run handed = tillory({folder + "/invoice_INV-2026-002.json"}, true);
+        QVERIFY2(handed.code == 0, qPrintable(handed.err));
+        QTRY_COMPARE_WITH_TIMEOUT(number_in_progress(folder), QString("INV-2026-002"), 20000);
+        QCOMPARE(window.state(), QProcess::Running);
+        window.kill();
+        window.waitForFinished();
+    }
+
+    void a_record_misnamed_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QStringList{"invoice_none.json"} << 1 << "no such record: invoice_none.json";
+        QTest::newRow("two") << QStringList{"invoice_INV-2026-001.json", "invoice_INV-2026-001.json"} << 2
+                             << "one saved record at a time";
+        QTest::newRow("after a window option") << QStringList{"-style", "fusion", "invoice_none.json"} << 1
+                                               << "no such record";
+    }
+    void a_record_misnamed()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        TestEnv env;
+        save(env.work_file("invoice_INV-2026-001.json"), saved_invoice());
+        const Run run = tillory(args, true);
+        QCOMPARE(run.code, code);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(env.appdata()));
     }
 
     // Failures: a message on standard error, a non-zero exit, and no file written.
@@ -392,7 +469,7 @@ void TestCommandLine::file_size_limit_fails_as_a_full_disk()
     moved_since(env);
     save(env.work_file("invoice_INV-2026-001.json"), exportable_invoice());
     write_bytes(env.work_file("out"), "the old file");
-    const Run run = tillory({command, "invoice_INV-2026-001.json", "-o", "out"}, 1);
+    const Run run = tillory({command, "invoice_INV-2026-001.json", "-o", "out"}, false, 1);
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains("the file grew past the size the system allows"), qPrintable(run.err));
     QCOMPARE(read_bytes(env.work_file("out")), QByteArray("the old file"));

@@ -139,6 +139,9 @@ private slots:
         Invoice p = proforma();
         for (int i = 0; i < payments.size(); ++i)
             p.payments.push_back({QDate(2026, 3, 2 + i), payments[i], {}});
+        // A proforma is offered whatever was paid against it; an invoice is paid.
+        QCOMPARE(status_key(payment_status(p, today)), QString("offered"));
+        p.kind = DocumentKind::Invoice;
         QCOMPARE(status_key(payment_status(p, today)), status);
         QCOMPARE(money(p, document_money(p).due), due);
         QCOMPARE(paid_on(p), status == "paid" ? QDate(2026, 3, 2 + int(payments.size()) - 1) : QDate());

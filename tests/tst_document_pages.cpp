@@ -84,7 +84,7 @@ private slots:
             {"de", {"PROFORMA-RECHNUNG", "RECHNUNG", "ANZAHLUNGSRECHNUNG", "RECHNUNGSKORREKTUR"}},
             {"sr", {"PREDRAČUN", "FAKTURA", "AVANSNI RAČUN", "KNJIŽNO ODOBRENJE"}},
             {"es", {"FACTURA PROFORMA", "FACTURA", "FACTURA DE ANTICIPO", "FACTURA RECTIFICATIVA"}},
-            {"zh", {"形式发票", "发票", "预付款发票", "红字发票"}},
+            {"zh", {"形式发票", "商业发票", "预付款商业发票", "贷项通知单"}},
         };
         const DocumentKind kinds[] = {DocumentKind::Proforma, DocumentKind::Invoice, DocumentKind::AdvanceInvoice,
                                       DocumentKind::CreditNote};

@@ -41,6 +41,7 @@ private slots:
     void metainfo_validates();
     void launcher_starts_in_data_folder_data();
     void launcher_starts_in_data_folder();
+    void file_manager_opens_a_record();
 
 private:
     QTemporaryDir prefix;
@@ -56,9 +57,10 @@ void TestInstall::initTestCase()
 void TestInstall::installed_tree()
 {
     QStringList expected{"bin/tillory", "share/applications/" + app_id + ".desktop",
-                         "share/metainfo/" + app_id + ".metainfo.xml",
+                         "share/metainfo/" + app_id + ".metainfo.xml", "share/mime/packages/" + app_id + ".xml",
                          "share/icons/hicolor/scalable/apps/" + app_id + ".svg",
-                         "share/man/man1/tillory.1.gz", "share/doc/tillory/changelog.gz"};
+                         "share/man/man1/tillory.1.gz", "share/doc/tillory/changelog.gz",
+                         "share/doc/tillory/copyright"};
     for (int size : icon_sizes)
         expected << QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(app_id);
     QStringList found;
@@ -77,6 +79,10 @@ void TestInstall::installed_tree()
     const QString metainfo = QString::fromUtf8(read_bytes(prefix.path() + "/share/metainfo/" + app_id + ".metainfo.xml"));
     QVERIFY(metainfo.contains("<release version=\"1.0\" date=\""));
     QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">com.norvale.Tillory.desktop</launchable>"));
+    QVERIFY(metainfo.contains("<project_license>GPL-3.0-or-later</project_license>"));
+    const QString copyright = QString::fromUtf8(read_bytes(prefix.path() + "/share/doc/tillory/copyright"));
+    QVERIFY(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    QVERIFY(copyright.contains("\nLicense: GPL-3.0+\n"));
     const QString entry = QString::fromUtf8(read_bytes(desktop_file()));
     QVERIFY(entry.contains("\nIcon=com.norvale.Tillory\n"));
 }
@@ -136,6 +142,53 @@ void TestInstall::launcher_starts_in_data_folder()
     QVERIFY2(launch.code == 0, qPrintable(launch.output));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home + "/started_in"), 10000);
     QCOMPARE(QString::fromUtf8(read_bytes(home + "/started_in")).trimmed(), home + '/' + folder);
+}
+
+// A saved record is of the type the package declares, and a file manager
+// opening it starts the menu entry's command with the record's path.
+void TestInstall::file_manager_opens_a_record()
+{
+    const QString gio = QStandardPaths::findExecutable("gio");
+    const QString mime_tool = QStandardPaths::findExecutable("update-mime-database");
+    const QString desktop_tool = QStandardPaths::findExecutable("update-desktop-database");
+    if (gio.isEmpty() || mime_tool.isEmpty() || desktop_tool.isEmpty())
+        QSKIP("gio, update-mime-database or update-desktop-database is missing "
+              "(Debian libglib2.0-bin, shared-mime-info, desktop-file-utils)");
+    TestEnv env;
+    const QString home = env.work() + "/home";
+    const QString data = home + "/.local/share";
+    const QString bin = env.work() + "/bin";
+    QVERIFY(QDir().mkpath(data + "/mime/packages") && QDir().mkpath(data + "/applications") && QDir().mkpath(bin));
+    QVERIFY(QFile::copy(prefix.path() + "/share/mime/packages/" + app_id + ".xml", data + "/mime/packages/" + app_id + ".xml"));
+    QVERIFY(QFile::copy(desktop_file(), data + "/applications/" + app_id + ".desktop"));
+    // What the package's triggers run on a desktop.
+    QCOMPARE(run(mime_tool, {data + "/mime"}).code, 0);
+    QCOMPARE(run(desktop_tool, {data + "/applications"}).code, 0);
+    write_bytes(bin + "/tillory", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/given.tmp\" && mv \"$HOME/given.tmp\" \"$HOME/given\"\n");
+    QFile(bin + "/tillory").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString folder = env.work() + "/Računi 2027";
+    QVERIFY(QDir().mkpath(folder));
+    const QString record = folder + "/invoice_2027-001.json";
+    write_bytes(record, "{\n    \"invoice_number\": \"2027-001\",\n    \"items\": []\n}");
+    write_bytes(folder + "/pricelist.json", "[]");
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.remove("XDG_DATA_HOME");
+    environment.remove("XDG_CONFIG_HOME");
+    environment.insert("PATH", bin + ":" + environment.value("PATH"));
+    const QString type = "application/x-tillory-invoice+json";
+    const Run types = run(gio, {"info", "-a", "standard::content-type", record, folder + "/pricelist.json"}, environment);
+    QCOMPARE(types.output.count("standard::content-type: " + type), 1);
+    QVERIFY2(types.output.contains("standard::content-type: application/json"), qPrintable(types.output));
+    const Run handler = run(gio, {"mime", type}, environment);
+    QVERIFY2(handler.output.section('\n', 0, 0).endsWith(": " + app_id + ".desktop"), qPrintable(handler.output)); // the default
+
+    const Run open = run(gio, {"open", record}, environment);
+    QVERIFY2(open.code == 0, qPrintable(open.output));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home + "/given"), 10000);
+    QCOMPARE(QString::fromUtf8(read_bytes(home + "/given")).trimmed(), record);
 }
 
 TILLORY_TEST_MAIN(TestInstall)

@@ -83,6 +83,7 @@ private slots:
     void every_label_in_the_language();
     void refresh_all_success();
     void refresh_all_with_damaged_clients();
+    void opens_a_record_in_the_invoice_tab();
     void start_keeps_what_it_makes_observable_in_order();
 };
 
@@ -390,6 +391,30 @@ void TestInvoiceApp::refresh_all_with_damaged_clients()
     app.tab_widget->setCurrentWidget(app.invoice_tab);
     QCOMPARE(app.invoice_tab->client_combo->count(), 2);
     QCOMPARE(app.invoice_tab->client_combo->currentText(), QString("Ana - "));
+}
+
+// A record handed to the window (a file manager, a second start) opens in the
+// Invoice tab as Open Invoice opens it; a file that holds none is told.
+void TestInvoiceApp::opens_a_record_in_the_invoice_tab()
+{
+    TestEnv env;
+    write_bytes(env.work_file("invoice_2027-001.json"), R"({"invoice_number": "2027-001", "invoice_date": "2027-01-05",
+        "items": [{"name": "Tea", "quantity": 2, "price": 2.5, "tax": 10}], "currency": "EUR"})");
+    write_bytes(env.work_file("invoice_settings.json"), R"({"language": "de"})");
+    StdoutCapture out;
+    InvoiceApp app;
+    app.open_record(env.work_file("invoice_2027-001.json"));
+    QCOMPARE(app.tab_widget->currentWidget(), app.invoice_tab);
+    QCOMPARE(app.invoice_tab->invoice_number->text(), QString("2027-001"));
+    QCOMPARE(app.invoice_tab->currency(), QString("EUR"));
+    QCOMPARE(app.invoice_tab->lines().size(), size_t(1));
+    QCOMPARE_BOXES();
+
+    ui().queue_answer(QMessageBox::Yes); // the proforma in the form gives way, as for Open Invoice
+    app.open_record(env.work_file("invoice_settings.json"));
+    QCOMPARE_BOXES(question_box("Confirm Open", app.tr("confirm.open_invoice")),
+                   warning_box("Warning", "invoice_settings.json holds no invoice record."));
+    QCOMPARE(app.invoice_tab->invoice_number->text(), QString("2027-001"));
 }
 
 // Everything a start makes observable, in order: the standard-output lines

@@ -406,6 +406,30 @@ private slots:
         QVERIFY(line_from_raw_item(record, entered, "EUR"));
         QVERIFY(entered == line);
     }
+
+    // The item table shows the unit beside the quantity, in the locale's decimals.
+    void unit_beside_the_quantity_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("kg") << 12.0 << "kg" << "en_US" << "12 kg";
+        QTest::newRow("Std.") << 1.5 << "Std." << "de_DE" << "1,5 Std.";
+        QTest::newRow("no unit") << 2.0 << "" << "de_DE" << "2";
+    }
+    void unit_beside_the_quantity()
+    {
+        QFETCH(double, quantity);
+        QFETCH(QString, unit);
+        QFETCH(QString, locale);
+        QFETCH(QString, shown);
+        InvoiceLine line;
+        line.name = QStringLiteral("A");
+        line.quantity = quantity;
+        line.unit = unit;
+        QCOMPARE(item_row_texts(line, 0, "EUR", locale).at(2), shown);
+    }
 };
 
 TILLORY_TEST_MAIN(TestInvoiceItems)

@@ -211,6 +211,7 @@ private slots:
         InvoiceItemDialog dialog(nullptr, &tab.pricelist_data(), "EUR", locale);
         dialog.price_spin->setValue(4.5);
         dialog.discount_spin->setValue(12.5);
+        dialog.tax_spin->setValue(8);
         dialog.quantity_spin->selectAll();
         QTest::keyClicks(dialog.quantity_spin, typed);
         dialog.quantity_spin->interpretText();
@@ -1336,11 +1337,16 @@ private slots:
                     R"([{"name": "Eva Klein", "company": "Kunde AG", "address": "Marienplatz 1", "city": "München",
                          "zip_code": "80331", "email": "e@kunde.example", "country": ")"
                         + client_country + R"(", "id": 1}])");
+        FixedClock clock(QDateTime(QDate(2026, 3, 30), QTime(12, 0)));
         InvoiceTab tab;
         queue_item(0, 2, 0, 19); // 2 × 10.00 at 19 %: 23.80
         tab.add_item_btn->click();
-        tab.kind_combo->setCurrentIndex(1); // an invoice
-        tab.invoice_number->setText("R-7");
+        tab.invoice_number->setText("P-7");
+        tab.save_btn->click();
+        // An invoice is made from its proforma, numbered in its own series.
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([](DocumentStepDialog&) { return QDialog::Accepted; }));
+        tab.make_invoice_btn->click();
+        QCOMPARE(tab.invoice_number->text(), QString("INV-2026-001"));
         QVERIFY(!tab.export_einvoice_btn->isEnabled()); // not issued until saved
         tab.save_btn->click();
         QVERIFY(tab.export_einvoice_btn->isEnabled());
@@ -1349,19 +1355,21 @@ private slots:
         tab.export_einvoice_btn->click();
         ui().queue_file_name(pdf);
         tab.print_btn->click();
-        const QString beside = env.home() + "/invoice_R-7.xml";
+        const QString beside = env.home() + "/invoice_INV-2026-001.xml";
         QCOMPARE(QFile::exists(xml), written);
         QCOMPARE(QFile::exists(beside), written);
         QVERIFY(QFile::exists(pdf));
         if (written) {
             QVERIFY(read_bytes(xml).contains(R"(<cbc:PayableAmount currencyID="EUR">23.80</cbc:PayableAmount>)"));
             QCOMPARE(read_bytes(beside), read_bytes(xml));
-            QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_R-7.json"),
+            QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_P-7.json"),
+                           information_box("Success", "Invoice saved as invoice_INV-2026-001.json"),
                            information_box("Success", "E-invoice saved as " + xml),
                            information_box("Success", "PDF invoice saved as " + pdf + "\nE-invoice saved as " + beside));
         } else {
             const QString missing = "No e-invoice was written:\n\nThe buyer's country is missing.";
-            QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_R-7.json"),
+            QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_P-7.json"),
+                           information_box("Success", "Invoice saved as invoice_INV-2026-001.json"),
                            warning_box("Warning", missing),
                            warning_box("Warning", "PDF invoice saved as " + pdf + "\n\n" + missing));
         }

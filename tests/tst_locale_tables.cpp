@@ -40,12 +40,12 @@ void TestLocaleTables::each_language_data()
     QTest::addColumn<QStringList>("same_as_english");
 
     QTest::newRow("sr") << "sr" << QStringList{"client.id", "client.swift", "company.email", "company.email_colon",
-                                               "client.email", "open.status"};
+                                               "client.email", "open.status", "pdf.tax_ground_row"};
     QTest::newRow("de") << "de" << QStringList{"client.id", "client.swift", "client.name", "common.name_colon",
-                                               "kind.proforma", "open.status"};
+                                               "kind.proforma", "open.status", "pdf.tax_ground_row"};
     QTest::newRow("es") << "es" << QStringList{"client.id", "client.swift", "msg.error", "common.total", "common.total_colon",
                                                "invoice.subtotal", "pdf.discount_percent", "pdf.base",
-                                               "kind.proforma"};
+                                               "kind.proforma", "pdf.tax_ground_row"};
     QTest::newRow("zh") << "zh" << QStringList{};
 }
 
@@ -94,11 +94,12 @@ void TestLocaleTables::fixed_rows_data()
     row("actions.refresh_all", "🔄 Osveži sve", "🔄 Alles aktualisieren", "🔄 Actualizar todo", "🔄 全部刷新");
     row("paging.page_of", "Strana: {} od {}", "Seite: {} von {}", "Página: {} de {}", "页：{} / {}");
     row("invoice.tax8", "PDV (8%):", "Steuer (8%):", "Impuesto (8%):", "税 (8%)：");
-    row("pdf.invoice_title", "FAKTURA", "RECHNUNG", "FACTURA", "发票");
+    // A seller's invoice in Chinese is a commercial invoice, not the tax office's fapiao.
+    row("pdf.invoice_title", "FAKTURA", "RECHNUNG", "FACTURA", "商业发票");
     row("pdf.output_vat_sales", "{}% Izlazni PDV - Prodaja bez avansa (Roba,Usluga)",
         "{}% Ausgangssteuer - Verkauf ohne Anzahlung (Ware,Service)",
         "{}% IVA de salida - Ventas sin pago inicial (Bien,Servicio)", "{}% 销项增值税 - 无预付款销售（商品，服务）");
-    row("pdf.payment_purpose", "Faktura {}", "Rechnung {}", "Factura {}", "发票 {}");
+    row("pdf.payment_purpose", "Faktura {}", "Rechnung {}", "Factura {}", "商业发票 {}");
 }
 
 void TestLocaleTables::fixed_rows()

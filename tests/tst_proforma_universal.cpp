@@ -254,7 +254,7 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // each somewhere on the page
 
         QTest::newRow("en") << "en" << 19.0 << "DE811234567"
-                            << QStringList{"Invoice Date: Mar 5, 2026", "Due Date: Apr 4, 2026", "VAT 19 %",
+                            << QStringList{"Date: Mar 5, 2026", "Due Date: Apr 4, 2026", "VAT 19 %",
                                    "VAT ID: DE811234567", "Novi Sad 21000"};
         QTest::newRow("de") << "de" << 19.0 << "DE811234567"
                             << QStringList{"05.03.2026", "04.04.2026", "MwSt. 19 %", "USt-IdNr.: DE811234567",

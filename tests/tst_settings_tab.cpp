@@ -1,11 +1,17 @@
 #include "settings/config.h"
+#include "invoice/vat_rates.h"
+#include "invoice/payment_codes.h"
+#include "locale/simple_translator.h"
 #include "gui/invoice_app.h"
 #include "gui/tabs/invoice_tab.h"
 #include "gui/tabs/settings_tab.h"
+#include "gui/tabs/record_dialog.h"
+#include "gui/widgets/combo_search.h"
 #include "test_env.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -47,6 +53,9 @@ private slots:
     void bank_account_note();
     void einvoice_settings();
     void window_lists_countries_after_shown();
+    void standard_rate_proposed_from_the_country();
+    void countries_follow_the_language_and_typing_data();
+    void countries_follow_the_language_and_typing();
 };
 
 void TestSettingsTab::stored_format_written_once_while_built()
@@ -163,8 +172,8 @@ void TestSettingsTab::saves_company_block()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
              QString::fromStdString(json::write(expected, 0)));
-    // One save stores eight times, in order (the four number patterns last).
-    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 8);
+    // One save stores nine times, in order (the four number patterns, then the standard rate).
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 9);
 }
 
 void TestSettingsTab::invoice_number_pattern_data()
@@ -278,36 +287,50 @@ void TestSettingsTab::bank_account_note_data()
 {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("currency");
     QTest::addColumn<QString>("note"); // empty: hidden
-    QTest::newRow("SEPA IBAN") << "DE89 3704 0044 0532 0130 00" << "English" << "";
-    QTest::newRow("Serbian account") << "160-12345-95" << "English" << "";
-    QTest::newRow("Serbian IBAN") << "RS35160000000001234595" << "Srpski" << "";
-    QTest::newRow("none") << "" << "English" << "";
-    QTest::newRow("not an IBAN") << "12345" << "English"
+    QTest::newRow("SEPA IBAN") << "DE89 3704 0044 0532 0130 00" << "English" << "EUR" << "";
+    QTest::newRow("Serbian account") << "160-12345-95" << "English" << "RSD" << "";
+    QTest::newRow("Serbian IBAN") << "RS35160000000001234595" << "Srpski" << "RSD" << "";
+    QTest::newRow("none") << "" << "English" << "EUR" << "";
+    QTest::newRow("not an IBAN") << "12345" << "English" << "EUR"
                                  << "No payment code: this is not a valid IBAN or Serbian account.";
-    QTest::newRow("check digits") << "DE88 3704 0044 0532 0130 00" << "Deutsch"
+    QTest::newRow("check digits") << "DE88 3704 0044 0532 0130 00" << "Deutsch" << "EUR"
                                   << "Kein Zahlungscode: Die Prüfziffern sind falsch.";
-    QTest::newRow("outside SEPA") << "TR330006100519786457841326" << "Srpski"
+    QTest::newRow("outside SEPA") << "TR330006100519786457841326" << "Srpski" << "EUR"
                                   << "Nema koda za plaćanje: zemlja banke nije u SEPA području.";
-    QTest::newRow("length") << "DE543704004405320130001" << "Español"
+    QTest::newRow("length") << "DE543704004405320130001" << "Español" << "RSD"
                             << "Sin código de pago: la longitud del IBAN no corresponde a su país.";
-    QTest::newRow("Chinese") << "TR330006100519786457841326" << "中文"
+    QTest::newRow("Chinese") << "TR330006100519786457841326" << "中文" << "EUR"
                              << "无法生成付款码：银行所在国家不在 SEPA 区域内。";
+    // A currency without payment codes takes any account; a mistyped IBAN is still told.
+    QTest::newRow("Chinese account, CNY") << "6222 0202 0000 1234 567" << "中文" << "CNY" << "";
+    QTest::newRow("not an IBAN, USD") << "12345" << "English" << "USD" << "";
+    QTest::newRow("outside SEPA, GBP") << "TR330006100519786457841326" << "English" << "GBP" << "";
+    QTest::newRow("check digits, USD") << "DE88 3704 0044 0532 0130 00" << "English" << "USD"
+                                       << "No payment code: the check digits are wrong.";
 }
 
 void TestSettingsTab::bank_account_note()
 {
     QFETCH(QString, account);
     QFETCH(QString, language);
+    QFETCH(QString, currency);
     QFETCH(QString, note);
     TestEnv env;
     StdoutCapture out;
     InvoiceApp app;
     SettingsTab& tab = *app.settings_tab;
-    tab.company_bank->setText(account);
+    // A language switch brings the stored currency back: the currency after it.
     tab.language_combo->setCurrentText(language);
+    tab.currency_combo->setCurrentText(currency);
+    tab.company_bank->setText(account);
     QCOMPARE(tab.bank_account_note->text(), note);
     QCOMPARE(tab.bank_account_note->isVisibleTo(&tab), !note.isEmpty());
+    // The note follows the currency chosen afterwards too.
+    tab.currency_combo->setCurrentText("EUR");
+    QCOMPARE(tab.bank_account_note->isVisibleTo(&tab),
+             payment_codes::account_problem(account) != payment_codes::AccountProblem::None);
 }
 
 
@@ -358,17 +381,85 @@ void TestSettingsTab::window_lists_countries_after_shown()
     TestEnv env;
     env.write_config(R"({"language": "de", "company_info": {"country_code": "RS"}})");
     StdoutCapture out;
+    set_language("de"); // as the window applies the stored language
     SettingsTab tab(nullptr, SettingsTab::CountryList::AfterShown);
     QCOMPARE(tab.company_country_code->currentData().toString(), QString("RS"));
     QCOMPARE(tab.company_country_code->currentText(), QString("Serbien"));
     tab.save_settings();
-    QCOMPARE_BOXES(saved_box);
+    QCOMPARE_BOXES(information_box("Erfolg", "Einstellungen erfolgreich gespeichert!"));
     QCOMPARE(QString::fromStdString(json::string_member(stored(env)["company_info"], "country_code")), QString("RS"));
     tab.show();
     QTRY_VERIFY(tab.company_country_code->count() > 200);
     QCOMPARE(tab.company_country_code->currentData().toString(), QString("RS"));
     QCOMPARE(tab.company_country_code->currentText(), QString("Serbien"));
     QVERIFY(tab.company_country_code->findData("DE") > 0);
+}
+
+// The standard rate is proposed from the company's country and follows its
+// choice until one is typed or stored; Save stores it, and new lines start at it.
+void TestSettingsTab::standard_rate_proposed_from_the_country()
+{
+    TestEnv env;
+    env.write_config(R"({"language": "en", "company_info": {"country": "Deutschland"}})");
+    StdoutCapture out;
+    SettingsTab tab;
+    QCOMPARE(tab.standard_rate->value(), 19.0);
+    const QList<QPair<QString, double>> countries{{"RS", 20}, {"ES", 21}, {"GB", 20}, {"CN", 13}, {"DE", 19}};
+    for (const auto& [code, rate] : countries) {
+        tab.company_country_code->setCurrentIndex(tab.company_country_code->findData(code));
+        QCOMPARE(tab.standard_rate->value(), rate);
+    }
+    QCOMPARE(new_line_vat_rate(config()), 19.0); // nothing stored: the company's country
+    tab.standard_rate->setValue(7);
+    tab.company_country_code->setCurrentIndex(tab.company_country_code->findData("RS"));
+    QCOMPARE(tab.standard_rate->value(), 7.0); // typed: kept
+    tab.save_settings();
+    QCOMPARE_BOXES(saved_box);
+    QCOMPARE(stored(env)["standard_tax_rate"].GetDouble(), 7.0);
+    QCOMPARE(new_line_vat_rate(config()), 7.0);
+    SettingsTab again;
+    QCOMPARE(again.standard_rate->value(), 7.0);
+    again.company_country_code->setCurrentIndex(again.company_country_code->findData("CN"));
+    QCOMPARE(again.standard_rate->value(), 7.0); // stored: kept
+}
+
+// After a language switch the countries are named in the new language at
+// once; typing a country's name in any of the five languages picks it.
+void TestSettingsTab::countries_follow_the_language_and_typing_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Deutschland, English") << "English" << "Deutschland" << "DE" << "Germany";
+    QTest::newRow("Srbija, English") << "English" << "Srbija" << "RS" << "Serbia";
+    QTest::newRow("Srbija, Deutsch") << "Deutsch" << "Srbija" << "RS" << "Serbien";
+    QTest::newRow("Germany, Srpski") << "Srpski" << "Germany" << "DE" << "Nemačka";
+    QTest::newRow("España, 中文") << "中文" << "España" << "ES" << "西班牙";
+    QTest::newRow("德国, Español") << "Español" << "德国" << "DE" << "Alemania";
+}
+
+void TestSettingsTab::countries_follow_the_language_and_typing()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, typed);
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    TestEnv env;
+    StdoutCapture out;
+    InvoiceApp app;
+    SettingsTab& tab = *app.settings_tab;
+    app.show();
+    QTRY_VERIFY(tab.company_country_code->count() > 200);
+    tab.language_combo->setCurrentText(language);
+    QCOMPARE(tab.company_country_code->itemText(tab.company_country_code->findData(code)), shown);
+    auto* search = tab.company_country_code->findChild<ComboSearch*>();
+    QVERIFY(search);
+    search->start(typed);
+    QCOMPARE(search->shown_rows().size(), size_t(1));
+    search->choose(0);
+    QCOMPARE(chosen_country(tab.company_country_code), code);
+    QCOMPARE(tab.company_country_code->currentText(), shown);
 }
 
 TILLORY_TEST_MAIN(TestSettingsTab)

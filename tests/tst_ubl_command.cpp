@@ -91,6 +91,7 @@ void TestUblCommand::rejects_wrong_words_data()
     QTest::newRow("nothing") << QStringList{} << 2;
     QTest::newRow("an unknown option") << QStringList{"a.json", "--fast"} << 2;
     QTest::newRow("a profile without a name") << QStringList{"a.json", "--profile"} << 2;
+    QTest::newRow("an unknown profile") << QStringList{"a.json", "--profile", "peppol-x"} << 2;
     QTest::newRow("no such record") << QStringList{"missing.json"} << 1;
 }
 

@@ -98,8 +98,7 @@ int run_pdf_command(const QStringList& args)
         return fail("no such record: " + path);
     if (Status read = read_stored_invoice(path, stored); !read)
         return fail("cannot read " + path + ": " + QString::fromStdString(read.error));
-    // Every saved record holds its number; other JSON objects (the settings, say) do not.
-    if (!stored.invoice_number && stored.lines.empty())
+    if (!holds_invoice_record(stored))
         return fail(path + " is not an invoice record");
     for (const ReadChange& change : stored.changes)
         say(stderr, "tillory pdf: " + path + ": " + change_text(change));

@@ -5,6 +5,7 @@
 #include "core/regular_file.h"
 
 #include "einvoice/einvoice_file.h"
+#include "einvoice/einvoice_profile.h"
 #include "invoice/document_parties.h"
 #include "invoice/invoice_files.h"
 #include "locale/simple_translator.h"
@@ -27,42 +28,68 @@ struct UblArguments {
 
 void print_error(const QString& text) { std::fprintf(stderr, "tillory ubl: %s\n", text.toLocal8Bit().constData()); }
 
-const char* const kUsage = "usage: tillory ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]";
+const char ubl_usage[]
+    = "Usage: tillory ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]\n"
+      "Writes a saved issued document (invoice, advance invoice, credit note) as a UBL 2.1\n"
+      "e-invoice in the profile named, else the one chosen in Settings. OUT.xml defaults to\n"
+      "invoice_<number>.xml beside the record. What the profile needs and the document lacks\n"
+      "is listed on standard error, and nothing is written.\n";
 
-std::optional<UblArguments> parse(const QStringList& args)
+int misused(const QString& reason)
 {
-    UblArguments parsed;
+    print_error(reason);
+    std::fputs(ubl_usage, stderr);
+    return 2;
+}
+
+// Fills `parsed`; an exit code when the arguments end the command (help, misuse).
+std::optional<int> parse(const QStringList& args, UblArguments& parsed)
+{
     for (int i = 0; i < args.size(); ++i) {
         const QString& word = args[i];
+        if (word == QLatin1String("-h") || word == QLatin1String("--help")) {
+            std::fputs(ubl_usage, stdout);
+            return 0;
+        }
         const bool takes_value = word == QLatin1String("--profile") || word == QLatin1String("-o");
         if (takes_value && i + 1 >= args.size())
-            return std::nullopt;
-        if (word == QLatin1String("--profile"))
+            return misused(word + " needs a value");
+        if (word == QLatin1String("--profile")) {
             parsed.profile = args[++i];
-        else if (word == QLatin1String("-o"))
+            if (!profile_named(parsed.profile))
+                return misused("unknown profile " + parsed.profile);
+        } else if (word == QLatin1String("-o")) {
             parsed.output = args[++i];
-        else if (word.startsWith('-') || !parsed.record.isEmpty())
-            return std::nullopt;
-        else
+        } else if (word.startsWith('-') && word.size() > 1) {
+            return misused("unknown option " + word);
+        } else if (!parsed.record.isEmpty()) {
+            return misused("one record at a time");
+        } else {
             parsed.record = word;
+        }
     }
     if (parsed.record.isEmpty())
-        return std::nullopt;
-    return parsed;
+        return misused("which record?");
+    return std::nullopt;
 }
 
 } // namespace
 
 int run_ubl_command(const QStringList& args)
 {
-    const std::optional<UblArguments> parsed = parse(args);
-    if (!parsed) {
-        print_error(QString::fromLatin1(kUsage));
-        return 2;
-    }
+    UblArguments arguments;
+    if (const std::optional<int> done = parse(args, arguments))
+        return *done;
     StoredInvoice stored;
-    if (const Status read = read_stored_invoice(parsed->record, stored); !read) {
-        print_error(parsed->record + ": " + QString::fromStdString(read.error));
+    if (const Status read = read_stored_invoice(arguments.record, stored); !read) {
+        print_error(arguments.record + ": " + QString::fromStdString(read.error));
+        return 1;
+    }
+    // An e-invoice says what the record says: never one written from a guess.
+    if (!stored.changes.isEmpty()) {
+        print_error(arguments.record + ": does not read as it was saved; no e-invoice is written from it:");
+        for (const QString& change : change_texts(stored.changes))
+            print_error(arguments.record + ": " + change);
         return 1;
     }
     const QuietProgress quiet;
@@ -74,12 +101,12 @@ int run_ubl_command(const QStringList& args)
     // The parties as saved with the document; for a record saved without them,
     // the company block and the client of clients.json beside it, as now.
     const Party seller = printed_seller(invoice, settings.get_company_info());
-    const QString clients = QFileInfo(parsed->record).dir().filePath(QStringLiteral("clients.json"));
+    const QString clients = QFileInfo(arguments.record).dir().filePath(QStringLiteral("clients.json"));
     const Party buyer = printed_buyer(invoice, buyer_from_register(clients, invoice.client, invoice.swift));
-    const QString profile = parsed->profile.isEmpty() ? chosen_einvoice_profile() : parsed->profile;
-    const QString output = parsed->output.isEmpty() ? einvoice_beside(parsed->record, invoice.number) : parsed->output;
+    const QString profile = arguments.profile.isEmpty() ? chosen_einvoice_profile() : arguments.profile;
+    const QString output = arguments.output.isEmpty() ? einvoice_beside(arguments.record, invoice.number) : arguments.output;
     // The record is what the e-invoice is made from: never written over, by any of its names.
-    if (regular_file::same_file(parsed->record, output)) {
+    if (regular_file::same_file(arguments.record, output)) {
         print_error("the e-invoice would replace the record itself: " + output);
         return 1;
     }

@@ -55,7 +55,7 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
         if (profile == EinvoiceProfile::Sef && category == QLatin1String("S"))
             gaps.need(line.tax == 10 || line.tax == 20, "einvoice.sef_rate", number);
         (category == QLatin1String("O") ? outside_scope : inside_scope) = true;
-        reverse_charge |= category == QLatin1String("AE");
+        reverse_charge |= category == QLatin1String("AE") || category == QLatin1String("K");
     }
     // Outside the scope of VAT is invoiced alone, without VAT identifiers.
     gaps.need(!(outside_scope && inside_scope), "einvoice.outside_scope_mixed");

@@ -24,20 +24,6 @@ long long tenths_of(double percent) { return decimal::scaled(percent, 1).value_o
 
 } // namespace
 
-QString vat_category(const InvoiceLine& line)
-{
-    if (tenths_of(line.tax) > 0)
-        return QStringLiteral("S");
-    const QString chosen = line.vat_category.trimmed().toUpper();
-    static const QStringList zero_rated{"Z", "E", "AE", "O"};
-    return zero_rated.contains(chosen) ? chosen : QString();
-}
-
-bool needs_exemption_reason(const QString& category)
-{
-    return category == QLatin1String("E") || category == QLatin1String("AE") || category == QLatin1String("O");
-}
-
 QString percent_text(double rate)
 {
     QString text = QString::fromStdString(decimal::round_half_away_text(rate, 1));
@@ -98,27 +84,4 @@ QString model97_reference(const QString& number)
     for (const QChar c : digits + QStringLiteral("00"))
         remainder = (remainder * 10 + c.digitValue()) % 97;
     return QStringLiteral("%1").arg(98 - remainder, 2, 10, QChar('0')) + digits;
-}
-
-std::vector<TaxGroup> tax_groups(const std::vector<InvoiceLine>& lines, const MoneyTotals& money)
-{
-    std::vector<TaxGroup> groups;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const InvoiceLine& line = lines[i];
-        const QString category = vat_category(line);
-        // One breakdown per category and rate; only S has rates above 0.
-        auto group = std::find_if(groups.begin(), groups.end(),
-            [&](const TaxGroup& g) { return g.category == category && tenths_of(g.rate) == tenths_of(line.tax); });
-        if (group == groups.end()) {
-            groups.push_back({category, line.tax, 0, 0, {}, {}});
-            group = groups.end() - 1;
-        }
-        group->base += money.lines[i].base;
-        group->tax += money.lines[i].tax;
-        if (group->reason.isEmpty() && group->reason_code.isEmpty()) {
-            group->reason = line.exemption_reason.trimmed();
-            group->reason_code = line.exemption_code.trimmed();
-        }
-    }
-    return groups;
 }

@@ -4,15 +4,10 @@
 // and rates as the exact decimals typed.
 #include "invoice/invoice.h"
 #include "invoice/invoice_totals.h"
+#include "invoice/vat_grounds.h"
 
 #include <QString>
 #include <vector>
-
-// A line's VAT category: S above 0 %; at 0 % the one the user chose (Z, E,
-// AE, O), upper-cased; empty when none was chosen or it is no known one.
-QString vat_category(const InvoiceLine& line);
-// Whether the category needs a reason for charging no VAT (E, AE, O).
-bool needs_exemption_reason(const QString& category);
 
 // "19", "7.5", "0": a rate as typed, without trailing zeros.
 QString percent_text(double rate);
@@ -33,16 +28,3 @@ QString serbian_pib(const QString& tax_id);
 // aside): its two check digits (ISO 7064 MOD 97-10) and the digits; empty when
 // the number holds letters or more digits than a reference takes.
 QString model97_reference(const QString& number);
-
-// One VAT breakdown: the lines of one category and rate, their bases and
-// taxes summed as the page sums them, and the first reason given for them.
-struct TaxGroup {
-    QString category;
-    double rate = 0;
-    long long base = 0;
-    long long tax = 0;
-    QString reason;
-    QString reason_code;
-};
-// In the order their first lines stand.
-std::vector<TaxGroup> tax_groups(const std::vector<InvoiceLine>& lines, const MoneyTotals& money);

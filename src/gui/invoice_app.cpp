@@ -122,6 +122,12 @@ Status InvoiceApp::clear_master_data()
     return Status::success();
 }
 
+void InvoiceApp::open_record(const QString& path)
+{
+    tab_widget->setCurrentWidget(invoice_tab);
+    invoice_tab->open_record(path);
+}
+
 QString InvoiceApp::tr(const QString& text) const { return translator().tr(text); }
 
 void InvoiceApp::load_settings()

@@ -27,6 +27,8 @@ public:
     QString tr(const QString& text) const;
     // Empties the price list and the client register, each file first copied beside it.
     Status clear_master_data();
+    // Opens the saved record at `path` in the Invoice tab, as Open Invoice does.
+    void open_record(const QString& path);
 
     QPushButton* refresh_all_btn = nullptr;
     QTabWidget* tab_widget = nullptr;

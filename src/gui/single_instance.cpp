@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,11 +19,32 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-// A plain local socket: the one word that passes needs no network library,
-// whose loading would cost every start.
+// A plain local socket: the few words that pass need no network library,
+// whose loading would cost every start. A later start says "front", then
+// "open " and a record's path percent-encoded (so that no path breaks the
+// line), each on a line of its own, and closes.
 namespace {
 constexpr char wake_word[] = "front\n";
+constexpr char open_word[] = "open ";
+constexpr int message_cap = 64 * 1024; // a path is far shorter; more is no start of ours
 constexpr int reach_ms = 5000; // a first copy still building its window gets this long
+
+QByteArray message_for(const QString& record)
+{
+    QByteArray message = wake_word;
+    if (!record.isEmpty())
+        message += open_word + record.toUtf8().toPercentEncoding("/") + '\n';
+    return message;
+}
+
+// The record a message names, empty when none.
+QString record_in(const QByteArray& message)
+{
+    for (const QByteArray& line : message.split('\n'))
+        if (line.startsWith(open_word))
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(int(sizeof open_word) - 1)));
+    return {};
+}
 
 QString resolved(const QString& folder)
 {
@@ -107,24 +129,33 @@ void SingleInstance::listen()
         const int peer = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (peer < 0)
             return;
-        // The word may follow the connection a moment later; the peer closes after it.
+        // The words may follow the connection a moment later; the peer closes after them.
         auto* words = new QSocketNotifier(peer, QSocketNotifier::Read, this);
-        connect(words, &QSocketNotifier::activated, this, [this, words, peer] {
-            char read_bytes[64];
+        auto message = std::make_shared<QByteArray>();
+        connect(words, &QSocketNotifier::activated, this, [this, words, peer, message] {
+            char read_bytes[4096];
             const ssize_t got = ::read(peer, read_bytes, sizeof read_bytes);
             if (got < 0 && (errno == EAGAIN || errno == EINTR))
                 return;
+            if (got > 0 && message->size() < message_cap) {
+                message->append(read_bytes, int(got));
+                return;
+            }
             words->setEnabled(false);
             words->deleteLater();
             ::close(peer);
-            if (got > 0 && std::memchr(read_bytes, wake_word[0], size_t(got)))
-                emit activation_requested();
+            if (!message->contains(wake_word[0]))
+                return;
+            emit activation_requested();
+            if (const QString record = record_in(*message); !record.isEmpty())
+                emit record_requested(record);
         });
     });
 }
 
-bool SingleInstance::ask_running_to_front()
+bool SingleInstance::ask_running_to_front(const QString& record)
 {
+    const QByteArray message = message_for(record);
     sockaddr_un address;
     if (!socket_address(socket_path, address))
         return false;
@@ -135,8 +166,8 @@ bool SingleInstance::ask_running_to_front()
         if (fd < 0)
             return false;
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            const ssize_t length = ssize_t(sizeof wake_word - 1);
-            const bool sent = ::send(fd, wake_word, size_t(length), MSG_NOSIGNAL) == length;
+            const ssize_t length = ssize_t(message.size());
+            const bool sent = ::send(fd, message.constData(), size_t(length), MSG_NOSIGNAL) == length;
             ::close(fd);
             return sent;
         }

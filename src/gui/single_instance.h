@@ -3,7 +3,8 @@
 // replace what the other wrote. The first start holds a lock named after the
 // app-data folder and the working folder and listens on a local socket of the
 // same name; a later start on the same pair finds the lock held, asks the
-// running copy to bring its window to the front, and ends.
+// running copy to bring its window to the front (and to open the record it
+// was given, if any), and ends.
 
 #include <QLockFile>
 #include <QObject>
@@ -22,9 +23,10 @@ public:
     bool lock();
     // Listens for later starts (the lock held); needs the Qt application.
     void listen();
-    // Asks the copy holding the lock to come to the front; false when it could
-    // not be reached within a few seconds (still starting, or hung).
-    bool ask_running_to_front();
+    // Asks the copy holding the lock to come to the front, and to open the
+    // saved record at `record` when one is named; false when it could not be
+    // reached within a few seconds (still starting, or hung).
+    bool ask_running_to_front(const QString& record = {});
 
     // The name both the lock and the socket derive from.
     const QString& key() const { return name; }
@@ -32,6 +34,8 @@ public:
 signals:
     // A later start asked for the window.
     void activation_requested();
+    // ... and for this saved record in it (after activation_requested).
+    void record_requested(const QString& path);
 
 private:
     QString name;

@@ -101,6 +101,9 @@ struct Invoice {
     QString notes;
     QString currency = QStringLiteral("USD");
     QString format = QStringLiteral("Universal");
+    // The format is the saved record's own, not the Settings' of the day: kept
+    // with the document in progress, and Settings' changes leave it alone.
+    bool format_of_record = false;
     QString document_language; // the printed page's language; empty: the interface's
     DocumentKind kind = DocumentKind::Proforma;
     QString based_on; // the number of the document this one was made from

@@ -15,9 +15,17 @@
 InvoiceEditor::InvoiceEditor(const QString& default_currency, const QString& format, const QDate& today)
     : doc(Invoice::blank(today))
     , currency_default(default_currency)
+    , format_default(format)
 {
     doc.currency = default_currency;
     doc.format = format;
+}
+
+void InvoiceEditor::set_default_format(const QString& format)
+{
+    format_default = format;
+    if (!doc.format_of_record)
+        doc.format = format;
 }
 
 void InvoiceEditor::set_default_currency(const QString& currency)
@@ -77,6 +85,9 @@ void InvoiceEditor::restore(const StoredInvoice& stored, const std::function<boo
     // A document is shown, saved and printed in its own currency; one stored
     // without a currency is in Settings' currency, as it always was.
     doc.currency = stored.currency && !stored.currency->isEmpty() ? *stored.currency : currency_default;
+    // A saved record is printed in its own format, not in the one Settings hold today.
+    doc.format_of_record = stored.format && !stored.format->isEmpty();
+    doc.format = doc.format_of_record ? *stored.format : format_default;
     if (stored.invoice_number)
         doc.number = *stored.invoice_number;
     for (const auto& [field, date] : {std::pair{&doc.invoice_date, &stored.invoice_date},
@@ -99,10 +110,9 @@ void InvoiceEditor::restore(const StoredInvoice& stored, const std::function<boo
 
 void InvoiceEditor::reset(const QDate& today, const QString& first_client)
 {
-    const QString format = doc.format;
     doc = Invoice::blank(today);
     kept_money.reset();
-    doc.format = format;
+    doc.format = format_default;
     doc.currency = currency_default;
     doc.client = first_client;
     issued_saved = false;
@@ -131,6 +141,8 @@ void InvoiceEditor::duplicate(const StoredInvoice& stored, const QString& number
     copy.buyer_record.clear();
     copy.payments.clear();
     copy.advances.clear();
+    copy.format.reset(); // a new document: Settings' format
+    copy.kind = DocumentKind::Proforma; // a new sale, made into issued documents by their steps
     restore(copy, client_known);
     issued_saved = false;
 }
@@ -147,18 +159,37 @@ void InvoiceEditor::take_made(Invoice made)
 void InvoiceEditor::check_issued(const QString& folder)
 {
     issued_saved = false;
-    if (!is_issued(doc.kind))
-        return;
-    const QString file =
-        QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(saved_invoice_file_name(doc.number));
+    taken_by.clear();
+    const QString name = saved_invoice_file_name(doc.number);
+    const QString file = QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(name);
     StoredInvoice stored;
     if (!QFileInfo(file).isFile() || !read_stored_invoice(file, stored) || !is_issued(stored.kind))
         return;
-    // The record is what was issued: its parties and the payments since.
+    // Another content under an issued number stays a draft: the number is that record's alone.
+    if (!is_record_of(doc, stored)) {
+        taken_by = name;
+        return;
+    }
+    // The record is what was issued: its parties, its format and the payments since.
     issued_saved = true;
     doc.seller_record = stored.seller_record;
     doc.buyer_record = stored.buyer_record;
     doc.payments = stored.payments;
+    if (stored.format && !stored.format->isEmpty()) {
+        doc.format = *stored.format;
+        doc.format_of_record = true;
+    }
+}
+
+bool is_record_of(const Invoice& d, const StoredInvoice& r)
+{
+    const QString currency = r.currency && !r.currency->isEmpty() ? *r.currency : d.currency;
+    return r.kind == d.kind && r.invoice_number.value_or(QString()) == d.number
+           && r.invoice_date.value_or(QDate()) == d.invoice_date
+           && r.transaction_date.value_or(QDate()) == d.transaction_date
+           && r.due_date.value_or(QDate()) == d.due_date && same_lines(r.lines, d.lines) && currency == d.currency
+           && r.legal_clauses.value_or(QString()) == d.legal_clauses && r.notes.value_or(QString()) == d.notes
+           && r.based_on.value_or(QString()) == d.based_on && r.advances == d.advances;
 }
 
 InvoiceEditor::SaveStep InvoiceEditor::save_step(bool existing_read, const StoredInvoice& existing) const
@@ -173,17 +204,4 @@ InvoiceEditor::SaveStep InvoiceEditor::save_step(bool existing_read, const Store
                       && same_lines(existing.lines, doc.lines)
                       && changed_file != saved_invoice_file_name(doc.number);
     return same ? SaveStep::Write : SaveStep::Ask;
-}
-
-std::vector<Invoice> advance_invoices_of(const QString& number, const std::vector<SavedInvoice>& saved)
-{
-    std::vector<Invoice> advances;
-    for (const SavedInvoice& listed : saved) {
-        if (!listed.readable || listed.kind != DocumentKind::AdvanceInvoice || listed.based_on != number)
-            continue;
-        StoredInvoice stored;
-        if (read_stored_invoice(listed.path, stored))
-            advances.push_back(stored_document(stored, Clock::today(), listed.currency, QString()));
-    }
-    return advances;
 }

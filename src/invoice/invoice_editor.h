@@ -36,6 +36,9 @@ public:
     // while it has no lines, since one with lines was made in its own.
     void set_default_currency(const QString& currency);
     const QString& default_currency() const { return currency_default; }
+    // Settings' page format, for new documents: one opened from a saved record keeps the record's.
+    void set_default_format(const QString& format);
+    const QString& default_format() const { return format_default; }
 
     void add_line(InvoiceLine line);
     // A credit note's line reduced to `quantity` (above 0, at most what it
@@ -47,7 +50,7 @@ public:
 
     // Puts a stored document in place: its lines and kind, and each field it
     // holds (the others stay); a stored client only when `client_known` takes
-    // it; the currency stored, else the default.
+    // it; the currency and the page format stored, else the defaults.
     void restore(const StoredInvoice& stored, const std::function<bool(const QString&)>& client_known);
 
     // An empty proforma of `today` in the default currency, for `first_client`.
@@ -56,8 +59,8 @@ public:
     // A saved document opened from `path` as it is: issued, it cannot change.
     void open(const StoredInvoice& stored, const QString& path,
               const std::function<bool(const QString&)>& client_known);
-    // The same lines as a new document of the same kind: `number`, today's dates,
-    // no payments, nothing it was based on.
+    // The same lines as a new proforma: `number`, today's dates, no payments,
+    // nothing it was based on (an issued kind is made only by its step).
     void duplicate(const StoredInvoice& stored, const QString& number, const QDate& today,
                    const std::function<bool(const QString&)>& client_known);
     // A document made from another (document_flow), not yet saved.
@@ -67,9 +70,13 @@ public:
     // printed, paid and corrected, never changed.
     bool read_only() const { return issued_saved; }
     // Looks again at the file under the document's number (after a save, a
-    // restore): an issued one there makes the document read only and brings
-    // the parties it was saved with and the payments recorded since.
+    // restore): when it is this document, issued, the document is read only and
+    // takes the parties it was saved with, its format and the payments recorded
+    // since. An issued record of other content there leaves the document a
+    // draft, whose number is taken (number_taken_by).
     void check_issued(const QString& folder = {});
+    // The file of the issued document whose number this draft carries; empty when none.
+    const QString& number_taken_by() const { return taken_by; }
 
     enum class SaveStep { Write, Ask, Refuse };
     // What a save may do with `existing`, the record read from the file it
@@ -86,10 +93,14 @@ public:
 private:
     Invoice doc;
     QString currency_default;
+    QString format_default;
     QString changed_file;
     mutable std::optional<MoneyTotals> kept_money;
     bool issued_saved = false;
+    QString taken_by;
 };
 
-// The advance invoices made from the proforma `number`, read from their records.
-std::vector<Invoice> advance_invoices_of(const QString& number, const std::vector<SavedInvoice>& saved);
+// Whether the document in progress `document` is the issued record `record`:
+// the same kind, number, dates, lines, texts, currency and lineage.
+bool is_record_of(const Invoice& document, const StoredInvoice& record);
+

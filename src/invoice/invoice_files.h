@@ -40,7 +40,8 @@ QString saved_invoice_file_name(const QString& number);
 // The text of current_invoice.json: items, number, dates, client, swift,
 // legal_clauses, notes, `today` as the date of writing, document_language
 // when one is chosen, the invoice's currency; for a document other than a
-// proforma its kind, and what it is based on and deducts when anything.
+// proforma its kind, and what it is based on and deducts when anything; the
+// page format when it is a saved record's own.
 std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 
 // The text of a saved invoice record: every line's total and the record's
@@ -57,7 +58,7 @@ struct StoredInvoice {
     std::optional<QDate> invoice_date, transaction_date, due_date; // only dates that read "yyyy-MM-dd"
     std::optional<QString> client, swift, legal_clauses, notes, document_language;
     std::optional<QString> currency; // files of earlier versions of the invoice in progress hold none
-    std::optional<QString> format; // saved records only
+    std::optional<QString> format; // saved records, and a document in progress opened from one
     DocumentKind kind = DocumentKind::Proforma; // files without one hold proformas
     std::optional<QString> based_on;
     std::optional<QDate> based_on_date;
@@ -68,6 +69,10 @@ struct StoredInvoice {
     // type, a number out of range, a line that is not a record.
     ReadChanges changes;
 };
+
+// Whether `stored` is an invoice record: every saved record holds its number
+// or its lines; other JSON objects (the settings, say) hold neither.
+inline bool holds_invoice_record(const StoredInvoice& stored) { return stored.invoice_number || !stored.lines.empty(); }
 
 // The document `stored` holds: what it lacks is as in a blank invoice of
 // `today`, in `currency` and `format`.
@@ -113,8 +118,9 @@ private:
     qint64 kept_size = -1;
 };
 
-// Adds `payment` to the saved record at `path`, which must read without a
-// change; the rest of the record stays as it was.
+// Adds `payment` (above zero) to the saved record at `path`, which must read
+// without a change: appended to the file's own payments (the member added at
+// its end when it has none), every other byte of the file as it was.
 Status add_payment(const QString& path, const Payment& payment);
 
 // Writes a saved invoice record in the working folder; `written` gets the file

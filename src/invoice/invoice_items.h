@@ -92,10 +92,11 @@ bool same_lines(const std::vector<InvoiceLine>& a, const std::vector<InvoiceLine
 std::optional<InvoiceLine> restore_line(const json::Value& stored, int position, ReadChanges& changes);
 
 // The texts of one line in the editor's item table: product, description,
-// quantity as the locale writes decimals, price and total as amounts, discount
+// quantity as the locale writes decimals with the line's unit beside it
+// ("1,5 Std."), price and total as amounts, discount
 // and tax as "10.0%". `total` is the line's total as the invoice's money counts it.
 QStringList item_row_texts(const InvoiceLine& line, double total, const QString& currency, const QString& locale);
 // Longest text of each of those columns.
-constexpr int item_row_limits[7] = {50, 100, 10, 20, 10, 10, 20};
+constexpr int item_row_limits[7] = {50, 100, 24, 20, 10, 10, 20};
 // `text` cut to `max_length` code points, its last three "..." when cut.
 QString cut_text(const QString& text, int max_length);

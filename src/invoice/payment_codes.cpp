@@ -274,6 +274,8 @@ std::optional<QByteArray> epc_payload(const EpcFields& fields)
     return std::nullopt;
 }
 
+bool has_payment_code(const QString& currency) { return currency == "RSD" || currency == "EUR"; }
+
 std::optional<PaymentCode> payment_code(const PaymentDetails& details)
 {
     if (details.currency == "RSD") {

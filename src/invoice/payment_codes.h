@@ -36,6 +36,8 @@ std::optional<QString> sepa_iban(const QString& text);
 // a valid Serbian account (or its IBAN) or a SEPA IBAN.
 enum class AccountProblem { None, NotIban, WrongLength, CheckDigits, OutsideSepa };
 AccountProblem account_problem(const QString& text);
+// Whether documents in `currency` carry a payment code: EUR (EPC) and RSD (NBS IPS).
+bool has_payment_code(const QString& currency);
 
 // A BIC (4 + 2 letters, 2 letters or digits, optionally 3 more; spaces ignored)
 // in capitals, when it has that shape.

@@ -8,15 +8,50 @@
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 
+#include <QStringList>
+
 #include <memory>
 
 namespace {
 bool is_field(QChar c) { return c == 'd' || c == 'M' || c == 'y'; }
+
+// English as `country` writes it where English is the country's own language
+// and its usage is not the US's: the day first ("en_GB"); empty otherwise.
+QString english_of(const QString& country)
+{
+    static const QStringList day_first{"GB", "IE", "AU", "NZ"};
+    const QString code = country.trimmed().toUpper();
+    return day_first.contains(code) ? QStringLiteral("en_") + code : QString();
+}
+
+// The locale of the screen's dates: English follows an English desktop.
+QString screen_locale(const QString& language)
+{
+    if (language == QLatin1String("en") || !QStringList{"sr", "de", "es", "zh"}.contains(language)) {
+        const QLocale desktop = QLocale::system();
+        if (desktop.language() == QLocale::English) {
+            const QString own = english_of(desktop.name().mid(3, 2));
+            if (!own.isEmpty())
+                return own;
+        }
+    }
+    return locale_for_language(language);
+}
 } // namespace
+
+QString page_locale(const QString& language, const QString& country_code)
+{
+    if (language == QLatin1String("en")) {
+        const QString own = english_of(country_code);
+        if (!own.isEmpty())
+            return own;
+    }
+    return locale_for_language(language);
+}
 
 QString date_display_format(const QString& language)
 {
-    const QString shortest = QLocale(locale_for_language(language)).dateFormat(QLocale::ShortFormat);
+    const QString shortest = QLocale(screen_locale(language)).dateFormat(QLocale::ShortFormat);
     // The fields in the locale's order, and what stands between the first two.
     QString order;
     QString separator;
@@ -57,11 +92,11 @@ bool numeric_month(const QString& language)
 
 } // namespace
 
-QString document_date(const QDate& date, const QString& language)
+QString document_date(const QDate& date, const QString& language, const QString& country_code)
 {
     if (!date.isValid())
         return {};
-    const QByteArray locale = locale_for_language(language).toLatin1();
+    const QByteArray locale = page_locale(language, country_code).toLatin1();
     const char16_t* skeleton = numeric_month(language) ? u"yMMdd" : u"yMMMd";
     UErrorCode status = U_ZERO_ERROR;
     UDateTimePatternGenerator* generator = udatpg_open(locale.constData(), &status);

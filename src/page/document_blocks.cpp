@@ -22,13 +22,36 @@ const char* title_key(DocumentKind kind)
 
 QString title(const Translate& tr, DocumentKind kind) { return text_of_key(tr, title_key(kind)); }
 
-std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Party& seller, const DateText& date)
+const char* number_key(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Invoice: return "pdf.invoice_number";
+    case DocumentKind::AdvanceInvoice: return "pdf.advance_invoice_number";
+    case DocumentKind::CreditNote: return "pdf.credit_note_number";
+    case DocumentKind::Proforma: break;
+    }
+    return "pdf.proforma_number";
+}
+
+std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Party& seller, const DateText& date,
+                         bool first_layout)
 {
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
-    std::vector<Row> rows{{t("pdf.invoice_number"), invoice.number}, {t("pdf.invoice_date"), date(invoice.invoice_date)}};
+    // The classic proforma keeps the labels it always had.
+    const bool proforma = invoice.kind == DocumentKind::Proforma && !first_layout;
+    const bool invoice_like = invoice.kind == DocumentKind::Invoice || invoice.kind == DocumentKind::AdvanceInvoice;
+    std::vector<Row> rows{{t(first_layout && invoice.kind == DocumentKind::Proforma ? "pdf.invoice_number"
+                                                                                    : number_key(invoice.kind)),
+                           invoice.number},
+                          {t(invoice_like || first_layout ? "pdf.invoice_date" : "pdf.document_date"),
+                           date(invoice.invoice_date)}};
     if (!seller.place_of_issue.trimmed().isEmpty())
         rows.emplace_back(t("pdf.place_of_issue"), seller.place_of_issue);
-    rows.emplace_back(t("pdf.transaction_date"), date(invoice.transaction_date));
+    // A British seller's date of supply is its tax point (HMRC VAT Notice 700,
+    // 16.3); an offer has supplied nothing yet.
+    const bool british = seller.country_code.compare(QLatin1String("GB"), Qt::CaseInsensitive) == 0;
+    if (!proforma)
+        rows.emplace_back(t(british ? "pdf.tax_point" : "pdf.transaction_date"), date(invoice.transaction_date));
     rows.emplace_back(t("pdf.due_date"), date(invoice.due_date));
     if (!invoice.based_on.isEmpty() && invoice.kind != DocumentKind::Proforma) {
         const QString source = invoice.based_on_date.isValid()

@@ -28,11 +28,19 @@ using Row = std::pair<QString, QString>;
 const char* title_key(DocumentKind kind);
 QString title(const Translate& tr, DocumentKind kind);
 
-// The details, each a label and its value: number, invoice date, the place of
-// issue when the seller has one, transaction and due date, then the document
-// this one is based on (the invoice a credit note corrects, the proforma an
-// invoice or an advance invoice comes from) with its date when known.
-std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Party& seller, const DateText& date);
+// The label key of a kind's number: "Broj predračuna", "Rechnungsnummer",
+// "Broj avansnog računa", "Credit Note Number".
+const char* number_key(DocumentKind kind);
+
+// The details, each a label and its value: the number labelled by kind, the
+// date (an invoice's and an advance invoice's "Invoice Date"), the place of
+// issue when the seller has one, the date of supply (none on a proforma: an
+// offer has supplied nothing) and due date, then the document this one is
+// based on (the invoice a credit note corrects, the proforma an invoice or an
+// advance invoice comes from) with its date when known. `first_layout` keeps
+// a proforma's labels as the classic page always had them.
+std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Party& seller, const DateText& date,
+                         bool first_layout = false);
 
 // Paid: nothing is left due and something was received (a document of no
 // amount is not paid by that).

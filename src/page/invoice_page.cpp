@@ -17,7 +17,7 @@ Status build(const Invoice& invoice, const Party& seller, const QString& filenam
              const QString& language)
 {
     if (invoice.format == QLatin1String("ProformaClassic"))
-        return proforma_classic::build(invoice, seller, filename, tr);
+        return proforma_classic::build(invoice, seller, filename, tr, language);
     QByteArray bytes;
     if (Status made = proforma_universal::render(invoice, seller, bytes, tr, language); !made)
         return made;

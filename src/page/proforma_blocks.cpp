@@ -2,6 +2,8 @@
 
 #include "core/atomic_file.h"
 
+#include <algorithm>
+
 namespace proforma {
 
 const QColor band_blue(0x2E, 0x86, 0xAB);
@@ -84,7 +86,7 @@ pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, 
 }
 
 void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
-                       bool keep_line_breaks)
+                       bool keep_line_breaks, const QString& language)
 {
     if (!notes.isEmpty()) {
         pdf::Paragraph p;
@@ -99,10 +101,30 @@ void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& n
         legal.bold(text_of_key(tr, "pdf.legal_clauses")).line_break().text(clauses);
     } else {
         legal.size = 9;
-        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.late_payment")).line_break();
-        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.valid_without_stamp"));
+        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.late_payment"));
+        if (language.isEmpty() || language == QLatin1String("sr"))
+            legal.line_break().text(QStringLiteral("• ") + text_of_key(tr, "pdf.valid_without_stamp"));
     }
     doc.paragraph(legal);
+}
+
+// A column of amounts takes the width its widest amount needs, from `giver`,
+// so that an amount and its currency never wrap and the table keeps its width.
+void widen(pdf::Document& doc, pdf::Table& table, int column, int giver, double giver_floor)
+{
+    const double pads = 2 * table.pad_side * 25.4 / 72 + 0.5;
+    double needed = 0;
+    for (size_t r = static_cast<size_t>(table.header_rows); r < table.rows.size(); ++r) {
+        const pdf::Cell& c = table.rows[r][static_cast<size_t>(column)];
+        needed = std::max(needed, doc.text_width(c.text, c.size, c.bold) + pads);
+    }
+    double& width = table.columns[static_cast<size_t>(column)];
+    double& from = table.columns[static_cast<size_t>(giver)];
+    const double extra = std::min(needed - width, from - giver_floor);
+    if (extra > 0) {
+        width += extra;
+        from -= extra;
+    }
 }
 
 QString label_and_value(const QString& label, const QString& value)

@@ -43,10 +43,18 @@ pdf::Table item_table(const Translate& tr, pdf::Wrap header_wrap, size_t lines);
 // 30 mm against the right margin, the last one bold, white on blue.
 pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, pdf::Cell total);
 
-// The notes (when any, then a 4 mm gap) and the legal clauses, or the two
-// default clauses in 9 pt when none were typed; typed line breaks kept or not.
+// The notes (when any, then a 4 mm gap) and the legal clauses, or the default
+// clauses in 9 pt when none were typed: late payment, and "valid without stamp
+// and signature" only on a Serbian page (Serbian usage; where a stamp is
+// expected, as in China, or unheard of, it is not said) or one of no known
+// `language`; typed line breaks kept or not.
 void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
-                       bool keep_line_breaks);
+                       bool keep_line_breaks, const QString& language = {});
+
+// A column of amounts takes the width its widest amount needs, from `giver`
+// (down to `giver_floor` mm), so that an amount and its currency never wrap
+// and the table keeps its width.
+void widen(pdf::Document& doc, pdf::Table& table, int column, int giver, double giver_floor);
 
 // A label and its value on a page typeset for its language: one space between,
 // none after a full-width colon ("："), as Chinese is set.

@@ -31,7 +31,8 @@ QString fixed(double value, int places)
 
 void prepare() { pdf::Fonts::get().load_all(); }
 
-Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr)
+Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
+              const QString& language)
 {
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     const QString& currency = invoice.currency;
@@ -67,7 +68,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(6);
 
     // Details and buyer: a bold label, one space, the value.
-    doc.paragraph(labelled(document_blocks::details(tr, invoice, seller, date)));
+    doc.paragraph(labelled(document_blocks::details(tr, invoice, seller, date, true)));
     doc.gap(6);
     doc.paragraph(labelled({{t("pdf.client"), buyer.name},
                             {t("company.address"), buyer.address},
@@ -88,7 +89,8 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
         const InvoiceLine& line = invoice.lines[i];
         table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
                               cell(line.description, 9, false, pdf::Align::Left),
-                              number(quantity_text(line.quantity)),
+                              number(line.unit.trimmed().isEmpty() ? quantity_text(line.quantity)
+                                                                   : quantity_text(line.quantity) + ' ' + line.unit.trimmed()),
                               number(fixed(line.price, 2) + ' ' + currency),
                               number(percent(line.discount)),
                               number(percent(line.tax)),
@@ -110,14 +112,15 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     }
     doc.gap(8);
 
-    notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false);
+    notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false, language);
     return doc.finish(bytes);
 }
 
-Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr)
+Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr,
+             const QString& language)
 {
     QByteArray bytes;
-    if (Status made = render(invoice, seller, bytes, tr); !made)
+    if (Status made = render(invoice, seller, bytes, tr, language); !made)
         return made;
     return write_pdf(filename, bytes);
 }

@@ -25,10 +25,13 @@ void prepare();
 // Writes the PDF to `filename`. Without `tr` the keys print as they are. The
 // file is replaced only by a complete document: on failure (the reason in the
 // Status) no partial file is left and an existing file keeps its content.
-Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr = {});
+// `language` ("de") is the one `tr` speaks; empty where it is not known.
+Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr = {},
+             const QString& language = {});
 
 // The same document as bytes.
-Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const Translate& tr = {});
+Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const Translate& tr = {},
+              const QString& language = {});
 
 // The page from two records, as earlier callers hand them over:
 // invoice: invoice_number, invoice_date, transaction_date, valid_until ("dd.MM.yyyy"),

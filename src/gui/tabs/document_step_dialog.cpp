@@ -1,6 +1,7 @@
 #include "gui/tabs/document_step_dialog.h"
 
 #include "gui/widgets/modal_seams.h"
+#include "gui/widgets/number_box.h"
 #include "invoice/invoice_totals.h"
 #include "locale/date_display.h"
 #include "locale/i18n.h"
@@ -31,9 +32,7 @@ DocumentStepDialog::DocumentStepDialog(QWidget* parent, DocumentStep::Ask ask, c
     date_edit->setDisplayFormat(date_display_format(QString::fromStdString(i18n().current_lang())));
     form->addRow(text_of(ask == DocumentStep::Delivery ? "dlg.delivery_date" : "dlg.payment_date"), date_edit);
     if (ask != DocumentStep::Delivery) {
-        amount_spin = new QDoubleSpinBox(this);
-        amount_spin->setDecimals(std::min(2, money_places(currency)));
-        amount_spin->setRange(0, 999999999.99);
+        amount_spin = new NumberBox(this, number_box_locale(), std::min(2, money_places(currency)), 0, 999999999.99);
         amount_spin->setSuffix(QLatin1Char(' ') + currency);
         amount_spin->setValue(proposed.amount);
         form->addRow(text_of(ask == DocumentStep::Advance ? "dlg.advance_amount" : "dlg.payment_amount"), amount_spin);

@@ -1,12 +1,16 @@
 #include "gui/tabs/invoice_item_dialog.h"
 
 #include "invoice/invoice_items.h"
+#include "invoice/vat_grounds.h"
+#include "invoice/vat_rates.h"
+#include "gui/widgets/modal_seams.h"
 #include "locale/currency_helpers.h"
 #include "settings/config.h"
 #include "invoice/master_lists.h"
 #include "core/logger.h"
 #include "locale/simple_translator.h"
 #include "gui/widgets/combo_search.h"
+#include "gui/widgets/number_box.h"
 #include "gui/widgets/text_list_model.h"
 #include "gui/widgets/widget_style.h"
 
@@ -17,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,55 +30,6 @@ const ProductCatalogue& no_products()
     static const ProductCatalogue empty;
     return empty;
 }
-
-// A number box in the interface language's decimals ("4,50" in German) that
-// takes either mark as typed; a quantity shows no trailing zeros ("1.5", "2").
-class DecimalSpin : public QDoubleSpinBox {
-public:
-    DecimalSpin(QWidget* parent, const QString& locale, int decimals, double low, double high, bool trim)
-        : QDoubleSpinBox(parent), trim(trim)
-    {
-        QLocale shown(locale.isEmpty() ? QStringLiteral("en_US") : locale);
-        shown.setNumberOptions(QLocale::OmitGroupSeparator);
-        setLocale(shown);
-        setDecimals(decimals);
-        setRange(low, high);
-    }
-
-    QString textFromValue(double value) const override
-    {
-        QString text = locale().toString(value, 'f', decimals());
-        const QChar point = locale().decimalPoint();
-        if (trim && text.contains(point)) {
-            while (text.endsWith('0'))
-                text.chop(1);
-            if (text.endsWith(point))
-                text.chop(1);
-        }
-        return text;
-    }
-    double valueFromText(const QString& text) const override
-    {
-        QString own = text;
-        return QDoubleSpinBox::valueFromText(with_own_point(own));
-    }
-    QValidator::State validate(QString& text, int& position) const override
-    {
-        return QDoubleSpinBox::validate(with_own_point(text), position);
-    }
-
-private:
-    // The other mark typed where the locale's is meant: the same length, so the cursor stays.
-    QString& with_own_point(QString& text) const
-    {
-        const QChar point = locale().decimalPoint();
-        const QChar other = point == '.' ? QChar(',') : QChar('.');
-        text.replace(other, point);
-        return text;
-    }
-
-    bool trim;
-};
 
 } // namespace
 
@@ -118,14 +72,14 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     description_edit->setMaximumHeight(60);
 
     using namespace item_limits;
-    quantity_spin = new DecimalSpin(this, money_locale, quantity_decimals, min_quantity, max_quantity, true);
+    quantity_spin = new NumberBox(this, money_locale, quantity_decimals, min_quantity, max_quantity, true);
     quantity_spin->setValue(1);
-    price_spin = new DecimalSpin(this, money_locale, 2, 0, max_price, false);
+    price_spin = new NumberBox(this, money_locale, 2, 0, max_price, false);
     price_spin->setValue(0);
-    discount_spin = new DecimalSpin(this, money_locale, 1, 0, max_percent, false);
+    discount_spin = new NumberBox(this, money_locale, 1, 0, max_percent, false);
     discount_spin->setValue(0);
-    tax_spin = new DecimalSpin(this, money_locale, 1, 0, max_percent, false);
-    tax_spin->setValue(8);
+    tax_spin = new NumberBox(this, money_locale, 1, 0, max_percent, false);
+    tax_spin->setValue(new_line_vat_rate(config())); // the company's standard rate
 
     total_label = new QLabel(format_amount(0LL, money_currency, money_locale), this);
     widget_style::apply_header_label(total_label, 14);
@@ -141,7 +95,7 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &InvoiceItemDialog::accept_line);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
@@ -163,7 +117,7 @@ void InvoiceItemDialog::build_vat_rows(QFormLayout* form)
     vat_category_combo = new QComboBox(this);
     const std::pair<const char*, const char*> categories[] = {{"vat.category_choose", ""}, {"vat.category_z", "Z"},
                                                               {"vat.category_e", "E"},        {"vat.category_ae", "AE"},
-                                                              {"vat.category_o", "O"}};
+                                                              {"vat.category_k", "K"},        {"vat.category_o", "O"}};
     for (const auto& [label, code] : categories)
         vat_category_combo->addItem(tr(label), QString::fromLatin1(code));
     exemption_reason_edit = new QLineEdit(this);
@@ -171,8 +125,16 @@ void InvoiceItemDialog::build_vat_rows(QFormLayout* form)
     form->addRow(tr("item.vat_category"), vat_category_combo);
     form->addRow(tr("item.exemption_reason"), exemption_reason_edit);
     form->addRow(tr("item.exemption_code"), exemption_code_edit);
-    connect(vat_category_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { enable_vat_rows(); });
+    connect(vat_category_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        // A reverse charge and an intra-EU supply take EN 16931's code for them;
+        // the page prints the law's wording in the document's language.
+        static const QStringList own_codes{"VATEX-EU-AE", "VATEX-EU-IC"};
+        const QString category = vat_category_combo->currentData().toString();
+        const QString code = category == "AE" ? own_codes[0] : category == "K" ? own_codes[1] : QString();
+        if (exemption_code_edit->text().trimmed().isEmpty() || own_codes.contains(exemption_code_edit->text().trimmed()))
+            exemption_code_edit->setText(code);
+        enable_vat_rows();
+    });
     enable_vat_rows();
 }
 
@@ -181,9 +143,26 @@ void InvoiceItemDialog::enable_vat_rows()
     const bool zero = tax_spin->value() == 0;
     vat_category_combo->setEnabled(zero);
     const QString category = vat_category_combo->currentData().toString();
-    const bool exempt = zero && (category == "E" || category == "AE" || category == "O");
+    const bool exempt = zero && needs_exemption_reason(category);
     exemption_reason_edit->setEnabled(exempt);
     exemption_code_edit->setEnabled(exempt);
+}
+
+void InvoiceItemDialog::accept_line()
+{
+    InvoiceLine line = current_line();
+    if (vat_category_combo->isEnabled())
+        line.vat_category = vat_category_combo->currentData().toString();
+    if (exemption_reason_edit->isEnabled()) {
+        line.exemption_reason = exemption_reason_edit->text();
+        line.exemption_code = exemption_code_edit->text();
+    }
+    // A line without VAT says why, or the page and the e-invoice could not.
+    if (const QString missing = missing_vat_ground(line); !missing.isEmpty()) {
+        MessageBox::warning(this, tr("Warning"), tr(missing));
+        return;
+    }
+    accept();
 }
 
 QString InvoiceItemDialog::tr(const QString& text) const { return parent_widget ? translator().tr(text) : text; }

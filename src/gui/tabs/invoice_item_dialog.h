@@ -36,6 +36,10 @@ public:
     // 0 % the VAT category and exemption chosen, each when given.
     json::Document get_data() const;
 
+    // OK: the line is taken unless it is at 0 % without its ground (a category,
+    // and the reason where the category needs one), which a warning asks for.
+    void accept_line();
+
     // Why the form could not be set up (a first product whose price is no number).
     const Status& build_status() const { return built; }
 
@@ -48,7 +52,7 @@ public:
     QDoubleSpinBox* discount_spin = nullptr;
     QDoubleSpinBox* tax_spin = nullptr;
     QLabel* total_label = nullptr;
-    // At 0 % VAT: why none is charged, for e-invoices (Z, E, AE, O; empty: not chosen).
+    // At 0 % VAT: why none is charged (Z, E, AE, K, O; empty: not chosen).
     QComboBox* vat_category_combo = nullptr;
     QLineEdit* exemption_reason_edit = nullptr;
     QLineEdit* exemption_code_edit = nullptr;

@@ -227,7 +227,7 @@ void InvoiceTab::set_currency(const QString& currency)
 
 void InvoiceTab::set_invoice_format(const QString& format_type)
 {
-    editor.fields().format = format_type;
+    editor.set_default_format(format_type);
     print_line("Invoice format set to: " + format_type.toStdString());
 }
 
@@ -413,6 +413,11 @@ void InvoiceTab::remove_item(int row)
 {
     if (row < 0 || row >= static_cast<int>(lines().size()) || refuse_change())
         return;
+    // An advance invoice's lines are the money received, as split.
+    if (editor.document().kind == DocumentKind::AdvanceInvoice) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.lines_of_made_document"));
+        return;
+    }
     editor.remove_line(row);
     save_current_invoice();
     update_items_table();
@@ -442,6 +447,8 @@ void InvoiceTab::add_item()
     print_line("=== ADD ITEM DEBUG START ===");
     try {
         if (refuse_change()) {
+        } else if (lines_are_made()) {
+            MessageBox::warning(this, tr("Warning"), tr("warn.lines_of_made_document"));
         } else if (products.empty()) {
             MessageBox::warning(this, tr("Warning"),
                                 tr("No pricelist items available. Please add items to pricelist first."));
@@ -631,6 +638,16 @@ void InvoiceTab::apply_stored(StoredInvoice& stored)
     editor.restore(stored, [this](const QString& client) { return clients.find(client) >= 0; });
     editor.check_issued();
     after_document_change(!stored.swift);
+    // A draft under an issued document's number stays a draft; told once, as it is restored.
+    const QString taken = editor.number_taken_by();
+    if (!taken.isEmpty() && std::exchange(taken_told, editor.document().number + '\n' + taken)
+                                != editor.document().number + '\n' + taken) {
+        const std::function<QString()> before = restore_notice;
+        restore_notice = [this, before, taken, number = editor.document().number] {
+            const QString told = fill(tr("warn.number_taken"), {number, taken});
+            return before ? before() + "\n\n" + told : told;
+        };
+    }
 }
 
 void InvoiceTab::after_document_change(bool look_swift_up)
@@ -677,20 +694,34 @@ void InvoiceTab::open_invoice()
     case Action::Open:
     case Action::Duplicate: break;
     }
+    open_saved(choice.path, choice.action == Action::Duplicate);
+}
+
+void InvoiceTab::open_record(const QString& path)
+{
+    open_saved(path, false);
+}
+
+void InvoiceTab::open_saved(const QString& path, bool duplicate)
+{
     // A saved issued document in the form is kept in its file: nothing is lost.
     if (!lines().empty() && !editor.read_only()
         && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
         return;
     StoredInvoice stored;
-    if (Status read = read_stored_invoice(choice.path, stored); !read) {
+    if (Status read = read_stored_invoice(path, stored); !read) {
         MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
         return;
     }
-    const bool duplicate = choice.action == Action::Duplicate;
+    if (!holds_invoice_record(stored)) {
+        MessageBox::warning(this, tr("Warning"), fill(tr("warn.not_a_record"), {QFileInfo(path).fileName()}));
+        return;
+    }
     const QDate today = Clock::today();
     QString next;
     if (duplicate) {
-        next = next_number(stored.kind, today);
+        // A copy is a new sale: a proforma, whatever it was copied from.
+        next = next_number(DocumentKind::Proforma, today);
         if (next.isEmpty()) {
             MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
             return;
@@ -700,16 +731,16 @@ void InvoiceTab::open_invoice()
         print_line("Opened with a change: " + change_text(change).toStdString());
     if (!stored.changes.isEmpty())
         MessageBox::warning(this, tr("Warning"),
-                            fill(tr("warn.opened_with_changes"), {QFileInfo(choice.path).fileName()}) + "\n\n"
+                            fill(tr("warn.opened_with_changes"), {QFileInfo(path).fileName()}) + "\n\n"
                                 + changes_text(stored.changes));
     const auto known = [this](const QString& client) { return clients.find(client) >= 0; };
     if (duplicate)
         editor.duplicate(stored, next, today, known);
     else
-        editor.open(stored, choice.path, known);
+        editor.open(stored, path, known);
     // What was read otherwise than saved is told; a later Save over that file asks.
     editor.set_opened_with_changes(stored.changes.isEmpty() || duplicate ? QString()
-                                                                        : QFileInfo(choice.path).fileName());
+                                                                        : QFileInfo(path).fileName());
     after_document_change(true);
     save_current_invoice();
 }
@@ -722,14 +753,20 @@ void InvoiceTab::save_invoice()
     }
     const QString file = saved_invoice_file_name(editor.document().number);
     QString keep_old_as;
+    StoredInvoice existing;
+    const bool existing_read = QFileInfo(file).isFile() && read_stored_invoice(file, existing);
+    if (existing_read && editor.save_step(true, existing) == InvoiceEditor::SaveStep::Refuse) {
+        // An issued document is never replaced, by itself or by another.
+        MessageBox::warning(this, tr("Warning"), fill(tr("warn.issued_document"), {file}));
+        return;
+    }
+    if (const std::optional<Refusal> refused = save_refused(editor.document(), existing_read ? &existing : nullptr)) {
+        MessageBox::warning(this, tr("Warning"), refusal_text(*refused));
+        return;
+    }
     if (QFileInfo(file).isFile()) {
-        StoredInvoice existing;
-        const bool read = static_cast<bool>(read_stored_invoice(file, existing));
-        switch (editor.save_step(read, existing)) {
-        case InvoiceEditor::SaveStep::Refuse:
-            // An issued document is never replaced, by itself or by another.
-            MessageBox::warning(this, tr("Warning"), fill(tr("warn.issued_document"), {file}));
-            return;
+        switch (editor.save_step(existing_read, existing)) {
+        case InvoiceEditor::SaveStep::Refuse: return; // told above
         case InvoiceEditor::SaveStep::Ask:
             if (MessageBox::question(this, tr("confirm.replace_invoice_title"),
                                      fill(tr("confirm.replace_invoice_file"), {file}))
@@ -820,6 +857,14 @@ void InvoiceTab::print_pdf()
 {
     if (lines().empty()) {
         MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
+        return;
+    }
+    // An issued document is printed from its record: the page is what was issued.
+    if (is_issued(editor.document().kind) && !editor.read_only()) {
+        const QString taken = editor.number_taken_by();
+        MessageBox::warning(this, tr("Warning"),
+                            taken.isEmpty() ? tr("warn.print_needs_saved")
+                                            : fill(tr("warn.number_taken"), {editor.document().number, taken}));
         return;
     }
     const QString proposed = documents_pdf_path(editor.document().number);

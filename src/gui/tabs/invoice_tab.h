@@ -7,6 +7,7 @@
 // it. Built when first shown (Build::WhenShown); until then only the value is.
 
 #include "invoice/invoice.h"
+#include "invoice/document_rules.h"
 #include "invoice/invoice_editor.h"
 #include "invoice/invoice_files.h"
 #include "invoice/master_lists.h"
@@ -90,6 +91,9 @@ public:
     // Lists the saved invoices; the one chosen becomes the invoice in progress,
     // as saved (Open) or as the next one (Duplicate: new number, today's dates).
     void open_invoice();
+    // Opens the saved record at `path` as Open Invoice's Open does; a file
+    // that holds no invoice record is told and changes nothing.
+    void open_record(const QString& path);
     // The next free number of the configured pattern for the invoice date.
     void fill_next_number();
 
@@ -206,6 +210,9 @@ private:
     void tell_kept(const QString& kept);
     // What a write of the invoice in progress (of `lines` lines) came to, as the user is told.
     void report_current_invoice(const Status& saved, size_t lines);
+    // Puts the saved record at `path` in the form, as saved or (`duplicate`)
+    // as the next document of its series.
+    void open_saved(const QString& path, bool duplicate);
     // Puts a stored invoice's lines and fields in place, as a restore does.
     void apply_stored(StoredInvoice& stored);
     // Shows the document the editor now holds, its client's SWIFT code looked up when asked.
@@ -236,6 +243,21 @@ private:
     bool take_typed_quantity(int row, int column, const QString& text);
     // Refuses, saying why, a change to an issued document.
     bool refuse_change();
+    // The saved record at `file` as `document`; false, told why, when it does
+    // not read, or reads with changes (listed): nothing is made from a guess.
+    bool read_as_saved(const QString& file, Invoice& document);
+    // The document the step of `kind` makes from `source`, saved under its
+    // number, after its question; nothing, told why, when the books refuse it
+    // (a second invoice not wanted, an advance above the proforma, an invoice
+    // credited in full).
+    std::optional<Invoice> made_document(DocumentKind kind, const Invoice& source);
+    // Why `document` may not be saved over `existing` (the record its file
+    // name holds, when one reads): nothing when it may.
+    std::optional<Refusal> save_refused(const Invoice& document, const StoredInvoice* existing) const;
+    QString refusal_text(const Refusal& refusal) const;
+    // Whether the lines of the document in progress come from another's: a
+    // credit note's (reduced or removed only) or an advance invoice's (as made).
+    bool lines_are_made() const;
     QString locale() const;
 
     Config& config;
@@ -248,6 +270,7 @@ private:
     // that moment (the tab is built before the stored language is applied).
     std::function<QString()> restore_notice;
     bool shown_once = false; // the window is up: notices show at once
+    QString taken_told;      // the number and issued record last told taken, told once
     TextListModel* client_model = nullptr;
     std::function<Status()> clear_master_data;
     QTimer* write_timer = nullptr; // coalesces the writes of typed fields

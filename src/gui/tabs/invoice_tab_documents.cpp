@@ -13,10 +13,12 @@
 #include "invoice/document_parties.h"
 #include "invoice/invoice_editor.h"
 #include "invoice/invoice_items.h"
+#include "invoice/ledger.h"
 #include "invoice/party_records.h"
 #include "invoice/saved_invoices.h"
 #include "locale/currency_helpers.h"
 #include "locale/simple_translator.h"
+#include "locale/typed_numbers.h"
 #include "page/documents_folder.h"
 #include "settings/config.h"
 
@@ -51,23 +53,20 @@ void InvoiceTab::take_parties(Invoice& document) const
 
 void InvoiceTab::make_document(DocumentKind kind, const QString& path)
 {
-    Invoice source = invoice();
-    if (!path.isEmpty()) {
-        StoredInvoice stored;
-        if (Status read = read_stored_invoice(path, stored); !read || !stored.changes.isEmpty()) {
-            MessageBox::warning(this, tr("Warning"),
-                                read ? fill(tr("warn.opened_with_changes"), {QFileInfo(path).fileName()}) + "\n\n"
-                                           + changes_text(stored.changes)
-                                     : QString::fromStdString(read.error));
-            return;
-        }
-        source = stored_document(stored, Clock::today(), editor.default_currency(), invoice_format());
-    }
-    // Made only from a document saved under its number: that number is what the new one names.
+    // Made only from a document saved under its number, from its record: that
+    // number is what the new one names, and the record what it takes over. The
+    // form's document counts only when it is that record as saved.
     const bool from_proforma = kind != DocumentKind::CreditNote;
+    const QString from = path.isEmpty() ? saved_invoice_file_name(editor.document().number) : path;
+    StoredInvoice record;
+    const bool saved = QFileInfo(from).isFile() && read_stored_invoice(from, record)
+                       && (!path.isEmpty() || is_record_of(editor.document(), record));
+    Invoice source;
+    if (saved && !read_as_saved(from, source))
+        return;
     const bool fits = from_proforma ? source.kind == DocumentKind::Proforma
                                     : source.kind == DocumentKind::Invoice || source.kind == DocumentKind::AdvanceInvoice;
-    if (!fits || source.lines.empty() || source.number.isEmpty()
+    if (!saved || !fits || source.lines.empty() || source.number.isEmpty()
         || !QFileInfo::exists(saved_invoice_file_name(source.number))) {
         MessageBox::warning(this, tr("Warning"), tr(from_proforma ? "warn.make_from_proforma" : "warn.make_from_invoice"));
         return;
@@ -75,39 +74,17 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
     if (!lines().empty() && !editor.read_only() && !path.isEmpty()
         && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
         return;
-    const std::vector<SavedInvoice> saved = list_saved_invoices(QDir::currentPath());
-    const QDate today = Clock::today();
-    Invoice made;
-    switch (kind) {
-    case DocumentKind::Invoice: {
-        const std::optional<DocumentStep> step = ask_document_step(this, DocumentStep::Delivery, {today, 0, {}});
-        if (!step)
-            return;
-        made = invoice_from_proforma(source, today, step->date, advance_invoices_of(source.number, saved));
-        break;
+    std::optional<Invoice> made = made_document(kind, source);
+    if (!made)
+        return;
+    made->format = editor.default_format();
+    made->number = next_number(kind, made->invoice_date);
+    if (made->number.isEmpty()) {
+        // An issued document is never made without its number.
+        MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
+        return;
     }
-    case DocumentKind::AdvanceInvoice: {
-        const double received = received_amount(source);
-        const DocumentMoney money = document_money(source);
-        const std::optional<DocumentStep> step = ask_document_step(
-            this, DocumentStep::Advance, {today, received > 0 ? received : money.money(money.due).value(), {}},
-            source.currency);
-        if (!step)
-            return;
-        made = advance_invoice_from_proforma(source, step->amount, step->date,
-                                             fill(tr("invoice.advance_line"), {source.number}));
-        if (made.lines.empty()) {
-            MessageBox::warning(this, tr("Warning"), tr("warn.advance_amount"));
-            return;
-        }
-        break;
-    }
-    case DocumentKind::CreditNote: made = credit_note_for(source, today); break;
-    case DocumentKind::Proforma: return;
-    }
-    made.format = invoice_format();
-    made.number = next_number(kind, made.invoice_date);
-    editor.take_made(std::move(made));
+    editor.take_made(std::move(*made));
     after_document_change(editor.document().swift.isEmpty());
     save_current_invoice();
 }
@@ -115,17 +92,47 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
 void InvoiceTab::record_payment(const QString& path)
 {
     const QString file = path.isEmpty() ? saved_invoice_file_name(editor.document().number) : path;
-    StoredInvoice stored;
-    if (!QFileInfo(file).isFile() || !read_stored_invoice(file, stored) || !stored.changes.isEmpty()) {
+    if (!QFileInfo(file).isFile()) {
         MessageBox::warning(this, tr("Warning"), tr("warn.payment_needs_saved"));
         return;
     }
-    const Invoice document = stored_document(stored, Clock::today(), editor.default_currency(), invoice_format());
+    Invoice document;
+    if (!read_as_saved(file, document))
+        return;
+    if (document.kind == DocumentKind::CreditNote) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.credit_note_not_paid"));
+        return;
+    }
+    // What it still asks: an invoice's less its credit notes, as the list counts it.
     const DocumentMoney money = document_money(document);
-    const std::optional<DocumentStep> step = ask_document_step(
-        this, DocumentStep::Payment, {Clock::today(), std::max(0.0, money.money(money.due).value()), {}},
-        document.currency);
+    long long due = money.due;
+    if (const std::optional<Standing> standing =
+            standing_of(document.number, list_saved_invoices(QDir::currentPath()), Clock::today());
+        standing && standing->owes)
+        due = standing->due;
+    const Money still = money.money(std::max(0LL, due));
+    const std::optional<DocumentStep> step =
+        ask_document_step(this, DocumentStep::Payment, {Clock::today(), still.value(), {}}, document.currency);
     if (!step)
+        return;
+    if (!(step->amount > 0)) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.payment_amount"));
+        return;
+    }
+    // Money far from what the document asks, or before it was issued, is recorded only when meant.
+    if (to_minor(step->amount, still.places) > std::max(0LL, due)
+        && MessageBox::question(this, tr("confirm.payment_title"),
+                                fill(tr("confirm.overpayment"),
+                                     {format_amount(step->amount, document.currency, locale()),
+                                      format_amount(still.value(), document.currency, locale()), document.number}))
+               != QMessageBox::Yes)
+        return;
+    if (step->date < document.invoice_date
+        && MessageBox::question(this, tr("confirm.payment_title"),
+                                fill(tr("confirm.payment_before_document"),
+                                     {step->date.toString(shown.date_format), document.number,
+                                      document.invoice_date.toString(shown.date_format)}))
+               != QMessageBox::Yes)
         return;
     const Payment payment{step->date, step->amount, step->note};
     if (Status added = add_payment(file, payment); !added) {
@@ -149,10 +156,13 @@ void InvoiceTab::show_document_state()
     const Invoice& d = editor.document();
     const bool fixed = editor.read_only();
     for (QWidget* field : std::initializer_list<QWidget*>{invoice_number, invoice_date, transaction_date, due_date,
-                                                          client_combo, kind_combo, document_language, next_number_btn,
-                                                          add_item_btn})
+                                                          client_combo, document_language, next_number_btn})
         field->setEnabled(!fixed);
-    // Its lines are what was issued: no line is added or removed.
+    // A kind is made by its step, never chosen: the combo only shows it.
+    kind_combo->setEnabled(false);
+    // Its lines are what was issued: no line is added or removed. A credit note's
+    // and an advance invoice's come from the document they are made from.
+    add_item_btn->setEnabled(!fixed && !lines_are_made());
     add_item_btn->setVisible(!fixed);
     items_table->setColumnHidden(invoice_items_table::action_column, fixed);
     notes_edit->setReadOnly(fixed);
@@ -169,8 +179,17 @@ void InvoiceTab::show_document_state()
     if (fixed)
         state << tr("invoice.issued_state");
     const DocumentMoney money = document_money(d, editor.money());
-    if (money.advances > 0 || money.paid > 0)
-        state << fill(tr("invoice.still_due"), {format_amount(std::max(0.0, money.money(money.due).value()), d.currency, locale())});
+    long long due = money.due;
+    bool credited = false;
+    // An issued invoice asks less by its credit notes, as the list counts it.
+    if (fixed && (d.kind == DocumentKind::Invoice || d.kind == DocumentKind::AdvanceInvoice))
+        if (const std::optional<Standing> standing =
+                standing_of(d.number, list_saved_invoices(QDir::currentPath()), Clock::today())) {
+            due = standing->due;
+            credited = standing->credited > 0;
+        }
+    if (d.kind != DocumentKind::CreditNote && (money.advances > 0 || money.paid > 0 || credited))
+        state << fill(tr("invoice.still_due"), {format_amount(std::max(0.0, money.money(due).value()), d.currency, locale())});
     document_state->setText(state.join(QStringLiteral(" · ")));
     document_state->setVisible(!state.isEmpty());
 }
@@ -189,16 +208,16 @@ QString InvoiceTab::write_einvoice_of(const Invoice& document, const QString& pa
 
 void InvoiceTab::export_einvoice(const QString& path)
 {
-    Invoice document = invoice();
-    if (!path.isEmpty()) {
-        StoredInvoice stored;
-        if (Status read = read_stored_invoice(path, stored); !read) {
-            MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
-            return;
-        }
-        document = stored_document(stored, Clock::today(), editor.default_currency(), invoice_format());
-    } else if (!editor.read_only()) {
+    if (path.isEmpty() && !editor.read_only()) {
         // Only what was issued and saved is sent: the file then says what the record says.
+        MessageBox::warning(this, tr("Warning"), tr("warn.einvoice_needs_issued"));
+        return;
+    }
+    // From the record itself, never from a guess: one read with changes is refused, naming them.
+    Invoice document;
+    if (!read_as_saved(path.isEmpty() ? saved_invoice_file_name(editor.document().number) : path, document))
+        return;
+    if (!is_issued(document.kind)) {
         MessageBox::warning(this, tr("Warning"), tr("warn.einvoice_needs_issued"));
         return;
     }
@@ -219,7 +238,7 @@ bool InvoiceTab::take_typed_quantity(int row, int column, const QString& text)
     constexpr int quantity_column = 2;
     if (column != quantity_column || editor.document().kind != DocumentKind::CreditNote || editor.read_only())
         return false;
-    const std::optional<double> typed = read_number(text);
+    const std::optional<double> typed = read_typed_number(text, locale());
     if (!typed || !editor.reduce_quantity(row, *typed)) {
         MessageBox::warning(this, tr("Warning"), tr("warn.credit_note_quantity"));
     } else {

@@ -91,6 +91,8 @@ QGroupBox* InvoiceTab::build_header_group()
     invoice_date = new QDateEdit(header_group);
     transaction_date = new QDateEdit(header_group);
     due_date = new QDateEdit(header_group);
+    for (QDateEdit* date : {invoice_date, transaction_date, due_date})
+        date->setCalendarPopup(true); // a date is picked from a month, not only typed
     for (QWidget* field : std::initializer_list<QWidget*>{number_row, invoice_date, transaction_date, due_date})
         add_row(header, field);
     document_language = new QComboBox(header_group);

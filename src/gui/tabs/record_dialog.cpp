@@ -1,7 +1,10 @@
 #include "gui/tabs/record_dialog.h"
 
+#include "gui/widgets/number_box.h"
 #include "json/record_values.h"
 #include "locale/country_names.h"
+#include "locale/i18n.h"
+#include "gui/widgets/combo_search.h"
 #include "locale/simple_translator.h"
 #include "locale/unit_codes.h"
 #include "settings/config.h"
@@ -20,7 +23,8 @@ void fill_country_combo(QComboBox* combo, const QString& code)
 {
     // Filled already in these words (Settings fills at each change of texts):
     // only the choice moves, without naming and sorting every country again.
-    const QString language = config().language();
+    // The words of the interface as it is now, not as last saved.
+    const QString language = QString::fromStdString(i18n().current_lang());
     const QString none = translator().tr(QStringLiteral("country.none"));
     const QString filled_in = language + QLatin1Char('\n') + none;
     if (combo->property("countries_in").toString() != filled_in) {
@@ -34,6 +38,25 @@ void fill_country_combo(QComboBox* combo, const QString& code)
 }
 
 QString chosen_country(const QComboBox* combo) { return combo->currentData().toString(); }
+
+void search_countries(QComboBox* combo)
+{
+    // Each country found by its code and by its name in any of the five
+    // languages: "Deutschland" is Germany, "Srbija" Serbia, in every interface.
+    new ComboSearch(combo, [combo](SearchIndex& index) {
+        static const char* const languages[] = {"en", "sr", "de", "es", "zh"};
+        for (int row = 0; row < combo->count(); ++row) {
+            const QString iso = combo->itemData(row).toString();
+            QStringList names{combo->itemText(row)};
+            if (!iso.isEmpty()) {
+                names << iso;
+                for (const char* language : languages)
+                    names << country_display_name(iso, QLatin1String(language));
+            }
+            index.append(names.join('\n'));
+        }
+    });
+}
 
 namespace {
 QString field_text(const QWidget* field, RecordDialog::Field kind)
@@ -69,9 +92,8 @@ RecordDialog::RecordDialog(QWidget* parent, const QString& title, int width, int
             break;
         }
         case Field::Price: {
-            auto* price = new QDoubleSpinBox(this);
-            price->setRange(0, 999999.99);
-            price->setDecimals(2);
+            // In the interface language's form: "24,90" in German is 24.90, never 2,490.00.
+            auto* price = new NumberBox(this, number_box_locale(), 2, 0, 999999.99);
             price->setSingleStep(1);
             field = price;
             break;
@@ -79,6 +101,7 @@ RecordDialog::RecordDialog(QWidget* parent, const QString& title, int width, int
         case Field::Country: {
             auto* countries = new QComboBox(this);
             fill_country_combo(countries, {});
+            search_countries(countries);
             field = countries;
             break;
         }

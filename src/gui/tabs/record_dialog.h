@@ -16,6 +16,9 @@ class QWidget;
 void fill_country_combo(QComboBox* combo, const QString& code);
 // The code of the chosen country; empty for "(none)".
 QString chosen_country(const QComboBox* combo);
+// Typing into `combo` (filled as above) narrows it to the countries whose code
+// or name in any of the five languages holds the typed text.
+void search_countries(QComboBox* combo);
 
 class RecordDialog : public QDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "settings/config.h"
 #include "invoice/invoice_numbers.h"
 #include "invoice/payment_codes.h"
+#include "invoice/vat_rates.h"
 #include "core/logger.h"
 #include "gui/widgets/modal_seams.h"
 #include "locale/simple_translator.h"
@@ -13,10 +14,12 @@
 #include "einvoice/einvoice_profile.h"
 #include "locale/address_order.h"
 #include "locale/country_names.h"
+#include "locale/i18n.h"
 #include "gui/widgets/scroll_column.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -173,6 +176,7 @@ void SettingsTab::build_company_group()
     company_country_code = new QComboBox(company_group);
     widget_style::apply_long_list(company_country_code);
     show_company_country({});
+    search_countries(company_country_code);
     add_row(form, company_country_code);
     company_contact = line();
     company_place = line();
@@ -182,6 +186,28 @@ void SettingsTab::build_company_group()
         series_patterns[i] = line();
         series_patterns[i]->setPlaceholderText(default_number_pattern(issued_kinds[i]));
     }
+    standard_rate = new QDoubleSpinBox(company_group);
+    standard_rate->setRange(0, 100);
+    standard_rate->setDecimals(1);
+    add_row(form, standard_rate);
+    connect(standard_rate, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] {
+        if (!loading)
+            rate_chosen = true;
+    });
+    connect(company_country_code, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { propose_standard_rate(); });
+}
+
+void SettingsTab::propose_standard_rate()
+{
+    if (rate_chosen)
+        return;
+    const bool was_loading = std::exchange(loading, true);
+    QString code = chosen_country(company_country_code);
+    if (code.isEmpty())
+        code = country_code(company_country->text());
+    standard_rate->setValue(proposed_vat_rate(code, config.language()));
+    loading = was_loading;
 }
 
 void SettingsTab::set_texts()
@@ -199,6 +225,7 @@ void SettingsTab::set_texts()
         {company_country_code, "settings.country_code"}, {company_contact, "settings.contact_name"},
         {company_place, "settings.place_of_issue"},
         {invoice_number_pattern, "settings.invoice_number_pattern"}, {einvoice_combo, "settings.einvoice_profile"},
+        {standard_rate, "settings.standard_tax_rate"},
     };
     for (const auto& [field, label] : rows)
         set_row_label(field, tr(label));
@@ -223,7 +250,7 @@ void SettingsTab::show_company_country(const QString& code)
     company_country_code->addItem(tr("country.none"), QString());
     const QString iso = code.trimmed().toUpper();
     if (is_country_code(iso)) {
-        company_country_code->addItem(country_display_name(iso, config.language()), iso);
+        company_country_code->addItem(country_display_name(iso, QString::fromStdString(i18n().current_lang())), iso);
         company_country_code->setCurrentIndex(1);
     }
 }
@@ -248,12 +275,15 @@ void SettingsTab::show_bank_account_note()
 {
     using payment_codes::AccountProblem;
     const char* key = nullptr;
+    // Where the currency takes no payment code, an account need be no IBAN:
+    // only a mistyped IBAN is told.
+    const bool coded = payment_codes::has_payment_code(currency_combo->currentText());
     switch (payment_codes::account_problem(company_bank->text())) {
     case AccountProblem::None: break;
-    case AccountProblem::NotIban: key = "settings.account_not_iban"; break;
+    case AccountProblem::NotIban: key = coded ? "settings.account_not_iban" : nullptr; break;
     case AccountProblem::WrongLength: key = "settings.account_wrong_length"; break;
     case AccountProblem::CheckDigits: key = "settings.account_check_digits"; break;
-    case AccountProblem::OutsideSepa: key = "settings.account_outside_sepa"; break;
+    case AccountProblem::OutsideSepa: key = coded ? "settings.account_outside_sepa" : nullptr; break;
     }
     bank_account_note->setText(key ? tr(key) : QString());
     bank_account_note->setVisible(key != nullptr);
@@ -290,6 +320,12 @@ void SettingsTab::load_settings()
     company_place->setText(text("place_of_issue"));
     // Shown as stored, without storing it again.
     loading = true;
+    const json::Value& rate = config.get(standard_rate_key);
+    rate_chosen = rate.IsNumber();
+    if (rate_chosen)
+        standard_rate->setValue(rate.GetDouble());
+    else
+        propose_standard_rate();
     einvoice_combo->setCurrentIndex(std::max(0, profile_names().indexOf(chosen_einvoice_profile())));
     einvoice_beside_pdf->setChecked(::einvoice_beside_pdf());
     loading = false;
@@ -353,6 +389,10 @@ void SettingsTab::save_settings()
         status = config.set("invoice_number_pattern", invoice_number_pattern->text().toStdString());
     for (int i = 0; i < 3 && status; ++i)
         status = config.set(number_pattern_key(issued_kinds[i]), series_patterns[i]->text().toStdString());
+    if (status)
+        status = config.set(standard_rate_key, json::Value(standard_rate->value()));
+    if (status)
+        rate_chosen = true;
 
     if (status)
         MessageBox::information(this, tr("Success"), tr("Settings saved successfully!"));
@@ -368,6 +408,7 @@ void SettingsTab::on_language_changed(const QString& label)
 
 void SettingsTab::on_currency_changed(const QString& code)
 {
+    show_bank_account_note();
     emit currency_changed(code);
 }
 

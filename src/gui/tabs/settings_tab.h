@@ -8,6 +8,7 @@
 class Config;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -64,6 +65,9 @@ public:
     QLineEdit* company_place = nullptr;
     QComboBox* einvoice_combo = nullptr;
     QCheckBox* einvoice_beside_pdf = nullptr;
+    // The rate new lines start at (top-level key standard_tax_rate): until one
+    // is stored or typed, proposed from the company's country.
+    QDoubleSpinBox* standard_rate = nullptr;
 
 signals:
     void language_changed(const QString& language);
@@ -85,9 +89,12 @@ private:
     void build_einvoice_rows(QFormLayout* form);
     // Stores one choice as it is made, but not while the stored ones are shown.
     void store_einvoice_choice(const std::function<Status()>& store);
+    // The standard rate proposed from the chosen country, unless one was stored or typed.
+    void propose_standard_rate();
 
     Config& config;
     bool loading = false; // while the stored settings are shown
     bool countries_wait = false; // the country list is still to be made
     bool countries_asked = false; // its making is on its way
+    bool rate_chosen = false; // a standard rate is stored, or the user typed one
 };

@@ -1,0 +1,329 @@
+// What the law and each country's usage ask of a printed document, read back
+// from the page for every kind, language and format a rule touches.
+#include "locale/capital_numerals.h"
+#include "locale/default_locales.h"
+#include "page/invoice_page.h"
+#include "pdf_pages.h"
+#include "invoice_lines.h"
+#include "test_env.h"
+
+namespace {
+
+proforma::Translate table_of(const QString& language)
+{
+    return [language](const QString& key) {
+        return QString::fromStdString(json::string_member(default_locales::table(language.toStdString()),
+                                                          key.toStdString(), key.toStdString()));
+    };
+}
+
+const QStringList formats{"Universal", "ProformaClassic"};
+const QStringList languages{"en", "sr", "de", "es", "zh"};
+const DocumentKind issued[] = {DocumentKind::Invoice, DocumentKind::AdvanceInvoice, DocumentKind::CreditNote};
+
+Invoice document(DocumentKind kind, const QString& format, std::vector<InvoiceLine> lines)
+{
+    Invoice invoice = Invoice::blank(QDate(2027, 1, 4));
+    invoice.number = "2027-001";
+    invoice.kind = kind;
+    invoice.format = format;
+    invoice.currency = "EUR";
+    invoice.lines = std::move(lines);
+    invoice.buyer.name = "Ana Kovač - Kovač d.o.o.";
+    invoice.buyer.address = "Bulevar 2";
+    invoice.buyer.city = "Novi Sad";
+    invoice.buyer.zip_code = "21000";
+    invoice.buyer.country = "Srbija";
+    invoice.buyer.tax_id = "DE811234567";
+    return invoice;
+}
+
+Party seller()
+{
+    Party seller;
+    seller.name = "Norvale GmbH";
+    seller.address = "Hauptstraße 1";
+    seller.city = "Köln";
+    seller.zip_code = "50667";
+    seller.country = "Deutschland";
+    seller.country_code = "DE";
+    seller.tax_id = "DE123456789";
+    seller.bank_account = "DE89 3704 0044 0532 0130 00";
+    seller.swift = "COBADEFFXXX";
+    return seller;
+}
+
+Pdf printed(const Invoice& invoice, const Party& from, const QString& language)
+{
+    static int count = 0;
+    const QString path = QDir::current().filePath(QStringLiteral("rules_%1.pdf").arg(++count));
+    const Status made = invoice_page::build(invoice, from, path, table_of(language), language);
+    if (!made)
+        qWarning("build failed: %s", made.error.c_str());
+    return read_pdf(path);
+}
+
+InvoiceLine zero_line(const QString& name, double price, const QString& category, const QString& reason = {},
+                      const QString& code = {})
+{
+    InvoiceLine line = invoice_line(name, 1, price, 0, 0);
+    line.vat_category = category;
+    line.exemption_reason = reason;
+    line.exemption_code = code;
+    return line;
+}
+
+// The page's text with its lines joined, so that a row wrapped in its column still reads whole.
+QString flat(const Pdf& pdf) { return pdf.all_text().simplified(); }
+
+} // namespace
+
+class TestPageRules : public QObject {
+    Q_OBJECT
+private slots:
+    // Each ground of 0 % is a row of its own with its base; a reverse charge
+    // and an intra-EU supply name themselves in the law's words of the
+    // document's language, whatever was typed.
+    void zero_rate_grounds_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("rows"); // a row's label, then its amounts, …
+        const QHash<QString, QStringList> rows{
+            {"de", {"MwSt. 19 %", "200,00 EUR 19,0 % 38,00 EUR",
+                    "MwSt. 0 %: Steuerschuldnerschaft des Leistungsempfängers", "50,00 EUR 0,0 % 0,00 EUR",
+                    "MwSt. 0 %: Steuerfreie innergemeinschaftliche Lieferung", "300,00 EUR 0,0 % 0,00 EUR",
+                    "MwSt. 0 %: Steuerfrei nach § 4 Nr. 21 UStG", "80,00 EUR 0,0 % 0,00 EUR"}},
+            {"en", {"VAT 19 %", "200.00 EUR 19.0% 38.00 EUR",
+                    "VAT 0 %: Reverse charge: customer to account for the VAT", "50.00 EUR 0.0% 0.00 EUR",
+                    "VAT 0 %: Exempt intra-Community supply (Article 138 of Directive 2006/112/EC)",
+                    "300.00 EUR 0.0% 0.00 EUR", "VAT 0 %: Steuerfrei nach § 4 Nr. 21 UStG", "80.00 EUR 0.0% 0.00 EUR"}},
+            {"es", {"IVA 0 %: Inversión del sujeto pasivo", "50,00 EUR 0,0 % 0,00 EUR",
+                    "IVA 0 %: Entrega intracomunitaria exenta (artículo 25 de la Ley 37/1992 del IVA)",
+                    "300,00 EUR 0,0 % 0,00 EUR"}},
+            {"sr", {"PDV 0 %: Obrnuto obračunavanje: PDV obračunava primalac (član 10. stav 2. Zakona o PDV)",
+                    "50,00 EUR 0,0% 0,00 EUR"}},
+            {"zh", {"增值税 0%：反向征税：由购买方缴纳增值税", "50.00 EUR 0.0% 0.00 EUR", "增值税 0%：欧盟内部免税供货",
+                    "300.00 EUR 0.0% 0.00 EUR"}},
+        };
+        for (const QString& format : QStringList{"Universal"})
+            for (const DocumentKind kind : issued)
+                for (const QString& language : languages)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(int(kind)).arg(language)))
+                        << format << int(kind) << language << rows[language];
+    }
+    void zero_rate_grounds()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QStringList, rows);
+        TestEnv env;
+        const Pdf pdf = printed(document(DocumentKind(kind), format,
+                                         {invoice_line("Beratung", 2, 100, 0, 19),
+                                          zero_line("Montage", 50, "AE", {}, "VATEX-EU-AE"),
+                                          zero_line("Maschine", 300, "K", {}, "VATEX-EU-IC"),
+                                          zero_line("Kurs", 80, "E", "Steuerfrei nach § 4 Nr. 21 UStG")}),
+                                seller(), language);
+        const QString text = flat(pdf);
+        for (int i = 0; i + 1 < rows.size(); i += 2) {
+            // The label, read whole though its column may wrap it, and its amounts in its row.
+            const QString& label = rows[i];
+            const int at = text.indexOf(label.left(28));
+            const QString row = text.mid(at, label.size() + rows[i + 1].size() + 1);
+            QVERIFY2(at >= 0 && row.contains(rows[i + 1]), qPrintable(label + "\n in \n" + text));
+            QVERIFY2(QString(row).remove(rows[i + 1]).simplified() == label, qPrintable(label + "\n in \n" + text));
+        }
+        // The codes that only repeat the category are not printed.
+        QVERIFY(!text.contains("VATEX"));
+    }
+
+    // Every line prints its unit beside its quantity, in the page's decimals.
+    void units_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("quantities");
+        const QHash<QString, QStringList> shown{{"en", {"12 kg", "1.5 h"}}, {"sr", {"12 kg", "1,5 sat"}},
+            {"de", {"12 kg", "1,5 Std."}}, {"es", {"12 kg", "1,5 h"}}, {"zh", {"12 kg", "1.5 小时"}}};
+        const QHash<QString, QString> hours{{"en", "h"}, {"sr", "sat"}, {"de", "Std."}, {"es", "h"}, {"zh", "小时"}};
+        for (const QString& format : QStringList{"Universal"})
+            for (const DocumentKind kind : {DocumentKind::Proforma, DocumentKind::Invoice, DocumentKind::CreditNote})
+                for (const QString& language : languages)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(int(kind)).arg(language)))
+                        << format << int(kind) << language << (shown[language] + QStringList{hours[language]});
+    }
+    void units()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QStringList, quantities);
+        TestEnv env;
+        InvoiceLine cable = invoice_line("Kabel", 12, 3.5, 0, 20);
+        cable.unit = "kg";
+        InvoiceLine work = invoice_line("Rad", 1.5, 40, 0, 20);
+        work.unit = quantities[2];
+        const Pdf pdf = printed(document(DocumentKind(kind), format, {cable, work}), seller(), language);
+        const int cable_line = pdf.line(0, "Kabel");
+        const int work_line = pdf.line(0, "Rad ");
+        QVERIFY2(cable_line >= 0 && pdf.pages[0].lines[cable_line].contains(quantities[0]), qPrintable(pdf.all_text()));
+        QVERIFY2(work_line >= 0 && pdf.pages[0].lines[work_line].contains(quantities[1]), qPrintable(pdf.all_text()));
+    }
+
+    // Capital numerals as the Chinese banking rules write them, checked
+    // against figures spelt by hand.
+    void capital_numerals_data()
+    {
+        QTest::addColumn<long long>("minor");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("capitals");
+        QTest::newRow("1852.09 CNY") << 185209LL << 2 << "CNY" << "人民币壹仟捌佰伍拾贰元零玖分";
+        QTest::newRow("16.00 CNY") << 1600LL << 2 << "CNY" << "人民币壹拾陆元整";
+        QTest::newRow("1010.50 EUR") << 101050LL << 2 << "EUR" << "欧元壹仟零壹拾元伍角整";
+        QTest::newRow("0.56 USD") << 56LL << 2 << "USD" << "美元伍角陆分";
+        QTest::newRow("100000 JPY") << 100000LL << 0 << "JPY" << "日元壹拾万元整";
+        QTest::newRow("-20.30 CNY") << -2030LL << 2 << "CNY" << "负人民币贰拾元叁角整";
+    }
+    void capital_numerals()
+    {
+        QFETCH(long long, minor);
+        QFETCH(int, places);
+        QFETCH(QString, currency);
+        QFETCH(QString, capitals);
+        QCOMPARE(chinese_capital_amount(minor, places, currency), capitals);
+    }
+
+    // A Chinese page is titled as a seller's own commercial document, never as
+    // the tax office's fapiao, and carries its total in capital numerals; no
+    // page but a Serbian one says it is valid without stamp and signature.
+    void chinese_titles_and_clauses_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("stamp_clause");
+        const QStringList zh{"形式发票", "商业发票", "预付款商业发票", "贷项通知单"};
+        for (const QString& format : formats)
+            for (int kind = 0; kind < 4; ++kind)
+                for (const QString& language : languages)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(kind).arg(language)))
+                        << format << kind << language << (language == "zh" ? zh[kind] : QString())
+                        << (language == "sr");
+    }
+    void chinese_titles_and_clauses()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(bool, stamp_clause);
+        TestEnv env;
+        Invoice invoice = document(DocumentKind(kind), format, {invoice_line("Rad", 1, 1852.09, 0, 0)});
+        invoice.currency = "CNY";
+        const Pdf pdf = printed(invoice, seller(), language);
+        const QString text = pdf.all_text();
+        if (!title.isEmpty())
+            QCOMPARE(pdf.pages[0].lines.first(), title);
+        if (language == "zh" && format == "Universal")
+            QVERIFY2(text.contains("合计金额（大写）：人民币壹仟捌佰伍拾贰元零玖分"), qPrintable(text));
+        QVERIFY(!text.contains("红字"));
+        QCOMPARE(text.contains(table_of(language)("pdf.valid_without_stamp")), stamp_clause);
+        QVERIFY(text.contains(table_of(language)("pdf.late_payment")));
+    }
+
+    // A British seller's English page writes dates day first and names the
+    // date of supply its tax point; the payment lines are plain English.
+    void british_english_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("absent");
+        for (const DocumentKind kind : {DocumentKind::Invoice, DocumentKind::AdvanceInvoice}) {
+            QTest::newRow(qPrintable(QStringLiteral("GB %1").arg(int(kind))))
+                << "GB" << int(kind)
+                << QStringList{"Invoice Date: 4 Jan 2027", "Tax point: 4 Jan 2027", "Due Date: 3 Feb 2027",
+                               "PAYMENT DETAILS", "SWIFT/BIC: COBADEFFXXX",
+                               "Please quote the invoice number as your payment reference."}
+                << QStringList{"Transaction Date", "payment order"};
+            QTest::newRow(qPrintable(QStringLiteral("US %1").arg(int(kind))))
+                << "US" << int(kind) << QStringList{"Invoice Date: Jan 4, 2027", "Transaction Date: Jan 4, 2027"}
+                << QStringList{"Tax point"};
+        }
+    }
+    void british_english()
+    {
+        QFETCH(QString, country);
+        QFETCH(int, kind);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, absent);
+        TestEnv env;
+        Party from = seller();
+        from.country = country == "GB" ? "United Kingdom" : "USA";
+        from.country_code = country;
+        const Pdf pdf = printed(document(DocumentKind(kind), "Universal", {invoice_line("Work", 1, 100, 0, 20)}),
+                                from, "en");
+        const QString text = pdf.all_text();
+        for (const QString& line : lines)
+            QVERIFY2(pdf.line(0, line) >= 0, qPrintable(line + "\n in \n" + text));
+        for (const QString& word : absent)
+            QVERIFY2(!text.contains(word), qPrintable(word));
+    }
+
+    // The number and the date are labelled by the document's kind; an offer
+    // has no date of supply. The classic proforma keeps its first labels.
+    void labels_by_kind_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QHash<QString, QStringList> numbers{
+            {"en", {"Proforma Number:", "Invoice Number:", "Advance Invoice Number:", "Credit Note Number:"}},
+            {"sr", {"Broj predračuna:", "Broj fakture:", "Broj avansnog računa:", "Broj knjižnog odobrenja:"}},
+            {"de", {"Proforma-Nr.:", "Rechnungsnummer:", "Anzahlungsrechnung Nr.:", "Rechnungskorrektur Nr.:"}},
+            {"es", {"Número de proforma:", "Número de factura:", "Nº de factura de anticipo:",
+                    "Nº de factura rectificativa:"}},
+            {"zh", {"形式发票号码：", "发票号码：", "预付款商业发票号码：", "贷项通知单号码："}}};
+        for (const QString& format : formats)
+            for (int kind = 0; kind < 4; ++kind)
+                for (const QString& language : languages) {
+                    const auto t = table_of(language);
+                    const bool classic_proforma = format == "ProformaClassic" && kind == 0;
+                    const QString label = classic_proforma ? t("pdf.invoice_number") : numbers[language][kind];
+                    QStringList present{label + (language == "zh" ? "" : " ") + "2027-001"};
+                    QStringList absent;
+                    for (int other = 0; other < 4; ++other)
+                        if (other != kind && !label.contains(numbers[language][other]))
+                            absent << ' ' + numbers[language][other];
+                    (kind == 0 && !classic_proforma ? absent : present) << t("pdf.transaction_date");
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(kind).arg(language)))
+                        << format << kind << language << present << absent;
+                }
+    }
+    void labels_by_kind()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        TestEnv env;
+        const Pdf pdf = printed(document(DocumentKind(kind), format, {invoice_line("Rad", 1, 10, 0, 20)}), seller(),
+                                language);
+        const QString text = ' ' + pdf.all_text().simplified().replace(QStringLiteral("： "), QStringLiteral("："));
+        for (const QString& label : present)
+            QVERIFY2(text.contains(label), qPrintable(label + "\n in \n" + text));
+        for (const QString& label : absent)
+            QVERIFY2(!text.contains(label), qPrintable(label + "\n in \n" + text));
+    }
+};
+
+TILLORY_TEST_MAIN(TestPageRules)
+#include "tst_page_rules.moc"
