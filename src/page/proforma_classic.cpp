@@ -3,7 +3,9 @@
 #include "core/atomic_file.h"
 #include "core/decimal.h"
 #include "pdf/pdf_layout.h"
+#include "page/classic_issued.h"
 #include "page/document_blocks.h"
+#include "invoice/document_kind.h"
 #include "page/proforma_blocks.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_items.h"
@@ -34,6 +36,9 @@ void prepare() { pdf::Fonts::get().load_all(); }
 Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
               const QString& language)
 {
+    // An issued document carries what the law asks, in its language's style.
+    if (is_issued(invoice.kind))
+        return classic_issued::render(invoice, seller, bytes, tr, language);
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     const QString& currency = invoice.currency;
     const DocumentMoney owed = document_money(invoice);
