@@ -82,10 +82,11 @@ void TestOpenInvoiceDialog::rows_newest_first_with_unreadable_file()
     QCOMPARE(headers, QStringList({"Kind", "Number", "Date", "Client", "Total", "Paid", "Still due", "Status"}));
     QCOMPARE(rows_of(dialog),
              QStringList({
-                 QString::fromUtf8("Proforma | 2024-003 | 04/01/2024 | 中国贸易 - 公司 | 7.5 |  | 7.5 | Unpaid"),
-                 QString::fromUtf8("Proforma | 2024-002 | 03/01/2024 | Ölmühle - GmbH | €10.00 |  | €10.00 | Unpaid"),
+                 // A proforma is offered, never owed.
+                 QString::fromUtf8("Proforma | 2024-003 | 04/01/2024 | 中国贸易 - 公司 | 7.5 |  |  | Offered"),
+                 QString::fromUtf8("Proforma | 2024-002 | 03/01/2024 | Ölmühle - GmbH | €10.00 |  |  | Offered"),
                  QString::fromUtf8(
-                     "Proforma | 2024-001 | 02/01/2024 | Ćevabdžinica Čuka - Niš | $1,234.50 |  | $1,234.50 | Unpaid"),
+                     "Proforma | 2024-001 | 02/01/2024 | Ćevabdžinica Čuka - Niš | $1,234.50 |  |  | Offered"),
                  " | invoice_2024-004.json |  | Unreadable file |  |  |  | ",
              }));
     QVERIFY(!dialog.table->model()->index(3, 0).data(Qt::ToolTipRole).toString().isEmpty());
@@ -210,7 +211,7 @@ void TestOpenInvoiceDialog::german_texts()
     QCOMPARE(dialog.table->model()->index(3, 3).data().toString(), QString("Datei nicht lesbar"));
     QCOMPARE(dialog.table->model()->index(1, 2).data().toString(), QString("01.03.2024")); // as the date fields show it
     QCOMPARE(dialog.table->model()->index(1, 4).data().toString(), QString::fromUtf8("10,00\u00a0€"));
-    QCOMPARE(dialog.table->model()->index(1, 7).data().toString(), QString("Unbezahlt"));
+    QCOMPARE(dialog.table->model()->index(1, 7).data().toString(), QString("Angeboten"));
 }
 
 namespace {
@@ -228,17 +229,19 @@ QByteArray document(const char* kind, const char* number, const char* due, const
 void TestOpenInvoiceDialog::status_filters_and_sums_data()
 {
     QTest::addColumn<int>("kind");  // -1 any
-    QTest::addColumn<int>("state"); // -1 any; 0 unpaid, 1 partly paid, 2 paid, 3 overdue
+    QTest::addColumn<int>("state"); // -1 any; 0 unpaid, 1 partly paid, 2 paid, 3 overdue, 4 offered, 7 credit
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<QString>("still_due");
 
-    const QString all_due = QString::fromUtf8("Still due: €210.00 · RSD\u00a01,000.50");
+    // The proforma is never owed, the credit note never unpaid.
+    const QString all_due = QString::fromUtf8("Still due: €160.00 · RSD\u00a01,000.50");
     QTest::newRow("all") << -1 << -1 << QStringList{"CN-1", "P-1", "R-1", "R-2", "R-3", "R-4"} << all_due;
     QTest::newRow("overdue") << -1 << 3 << QStringList{"R-1"} << QString::fromUtf8("Still due: €100.00");
     QTest::newRow("partly paid") << -1 << 1 << QStringList{"R-2"} << QString::fromUtf8("Still due: €60.00");
-    QTest::newRow("paid") << -1 << 2 << QStringList{"CN-1", "R-3"} << QString();
-    QTest::newRow("unpaid") << -1 << 0 << QStringList{"P-1", "R-4"}
-                            << QString::fromUtf8("Still due: €50.00 · RSD\u00a01,000.50");
+    QTest::newRow("paid") << -1 << 2 << QStringList{"R-3"} << QString();
+    QTest::newRow("unpaid") << -1 << 0 << QStringList{"R-4"} << QString::fromUtf8("Still due: RSD\u00a01,000.50");
+    QTest::newRow("offered") << -1 << 4 << QStringList{"P-1"} << QString();
+    QTest::newRow("credit notes") << -1 << 7 << QStringList{"CN-1"} << QString();
     QTest::newRow("invoices") << 1 << -1 << QStringList{"R-1", "R-2", "R-3", "R-4"}
                               << QString::fromUtf8("Still due: €160.00 · RSD\u00a01,000.50");
 }

@@ -323,6 +323,31 @@ private slots:
         for (const QString& label : absent)
             QVERIFY2(!text.contains(label), qPrintable(label + "\n in \n" + text));
     }
+
+    // The item table's header cells keep each label on one line, set smaller
+    // where the column is narrow ("Rabatt %", not "Rabatt" over "%").
+    void headers_on_one_line_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("language");
+        for (const QString& format : formats)
+            for (const QString& language : languages)
+                QTest::newRow(qPrintable(format + ' ' + language)) << format << language;
+    }
+    void headers_on_one_line()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, language);
+        TestEnv env;
+        const Pdf pdf = printed(document(DocumentKind::Invoice, format, {invoice_line("Rad", 1, 10, 0, 20)}), seller(),
+                                language);
+        const auto t = table_of(language);
+        const int header = pdf.line(0, t("common.product"));
+        QVERIFY(header >= 0);
+        for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
+                                "common.discount_percent", "common.tax_percent", "common.total"})
+            QVERIFY2(pdf.pages[0].lines[header].contains(t(key)), qPrintable(t(key) + " in " + pdf.pages[0].lines[header]));
+    }
 };
 
 TILLORY_TEST_MAIN(TestPageRules)

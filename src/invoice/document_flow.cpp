@@ -1,5 +1,6 @@
 #include "invoice/document_flow.h"
 
+#include "core/decimal.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 
@@ -30,34 +31,69 @@ Invoice made_from(const Invoice& source, DocumentKind kind, const QDate& today)
     return made;
 }
 
-// A line of quantity 1 at `rate` whose total is `gross` minor units, or the
-// nearest the money rule allows.
-InvoiceLine advance_line(const QString& name, double rate, long long gross, int places)
+// What `lines` come to by the one money rule, in minor units.
+long long gross_of(const std::vector<InvoiceLine>& lines, const QString& currency)
+{
+    return money_totals(lines, currency).total;
+}
+
+// A line of quantity 1 at `rate` priced `steps` price steps (cents, or whole
+// units in a currency without minor units): the price written with its exact
+// decimals, never a binary tail (46.3, not 46.300000000000004).
+InvoiceLine advance_line(const QString& name, double rate, long long steps, int price_places)
 {
     InvoiceLine line;
     line.name = name;
     line.quantity = 1;
     line.tax = rate;
-    const double unit = std::pow(10.0, -places);
+    line.price = Money{steps, price_places}.value();
+    return line;
+}
+
+// Lines at `rate` whose money is exactly `gross` minor units: one line when a
+// price gives it, else one more of a few steps for the rest (a price's tax
+// rounds, so not every gross is a price's). Empty when no three lines can.
+std::vector<InvoiceLine> advance_lines(const QString& name, double rate, long long gross, const QString& currency)
+{
+    const int places = money_places(currency);
     // The price has two decimals at most (the item rule); in a currency of fewer
-    // minor units the amount is rounded to those.
+    // minor units it has those.
     const int price_places = std::min(places, 2);
-    const double step = std::pow(10.0, -price_places);
-    const double net = gross * unit / (1 + rate / 100);
-    long long best_gap = -1;
-    for (int offset = -3; offset <= 3; ++offset) {
-        InvoiceLine tried = line;
-        tried.price = std::round(net / step + offset) * step;
-        if (tried.price < 0)
-            continue;
-        const long long gap = std::llabs(line_money(tried, places).total - gross);
-        if (best_gap < 0 || gap < best_gap) {
-            best_gap = gap;
-            line.price = tried.price;
+    const long long per_step = decimal::power_of_ten(places - price_places); // minor units in one price step
+    const auto one = [&](long long steps) { return std::vector<InvoiceLine>{advance_line(name, rate, steps, price_places)}; };
+    const long long estimate = std::llround(double(gross) / per_step / (1 + rate / 100));
+    // The greatest price whose line stays at or below the gross, near the estimate.
+    long long below = -1;
+    for (long long steps = estimate + 3; steps >= std::max(0LL, estimate - 3); --steps) {
+        const long long got = gross_of(one(steps), currency);
+        if (got == gross)
+            return one(steps);
+        if (got < gross && below < 0)
+            below = steps;
+    }
+    // The rest as a quantity of the smallest price: one minor unit of base a
+    // thousandth, tenth or whole unit of quantity, as the currency's decimals
+    // ask; where that line's tax skips the rest, one more line of one unit.
+    const auto rest_line = [&](long long units) {
+        InvoiceLine line = advance_line(name, rate, 1, price_places);
+        line.quantity = double(units) / double(per_step);
+        return line;
+    };
+    for (long long first = below; first >= 0 && first > below - 10; --first) {
+        for (int extra = 0; extra < 2; ++extra) {
+            std::vector<InvoiceLine> lines = one(first);
+            if (extra)
+                lines.push_back(rest_line(1));
+            const long long rest = gross - gross_of(lines, currency);
+            for (long long units = 1; units <= rest; ++units) {
+                lines.push_back(rest_line(units));
+                if (gross_of(lines, currency) == gross)
+                    return lines;
+                lines.pop_back();
+            }
         }
     }
-    line.total = line_money(line, places).total * unit;
-    return line;
+    return {};
 }
 
 } // namespace
@@ -75,7 +111,7 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
 }
 
 Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
-                                      const QString& line_name)
+                                      const QString& line_name, const QString& line_description)
 {
     Invoice advance = made_from(proforma, DocumentKind::AdvanceInvoice, today);
     advance.lines.clear();
@@ -92,12 +128,20 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
                                     ? target - shared
                                     : static_cast<long long>(std::llround(double(target) * gross / totals.total));
         shared += share;
-        if (share > 0)
-            advance.lines.push_back(advance_line(line_name, rate.rate, share, totals.places));
+        if (share <= 0)
+            continue;
+        const std::vector<InvoiceLine> lines = advance_lines(line_name, rate.rate, share, proforma.currency);
+        if (lines.empty()) {
+            advance.lines.clear(); // what was received cannot be written exactly: nothing is made
+            return advance;
+        }
+        advance.lines.insert(advance.lines.end(), lines.begin(), lines.end());
     }
-    // It documents money already received: paid on the day it was.
-    const DocumentMoney money = document_money(advance);
-    advance.payments = {{today, money.money(money.totals.total).value(), {}}};
+    for (InvoiceLine& line : advance.lines)
+        line.description = line_description;
+    refresh_line_totals(advance.lines, advance.currency);
+    // It documents money already received, to the cent: paid on the day it was.
+    advance.payments = {{today, Money{target, totals.places}.value(), {}}};
     return advance;
 }
 

@@ -31,6 +31,12 @@ PaymentStatus payment_status(const DocumentMoney& money, const QDate& due_date, 
 
 PaymentStatus payment_status(const Invoice& invoice, const QDate& today)
 {
+    switch (invoice.kind) {
+    case DocumentKind::Proforma: return PaymentStatus::Offered;
+    case DocumentKind::CreditNote: return PaymentStatus::Credit;
+    case DocumentKind::Invoice:
+    case DocumentKind::AdvanceInvoice: break;
+    }
     return payment_status(document_money(invoice), invoice.due_date, today);
 }
 
@@ -40,6 +46,10 @@ QString status_key(PaymentStatus status)
     case PaymentStatus::PartlyPaid: return QStringLiteral("partly_paid");
     case PaymentStatus::Paid: return QStringLiteral("paid");
     case PaymentStatus::Overdue: return QStringLiteral("overdue");
+    case PaymentStatus::Offered: return QStringLiteral("offered");
+    case PaymentStatus::Invoiced: return QStringLiteral("invoiced");
+    case PaymentStatus::Credited: return QStringLiteral("credited");
+    case PaymentStatus::Credit: return QStringLiteral("credit");
     case PaymentStatus::Unpaid: break;
     }
     return QStringLiteral("unpaid");

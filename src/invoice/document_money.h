@@ -23,17 +23,23 @@ DocumentMoney document_money(const Invoice& invoice);
 // The same with the lines' money worked out already.
 DocumentMoney document_money(const Invoice& invoice, const MoneyTotals& lines);
 
-enum class PaymentStatus { Unpaid, PartlyPaid, Paid, Overdue };
+// How a document stands. An invoice or an advance invoice is unpaid, partly
+// paid, paid, overdue, or credited (its credit notes took what it asked); a
+// proforma is offered, or invoiced once an invoice is made from it, and never
+// owed; a credit note is a credit, never unpaid.
+enum class PaymentStatus { Unpaid, PartlyPaid, Paid, Overdue, Offered, Invoiced, Credited, Credit };
 // Every status, in the order of PaymentStatus.
-inline constexpr PaymentStatus payment_statuses[] = {PaymentStatus::Unpaid, PaymentStatus::PartlyPaid,
-                                                     PaymentStatus::Paid, PaymentStatus::Overdue};
+inline constexpr PaymentStatus payment_statuses[] = {
+    PaymentStatus::Unpaid,  PaymentStatus::PartlyPaid, PaymentStatus::Paid,     PaymentStatus::Overdue,
+    PaymentStatus::Offered, PaymentStatus::Invoiced,   PaymentStatus::Credited, PaymentStatus::Credit};
 
-// Paid once nothing is due; otherwise overdue after the due date, partly paid
-// when a payment was recorded, else unpaid.
+// An invoice's: paid once nothing is due; otherwise overdue after the due
+// date, partly paid when a payment was recorded, else unpaid.
 PaymentStatus payment_status(const DocumentMoney& money, const QDate& due_date, const QDate& today);
+// The same for any document on its own: a proforma is offered, a credit note a credit.
 PaymentStatus payment_status(const Invoice& invoice, const QDate& today);
 
-// "unpaid", "partly_paid", "paid", "overdue".
+// "unpaid", "partly_paid", "paid", "overdue", "offered", "invoiced", "credited", "credit".
 QString status_key(PaymentStatus status);
 // The date the last payment settled the document, when it is paid.
 QDate paid_on(const Invoice& invoice);

@@ -7,6 +7,7 @@
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/party_records.h"
+#include "json/member_span.h"
 #include "json/record_values.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -257,6 +259,13 @@ void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& 
                 stored.changes << ReadChange{"read.entry_incomplete", {QString::fromLatin1(key), QString::number(position)}};
                 continue;
             }
+            // Money received is never below zero: a negative entry is no payment.
+            if (amount->GetDouble() < 0) {
+                stored.changes << ReadChange{"read.entry_negative",
+                                             {QString::fromLatin1(key), QString::number(position),
+                                              QString::fromStdString(json::write(*amount, 0))}};
+                continue;
+            }
             take(entry, day, amount->GetDouble());
         }
     };
@@ -447,13 +456,53 @@ Status save_invoice_record(const Invoice& invoice, QString* written, const QStri
 
 Status add_payment(const QString& path, const Payment& payment)
 {
+    if (!(payment.amount > 0))
+        return Status::failure("a payment is an amount above zero");
     StoredInvoice stored;
     if (Status read = read_stored_invoice(path, stored); !read)
         return read;
     if (!stored.changes.isEmpty())
         return Status::failure("the record does not read as it was saved: "
                                + change_texts(stored.changes).join("; ").toStdString());
-    Invoice document = stored_document(stored, Clock::today(), QString(), QString());
-    document.payments.push_back(payment);
-    return json::write_file(path, saved_invoice_text(document));
+    QByteArray bytes;
+    if (Status read = json::read_bytes(path, bytes, max_invoice_file_bytes); !read)
+        return read;
+    const std::string text = bytes.toStdString();
+    const std::optional<std::vector<json::MemberSpan>> members = json::object_members(text);
+    if (!members || members->empty())
+        return Status::failure("the file does not hold an invoice object");
+    // The payment as the writer writes one, indented as the file indents its members.
+    json::Document entry(rapidjson::kObjectType);
+    auto& alloc = entry.GetAllocator();
+    entry.AddMember("date", date_value(payment.date, alloc), alloc);
+    entry.AddMember("amount", amount_value(payment.amount, stored.currency.value_or(QString())), alloc);
+    entry.AddMember("note", text_value(payment.note, alloc), alloc);
+    const json::MemberSpan& first = members->front();
+    const std::string unit = text.substr(first.line_start, first.key_start - first.line_start);
+    const bool lined = !unit.empty() && unit.find_first_not_of(" \t") == std::string::npos;
+    const std::string member_indent = lined ? unit : std::string();
+    const std::string break_line = lined ? "\n" : "";
+    std::string record = json::write(entry, static_cast<int>(member_indent.size()));
+    for (size_t at = record.find('\n'); at != std::string::npos; at = record.find('\n', at + 1))
+        record.insert(at + 1, member_indent + member_indent);
+    const std::string element = break_line + member_indent + member_indent + record;
+    const std::string new_list = "[" + element + break_line + member_indent + "]";
+    // Only the payments change: every other byte of the record stays as it is.
+    std::string changed = text;
+    const auto payments = std::find_if(members->begin(), members->end(),
+                                       [](const json::MemberSpan& m) { return m.key == "payments"; });
+    if (payments == members->end()) {
+        changed.insert(members->back().value_end, "," + break_line + member_indent + "\"payments\": " + new_list);
+    } else {
+        const std::string_view list(text.data() + payments->value_start, payments->value_end - payments->value_start);
+        const std::vector<size_t> ends = json::array_element_ends(list);
+        if (ends.empty())
+            changed.replace(payments->value_start, list.size(), new_list);
+        else
+            changed.insert(payments->value_start + ends.back(), "," + element);
+    }
+    json::Document check;
+    if (Status parsed = json::parse(changed, check); !parsed)
+        return Status::failure("the payment could not be added to the record's text: " + parsed.error);
+    return json::write_file(path, changed);
 }

@@ -118,8 +118,9 @@ private:
     qint64 kept_size = -1;
 };
 
-// Adds `payment` to the saved record at `path`, which must read without a
-// change; the rest of the record stays as it was.
+// Adds `payment` (above zero) to the saved record at `path`, which must read
+// without a change: appended to the file's own payments (the member added at
+// its end when it has none), every other byte of the file as it was.
 Status add_payment(const QString& path, const Payment& payment);
 
 // Writes a saved invoice record in the working folder; `written` gets the file

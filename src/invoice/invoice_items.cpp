@@ -291,6 +291,13 @@ struct StoredNumber {
     double value = 0;
 };
 
+// Whether `stored` is `held` with a binary tail, as earlier versions wrote some
+// prices (46.300000000000004 for 46.3): the same figure, read without a change.
+bool same_figure(double held, double stored)
+{
+    return held == stored || std::fabs(held - stored) <= 1e-9 * std::max(1.0, std::fabs(held));
+}
+
 StoredNumber stored_number(const json::Value& line, const char* key, double fallback)
 {
     const json::Value* value = json::member(line, key);
@@ -332,7 +339,7 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
     const json::Value* stored_quantity = json::member(stored, "quantity");
     if (const std::optional<double> quantity = quantity_of(stored_quantity)) {
         line.quantity = held_quantity(*quantity);
-        if (!stored_quantity->IsNumber() || line.quantity != *quantity)
+        if (!stored_quantity->IsNumber() || !same_figure(line.quantity, *quantity))
             note("quantity", quantity_text(line.quantity));
     } else {
         // A line without a quantity would count for nothing on the invoice.
@@ -345,7 +352,7 @@ std::optional<InvoiceLine> restore_line(const json::Value& stored, int position,
         if (!number.present)
             return;
         out = decimal::round_half_even(std::clamp(number.value, 0.0, high), places);
-        if (!number.is_number || out != number.value)
+        if (!number.is_number || !same_figure(out, number.value))
             note(key, QString::fromStdString(decimal::fixed_half_even(out, places)));
     };
     bounded("price", 0, max_price, 2, line.price);

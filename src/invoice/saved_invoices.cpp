@@ -144,7 +144,7 @@ private:
     {
         if (depth == 3 && in_entries) {
             // As the record's reader takes them: a number, and a date of the files' form.
-            if (entry_key == 1 && value.IsNumber() && std::isfinite(value.GetDouble()))
+            if (entry_key == 1 && value.IsNumber() && std::isfinite(value.GetDouble()) && value.GetDouble() >= 0)
                 entry_amount = value.GetDouble();
             if (entry_key == 2 && value.IsString())
                 entry_dated = read_date(json::view(value)).isValid();

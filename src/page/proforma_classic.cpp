@@ -78,7 +78,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(8);
 
     // Item table, centred on the page: 195 mm reach 7.5 mm into each side margin.
-    pdf::Table table = item_table(tr, pdf::Wrap::Anywhere, invoice.lines.size());
+    pdf::Table table = item_table(tr, pdf::Wrap::None, invoice.lines.size()); // headers on one line
     // A number and its currency stay on one line, set smaller where the column is narrow.
     auto number = [](const QString& text) {
         pdf::Cell c = cell(text, 9, false, pdf::Align::Right);

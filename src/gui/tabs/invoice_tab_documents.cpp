@@ -13,6 +13,7 @@
 #include "invoice/document_parties.h"
 #include "invoice/invoice_editor.h"
 #include "invoice/invoice_items.h"
+#include "invoice/ledger.h"
 #include "invoice/party_records.h"
 #include "invoice/saved_invoices.h"
 #include "locale/currency_helpers.h"
@@ -98,11 +99,40 @@ void InvoiceTab::record_payment(const QString& path)
     Invoice document;
     if (!read_as_saved(file, document))
         return;
+    if (document.kind == DocumentKind::CreditNote) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.credit_note_not_paid"));
+        return;
+    }
+    // What it still asks: an invoice's less its credit notes, as the list counts it.
     const DocumentMoney money = document_money(document);
-    const std::optional<DocumentStep> step = ask_document_step(
-        this, DocumentStep::Payment, {Clock::today(), std::max(0.0, money.money(money.due).value()), {}},
-        document.currency);
+    long long due = money.due;
+    if (const std::optional<Standing> standing =
+            standing_of(document.number, list_saved_invoices(QDir::currentPath()), Clock::today());
+        standing && standing->owes)
+        due = standing->due;
+    const Money still = money.money(std::max(0LL, due));
+    const std::optional<DocumentStep> step =
+        ask_document_step(this, DocumentStep::Payment, {Clock::today(), still.value(), {}}, document.currency);
     if (!step)
+        return;
+    if (!(step->amount > 0)) {
+        MessageBox::warning(this, tr("Warning"), tr("warn.payment_amount"));
+        return;
+    }
+    // Money far from what the document asks, or before it was issued, is recorded only when meant.
+    if (to_minor(step->amount, still.places) > std::max(0LL, due)
+        && MessageBox::question(this, tr("confirm.payment_title"),
+                                fill(tr("confirm.overpayment"),
+                                     {format_amount(step->amount, document.currency, locale()),
+                                      format_amount(still.value(), document.currency, locale()), document.number}))
+               != QMessageBox::Yes)
+        return;
+    if (step->date < document.invoice_date
+        && MessageBox::question(this, tr("confirm.payment_title"),
+                                fill(tr("confirm.payment_before_document"),
+                                     {step->date.toString(shown.date_format), document.number,
+                                      document.invoice_date.toString(shown.date_format)}))
+               != QMessageBox::Yes)
         return;
     const Payment payment{step->date, step->amount, step->note};
     if (Status added = add_payment(file, payment); !added) {
@@ -150,8 +180,17 @@ void InvoiceTab::show_document_state()
     if (fixed)
         state << tr("invoice.issued_state");
     const DocumentMoney money = document_money(d, editor.money());
-    if (money.advances > 0 || money.paid > 0)
-        state << fill(tr("invoice.still_due"), {format_amount(std::max(0.0, money.money(money.due).value()), d.currency, locale())});
+    long long due = money.due;
+    bool credited = false;
+    // An issued invoice asks less by its credit notes, as the list counts it.
+    if (fixed && (d.kind == DocumentKind::Invoice || d.kind == DocumentKind::AdvanceInvoice))
+        if (const std::optional<Standing> standing =
+                standing_of(d.number, list_saved_invoices(QDir::currentPath()), Clock::today())) {
+            due = standing->due;
+            credited = standing->credited > 0;
+        }
+    if (d.kind != DocumentKind::CreditNote && (money.advances > 0 || money.paid > 0 || credited))
+        state << fill(tr("invoice.still_due"), {format_amount(std::max(0.0, money.money(due).value()), d.currency, locale())});
     document_state->setText(state.join(QStringLiteral(" · ")));
     document_state->setVisible(!state.isEmpty());
 }

@@ -11,6 +11,7 @@
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/saved_invoices.h"
+#include "locale/currency_helpers.h"
 #include "locale/simple_translator.h"
 #include "settings/config.h"
 
@@ -107,10 +108,12 @@ std::optional<Invoice> InvoiceTab::made_document(DocumentKind kind, const Invoic
         // Money received against the proforma, never more than it asks.
         if (to_minor(step->amount, left.places) > room) {
             MessageBox::warning(this, tr("Warning"),
-                                fill(tr("warn.advance_above_proforma"), {source.number, left.fixed() + ' ' + source.currency}));
+                                fill(tr("warn.advance_above_proforma"),
+                                     {source.number, format_amount(left.value(), source.currency, locale())}));
             return std::nullopt;
         }
         Invoice made = advance_invoice_from_proforma(source, step->amount, step->date,
+                                                     tr("invoice.advance_item"),
                                                      fill(tr("invoice.advance_line"), {source.number}));
         if (made.lines.empty()) {
             MessageBox::warning(this, tr("Warning"), tr("warn.advance_not_split"));
@@ -162,7 +165,8 @@ std::optional<Refusal> InvoiceTab::save_refused(const Invoice& document, const S
             advance_room(from, others_made_from(from.number, DocumentKind::AdvanceInvoice, document.number));
         if (money_totals(document.lines, document.currency).total > room)
             return Refusal{"warn.advance_above_proforma",
-                           {from.number, Money{room, money_places(from.currency)}.fixed() + ' ' + from.currency}};
+                           {from.number, format_amount(Money{room, money_places(from.currency)}.value(),
+                                                       from.currency, locale())}};
         return std::nullopt;
     }
     case DocumentKind::Invoice:

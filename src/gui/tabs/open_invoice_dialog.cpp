@@ -10,6 +10,7 @@
 #include "invoice/document_kind.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
+#include "invoice/ledger.h"
 
 #include <QComboBox>
 #include <QMap>
@@ -43,6 +44,7 @@ public:
         for (const SavedInvoice& invoice : invoices)
             search.append(invoice.readable ? invoice.number + '\n' + invoice.client : invoice.file_name);
         shown = search.find(QString());
+        standing = standings(invoices, today);
     }
 
     // The rows the find field, the kind (-1: any) and the status (-1: any) keep.
@@ -56,30 +58,17 @@ public:
                                            const SavedInvoice& invoice = invoices[static_cast<size_t>(i)];
                                            return !invoice.readable
                                                   || (kind >= 0 && static_cast<int>(invoice.kind) != kind)
-                                                  || (state >= 0 && static_cast<int>(status(invoice)) != state);
+                                                  || (state >= 0 && static_cast<int>(standing[static_cast<size_t>(i)].status) != state);
                                        }),
                         shown.end());
         endResetModel();
     }
 
-    PaymentStatus status(const SavedInvoice& invoice) const
-    {
-        const int places = money_places(invoice.currency);
-        DocumentMoney money;
-        money.paid = to_minor(invoice.paid, places);
-        money.due = to_minor(invoice.due.value_or(0), places);
-        return payment_status(money, invoice.due_date, today);
-    }
-
-    // What the rows shown still ask, summed per currency.
+    // What the rows shown still ask, summed per currency: the invoices' and
+    // advance invoices' own, less their credit notes; never a proforma's.
     QString still_due() const
     {
-        QMap<QString, long long> due;
-        for (int i : shown) {
-            const SavedInvoice& invoice = invoices[static_cast<size_t>(i)];
-            if (invoice.readable && invoice.due && *invoice.due > 0 && invoice.kind != DocumentKind::CreditNote)
-                due[invoice.currency] += to_minor(*invoice.due, money_places(invoice.currency));
-        }
+        const QMap<QString, long long> due = owed_per_currency(invoices, standing, shown);
         QStringList sums;
         for (auto it = due.cbegin(); it != due.cend(); ++it)
             sums << (it.key().isEmpty() ? format_number(Money{it.value(), 2}.value(), locale)
@@ -88,6 +77,7 @@ public:
     }
 
     const SavedInvoice& at(int row) const { return invoices[static_cast<size_t>(shown[static_cast<size_t>(row)])]; }
+    const Standing& standing_at(int row) const { return standing[static_cast<size_t>(shown[static_cast<size_t>(row)])]; }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -119,8 +109,18 @@ public:
         switch (cell.column()) {
         case Kind: return kinds[static_cast<int>(invoice.kind)];
         case Paid: return invoice.paid > 0 ? amount(invoice.paid) : QString();
-        case Due: return invoice.due ? amount(std::max(0.0, *invoice.due)) : QString();
-        case State: return invoice.due ? states[static_cast<int>(status(invoice))] : QString();
+        case Due: {
+            const Standing& s = standing_at(cell.row());
+            return s.owes && invoice.due ? amount(Money{s.due, money_places(invoice.currency)}.value()) : QString();
+        }
+        case State: {
+            const Standing& s = standing_at(cell.row());
+            if (s.status == PaymentStatus::Invoiced)
+                return fill(invoiced_as, {s.invoiced_as.join(", ")});
+            if (s.status == PaymentStatus::Credit && !s.credits.isEmpty())
+                return fill(credit_for, {s.credits});
+            return states[static_cast<int>(s.status)];
+        }
         case Number: return invoice.number;
         case Date:
             return invoice.invoice_date.isValid() ? invoice.invoice_date.toString(date_format)
@@ -141,7 +141,8 @@ public:
 
     QString headers[Columns];
     QString kinds[4];  // by DocumentKind
-    QString states[4]; // by PaymentStatus
+    QString states[std::size(payment_statuses)]; // by PaymentStatus
+    QString invoiced_as, credit_for; // a proforma's invoices, a credit note's invoice: "{}"
 
 private:
     std::vector<SavedInvoice> invoices;
@@ -149,6 +150,7 @@ private:
     QString unreadable;
     SearchIndex search;
     std::vector<int> shown;
+    std::vector<Standing> standing; // by position in `invoices`
     QDate today;
     QString date_format;
 };
@@ -183,6 +185,8 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
         model->states[static_cast<int>(state)] = tr("status." + status_key(state));
         state_filter->addItem(model->states[static_cast<int>(state)], static_cast<int>(state));
     }
+    model->invoiced_as = tr("status.invoiced_as");
+    model->credit_for = tr("status.credit_for");
     model->headers[SavedInvoicesModel::Kind] = tr("open.kind");
     model->headers[SavedInvoicesModel::Paid] = tr("open.paid");
     model->headers[SavedInvoicesModel::Due] = tr("open.due");

@@ -1,0 +1,95 @@
+#include "invoice/ledger.h"
+
+#include "invoice/invoice_totals.h"
+
+#include <QHash>
+
+#include <optional>
+
+namespace {
+
+long long minor_of(std::optional<double> amount, const QString& currency)
+{
+    return amount ? to_minor(*amount, money_places(currency)) : 0;
+}
+
+bool owes(DocumentKind kind) { return kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice; }
+
+} // namespace
+
+std::vector<Standing> standings(const std::vector<SavedInvoice>& saved, const QDate& today)
+{
+    // What names each number: the credit notes' totals, the invoices made from a proforma.
+    QHash<QString, long long> credited;
+    QHash<QString, QStringList> invoiced;
+    for (const SavedInvoice& d : saved) {
+        if (!d.readable || d.based_on.isEmpty())
+            continue;
+        if (d.kind == DocumentKind::CreditNote)
+            credited[d.based_on] += minor_of(d.total, d.currency);
+        else if (d.kind == DocumentKind::Invoice)
+            invoiced[d.based_on] << d.number;
+    }
+    std::vector<Standing> result;
+    result.reserve(saved.size());
+    for (const SavedInvoice& d : saved) {
+        Standing s;
+        if (!d.readable) {
+            result.push_back(s);
+            continue;
+        }
+        switch (d.kind) {
+        case DocumentKind::Proforma:
+            s.invoiced_as = invoiced.value(d.number);
+            s.status = s.invoiced_as.isEmpty() ? PaymentStatus::Offered : PaymentStatus::Invoiced;
+            break;
+        case DocumentKind::CreditNote:
+            s.credits = d.based_on;
+            s.status = PaymentStatus::Credit;
+            break;
+        case DocumentKind::Invoice:
+        case DocumentKind::AdvanceInvoice: {
+            s.owes = true;
+            s.credited = credited.value(d.number);
+            const long long paid = minor_of(d.paid, d.currency);
+            // d.due is the total less the advances deducted and the payments.
+            s.due = minor_of(d.due, d.currency) - s.credited;
+            const long long payable = s.due + paid + s.credited;
+            if (s.due <= 0 && s.credited > 0 && s.credited >= payable)
+                s.status = PaymentStatus::Credited;
+            else {
+                DocumentMoney money;
+                money.paid = paid + s.credited;
+                money.due = s.due;
+                s.status = payment_status(money, d.due_date, today);
+            }
+            break;
+        }
+        }
+        result.push_back(s);
+    }
+    return result;
+}
+
+QMap<QString, long long> owed_per_currency(const std::vector<SavedInvoice>& saved,
+                                           const std::vector<Standing>& standing, const std::vector<int>& shown)
+{
+    QMap<QString, long long> owed;
+    for (int i : shown) {
+        const Standing& s = standing[static_cast<size_t>(i)];
+        if (s.owes)
+            owed[saved[static_cast<size_t>(i)].currency] += s.due;
+    }
+    for (auto it = owed.begin(); it != owed.end();)
+        it = it.value() == 0 ? owed.erase(it) : std::next(it);
+    return owed;
+}
+
+std::optional<Standing> standing_of(const QString& number, const std::vector<SavedInvoice>& saved,
+                                    const QDate& today)
+{
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i].readable && saved[i].number == number)
+            return standings(saved, today)[i];
+    return std::nullopt;
+}
