@@ -3,7 +3,9 @@
 #include "core/atomic_file.h"
 #include "core/decimal.h"
 #include "pdf/pdf_layout.h"
+#include "page/classic_issued.h"
 #include "page/document_blocks.h"
+#include "invoice/document_kind.h"
 #include "page/proforma_blocks.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_items.h"
@@ -29,11 +31,14 @@ QString fixed(double value, int places)
     return QString::fromStdString(decimal::fixed_half_even(value, places));
 }
 
-void prepare() { pdf::Fonts::get().load_scripts(); }
+void prepare() { pdf::Fonts::get().load_all(); }
 
 Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
               const QString& language)
 {
+    // An issued document carries what the law asks, in its language's style.
+    if (is_issued(invoice.kind))
+        return classic_issued::render(invoice, seller, bytes, tr, language);
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     const QString& currency = invoice.currency;
     const DocumentMoney owed = document_money(invoice);
