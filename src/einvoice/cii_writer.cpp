@@ -224,11 +224,12 @@ void write_payment_means(CiiXml& cii, const Document& d)
     // 58 SEPA credit transfer; 30 any other credit transfer.
     cii.value("TypeCode", iban ? QStringLiteral("58") : QStringLiteral("30"));
     cii.open("PayeePartyCreditorFinancialAccount");
+    // D16B's order: IBAN, the account's name, any other account number.
     if (iban)
         cii.value("IBANID", *iban);
-    else
-        cii.value("ProprietaryID", QString(account).remove(' '));
     cii.value("AccountName", d.seller.name);
+    if (!iban)
+        cii.value("ProprietaryID", QString(account).remove(' '));
     cii.close();
     if (!d.seller.swift.trimmed().isEmpty()) {
         cii.open("PayeeSpecifiedCreditorFinancialInstitution");
