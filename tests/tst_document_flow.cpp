@@ -89,12 +89,15 @@ private slots:
         QFETCH(QString, total);
         QFETCH(QString, final_due);
         const Invoice p = proforma();
-        Invoice advance = advance_invoice_from_proforma(p, received, QDate(2026, 3, 5), "Anzahlung 2026-001");
+        Invoice advance = advance_invoice_from_proforma(p, received, QDate(2026, 3, 5), "Anzahlung 2026-001",
+                                                        "Anzahlung zur Proforma-Rechnung 2026-001");
         QCOMPARE(int(advance.kind), int(DocumentKind::AdvanceInvoice));
         QCOMPARE(advance.based_on, QString("2026-001"));
         QStringList got;
         for (const InvoiceLine& l : advance.lines) {
             QCOMPARE(l.name, QString("Anzahlung 2026-001"));
+            // The long text in the description column, the name short.
+            QCOMPARE(l.description, QString("Anzahlung zur Proforma-Rechnung 2026-001"));
             QCOMPARE(l.quantity, 1.0);
             got << QString::number(l.price, 'f', 2);
         }

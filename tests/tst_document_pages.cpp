@@ -137,7 +137,7 @@ private slots:
         QTest::newRow("credit note, Universal de") << "Universal" << "de" << credit_note
                                                    << "Korrigierte Rechnung: INV-2026-001 vom 01.12.2026" << 0;
         QTest::newRow("credit note, Classic es") << "ProformaClassic" << "es" << credit_note
-                                                 << "Factura rectificada: INV-2026-001 del 01.12.2026" << 0;
+                                                 << "Factura rectificada: INV-2026-001 del 01/12/2026" << 0;
         QTest::newRow("advance invoice, Universal sr") << "Universal" << "sr" << int(DocumentKind::AdvanceInvoice)
                                                        << "Predračun: INV-2026-001 od 01.12.2026." << 1;
     }
@@ -228,11 +228,12 @@ private slots:
         QCOMPARE(pdf.line(0, "Less advance invoice ADV-2026-001 of Dec 5, 2026 -" + QString::number(advance, 'f', 2) + " EUR") >= 0,
                  advance > 0);
 
-        // The classic page deducts the same, and has no payment block to ask in.
+        // The classic page deducts the same, in the dates of its language, and asks for it with the same code.
         invoice.format = "ProformaClassic";
-        const Pdf classic = printed(invoice, seller(), "en");
+        const Pdf classic = printed(invoice, seller(), "en", true);
+        QCOMPARE(codes_on(classic), codes_on(pdf));
         if (advance > 0) {
-            QVERIFY2(classic.line(0, "Less advance invoice ADV-2026-001 of 05.12.2026 -" + QString::number(advance, 'f', 2) + " EUR") >= 0,
+            QVERIFY2(classic.line(0, "Less advance invoice ADV-2026-001 of Dec 5, 2026 -" + QString::number(advance, 'f', 2) + " EUR") >= 0,
                      qPrintable(classic.all_text()));
             QVERIFY(classic.line(0, "Amount due: " + QString::number(123.45 - advance, 'f', 2) + " EUR") >= 0);
         }

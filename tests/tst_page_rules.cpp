@@ -107,7 +107,7 @@ private slots:
             {"zh", {"增值税 0%：反向征税：由购买方缴纳增值税", "50.00 EUR 0.0% 0.00 EUR", "增值税 0%：欧盟内部免税供货",
                     "300.00 EUR 0.0% 0.00 EUR"}},
         };
-        for (const QString& format : QStringList{"Universal"})
+        for (const QString& format : formats)
             for (const DocumentKind kind : issued)
                 for (const QString& language : languages)
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(int(kind)).arg(language)))
@@ -149,11 +149,14 @@ private slots:
         const QHash<QString, QStringList> shown{{"en", {"12 kg", "1.5 h"}}, {"sr", {"12 kg", "1,5 sat"}},
             {"de", {"12 kg", "1,5 Std."}}, {"es", {"12 kg", "1,5 h"}}, {"zh", {"12 kg", "1.5 小时"}}};
         const QHash<QString, QString> hours{{"en", "h"}, {"sr", "sat"}, {"de", "Std."}, {"es", "h"}, {"zh", "小时"}};
-        for (const QString& format : QStringList{"Universal"})
+        for (const QString& format : formats)
             for (const DocumentKind kind : {DocumentKind::Proforma, DocumentKind::Invoice, DocumentKind::CreditNote})
                 for (const QString& language : languages)
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(int(kind)).arg(language)))
-                        << format << int(kind) << language << (shown[language] + QStringList{hours[language]});
+                        << format << int(kind) << language
+                        << (format == "ProformaClassic" && kind == DocumentKind::Proforma
+                                ? QStringList{"12 kg", "1.5 " + hours[language], hours[language]} // its first numbers
+                                : shown[language] + QStringList{hours[language]});
     }
     void units()
     {
@@ -322,6 +325,72 @@ private slots:
             QVERIFY2(text.contains(label), qPrintable(label + "\n in \n" + text));
         for (const QString& label : absent)
             QVERIFY2(!text.contains(label), qPrintable(label + "\n in \n" + text));
+    }
+
+    // The item table's header cells keep each label on one line, set smaller
+    // where the column is narrow ("Rabatt %", not "Rabatt" over "%").
+    void headers_on_one_line_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("language");
+        for (const QString& format : formats)
+            for (const QString& language : languages)
+                QTest::newRow(qPrintable(format + ' ' + language)) << format << language;
+    }
+    void headers_on_one_line()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, language);
+        TestEnv env;
+        const Pdf pdf = printed(document(DocumentKind::Invoice, format, {invoice_line("Rad", 1, 10, 0, 20)}), seller(),
+                                language);
+        const auto t = table_of(language);
+        const int header = pdf.line(0, t("common.product"));
+        QVERIFY(header >= 0);
+        for (const char* key : {"common.product", "common.description", "pdf.qty", "common.price",
+                                "common.discount_percent", "common.tax_percent", "common.total"})
+            QVERIFY2(pdf.pages[0].lines[header].contains(t(key)), qPrintable(t(key) + " in " + pdf.pages[0].lines[header]));
+    }
+
+    // The classic layout keeps its look for an issued document and carries
+    // what the law asks: amounts and dates in the language's style, the
+    // buyer's postcode, the seller's account with how to pay, no empty label.
+    void classic_issued_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("lines");
+        const QHash<QString, QStringList> lines{
+            {"de", {"Gesamt 1.852,09 EUR", "Rechnungsdatum: 04.01.2027", "Ort: 21000 Novi Sad", "MwSt. 19 %",
+                    "ZAHLUNGSHINWEISE"}},
+            {"sr", {"Ukupno 1.852,09 EUR", "Datum izdavanja: 04.01.2027.", "Grad: 21000 Novi Sad", "PDV 19 %"}},
+            {"en", {"Total 1,852.09 EUR", "Invoice Date: Jan 4, 2027", "City: 21000 Novi Sad", "VAT 19 %",
+                    "PAYMENT DETAILS"}},
+            {"es", {"Total 1852,09 EUR", "Fecha de factura: 04/01/2027", "IVA 19 %"}},
+            {"zh", {"合计金额（大写）：欧元壹仟捌佰伍拾贰元零玖分"}}};
+        for (const DocumentKind kind : {DocumentKind::Invoice, DocumentKind::AdvanceInvoice})
+            for (const QString& language : languages)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(int(kind)).arg(language)))
+                    << int(kind) << language << lines[language];
+    }
+    void classic_issued()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QStringList, lines);
+        TestEnv env;
+        // 1556.38 + 19 % = 1852.09 (1556.38 × 0.19 = 295.7122 → 295.71).
+        const Pdf pdf = printed(document(DocumentKind(kind), "ProformaClassic", {invoice_line("Rad", 1, 1556.38, 0, 19)}),
+                                seller(), language);
+        const QString text = pdf.all_text();
+        for (const QString& line : lines)
+            QVERIFY2(pdf.line(0, line) >= 0, qPrintable(line + "\n in \n" + text));
+        QVERIFY(!text.contains("1852.09"));
+        QVERIFY(text.contains("DE89 3704 0044 0532 0130 00"));
+        // No label without its value: the buyer has no SWIFT, the seller no phone.
+        for (const char* key : {"client.swift", "company.phone", "company.registration"})
+            for (const QString& line : pdf.pages[0].lines)
+                QVERIFY2(!line.endsWith(table_of(language)(key)), qPrintable(line));
     }
 };
 

@@ -113,6 +113,8 @@ class TestPdfLayout : public QObject {
 
 private slots:
     void tall_row_continues_under_its_header();
+    void paragraph_keeps_no_line_alone_data();
+    void paragraph_keeps_no_line_alone();
     void cell_wrapping_data();
     void cell_wrapping();
     void typed_line_breaks_data();
@@ -526,6 +528,45 @@ void TestPdfLayout::repeated_text_drawn_alike()
             QVERIFY2(std::abs(at.top() - first.top() - double(r) * step) < 0.01, qPrintable(rows[r][i].text));
         }
     }
+}
+
+// A paragraph that runs onto the next page leaves neither its first line alone
+// at the foot of a page nor its last alone at the top of the next.
+void TestPdfLayout::paragraph_keeps_no_line_alone_data()
+{
+    QTest::addColumn<double>("room"); // lines of 12 pt left on the first page
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("on_first"); // how many of them stay on the first page
+    QTest::newRow("all fit") << 5.5 << 5 << 5;
+    QTest::newRow("last alone") << 4.5 << 5 << 3;
+    QTest::newRow("first alone") << 1.5 << 5 << 0;
+    QTest::newRow("two of three") << 2.5 << 3 << 0;
+    QTest::newRow("split in the middle") << 3.5 << 6 << 3;
+}
+
+void TestPdfLayout::paragraph_keeps_no_line_alone()
+{
+    QFETCH(double, room);
+    QFETCH(int, lines);
+    QFETCH(int, on_first);
+    TestEnv env;
+    const double line_mm = 12 * 25.4 / 72; // 10 pt at 1.2
+    const Pdf pdf = read_pdf_data(write([&](pdf::Document& doc) {
+        doc.gap(297 - 30 - room * line_mm - 0.01);
+        pdf::Paragraph p;
+        for (int i = 1; i <= lines; ++i) {
+            if (i > 1)
+                p.line_break();
+            p.text(QStringLiteral("clause%1").arg(i));
+        }
+        doc.paragraph(p);
+    }));
+    int first = 0;
+    for (int i = 1; i <= lines; ++i)
+        first += pdf.line(0, QStringLiteral("clause%1").arg(i)) >= 0;
+    QCOMPARE(first, on_first);
+    if (on_first < lines)
+        QCOMPARE(pdf.pages.size(), 2);
 }
 
 TILLORY_TEST_MAIN(TestPdfLayout)

@@ -379,8 +379,8 @@ void TestProformaClassic::long_invoice_continues_with_its_header()
     // Every further page starts with the header row, at the top margin.
     for (int p = 1; p < pdf.pages.size(); ++p) {
         const PageText& page = pdf.pages[p];
-        // "Discount %" wraps inside its 20 mm column, around the header's middle line.
-        QCOMPARE(page.lines.mid(0, 3), (QStringList{"Discount", "Product Description Qty Price Tax % Total", "%"}));
+        // The header on one line: "Discount %" is set smaller in its 20 mm column, not wrapped.
+        QCOMPARE(page.lines.first(), QString("Product Description Qty Price Discount % Tax % Total"));
         QVERIFY(std::abs(page.line_boxes.first().top() - 15) < 3);
     }
     // Every row whole on one page: its first and last words on the same page, never past the foot margin.

@@ -111,7 +111,7 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
 }
 
 Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
-                                      const QString& line_name)
+                                      const QString& line_name, const QString& line_description)
 {
     Invoice advance = made_from(proforma, DocumentKind::AdvanceInvoice, today);
     advance.lines.clear();
@@ -137,6 +137,8 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
         }
         advance.lines.insert(advance.lines.end(), lines.begin(), lines.end());
     }
+    for (InvoiceLine& line : advance.lines)
+        line.description = line_description;
     refresh_line_totals(advance.lines, advance.currency);
     // It documents money already received, to the cent: paid on the day it was.
     advance.payments = {{today, Money{target, totals.places}.value(), {}}};

@@ -20,14 +20,15 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
                               const std::vector<Invoice>& advance_invoices = {});
 
 // An advance invoice of `received` (VAT included) against `proforma`: lines
-// per tax rate of the proforma, named `line_name`, sharing what was received
+// per tax rate of the proforma, named `line_name` and described by
+// `line_description` ("Advance for proforma …"), sharing what was received
 // as the proforma's totals share it, each price the net amount whose VAT brings
 // it to its share, exactly (a second line of a few cents where no one price
 // does), written with its exact decimals; paid on `today`, the day the money
 // came, what was received to the cent. No lines when what was received cannot
 // be written exactly at the proforma's rates (none real: above 50 % a cent's tax rounds up).
 Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
-                                      const QString& line_name);
+                                      const QString& line_name, const QString& line_description = {});
 
 // The credit note of `invoice`: its lines (the user may reduce or remove them),
 // parties and texts, dated `today`, naming the invoice and its date.

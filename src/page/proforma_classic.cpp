@@ -3,7 +3,9 @@
 #include "core/atomic_file.h"
 #include "core/decimal.h"
 #include "pdf/pdf_layout.h"
+#include "page/classic_issued.h"
 #include "page/document_blocks.h"
+#include "invoice/document_kind.h"
 #include "page/proforma_blocks.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_items.h"
@@ -29,11 +31,14 @@ QString fixed(double value, int places)
     return QString::fromStdString(decimal::fixed_half_even(value, places));
 }
 
-void prepare() { pdf::Fonts::get().load_scripts(); }
+void prepare() { pdf::Fonts::get().load_all(); }
 
 Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
               const QString& language)
 {
+    // An issued document carries what the law asks, in its language's style.
+    if (is_issued(invoice.kind))
+        return classic_issued::render(invoice, seller, bytes, tr, language);
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     const QString& currency = invoice.currency;
     const DocumentMoney owed = document_money(invoice);
@@ -78,7 +83,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(8);
 
     // Item table, centred on the page: 195 mm reach 7.5 mm into each side margin.
-    pdf::Table table = item_table(tr, pdf::Wrap::Anywhere, invoice.lines.size());
+    pdf::Table table = item_table(tr, pdf::Wrap::None, invoice.lines.size()); // headers on one line
     // A number and its currency stay on one line, set smaller where the column is narrow.
     auto number = [](const QString& text) {
         pdf::Cell c = cell(text, 9, false, pdf::Align::Right);

@@ -137,7 +137,7 @@ void item_lines(const Sheet& s)
 {
     const auto& lines = s.invoice.lines;
     const size_t shown = std::min(lines.size(), s.lines_shown);
-    pdf::Table table = item_table(s.tr, pdf::Wrap::Words, shown);
+    pdf::Table table = item_table(s.tr, pdf::Wrap::None, shown); // a header is one line, set smaller where narrow
     table.columns = {36, 55, 13, 20, 17, 15, 24};
     table.place = pdf::Align::Left;
     for (size_t i = 0; i < shown; ++i) {

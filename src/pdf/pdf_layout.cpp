@@ -4,6 +4,7 @@
 #include "pdf/pdf_shaping.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pdf {
 
@@ -179,8 +180,22 @@ void Document::paragraph(const Paragraph& paragraph)
 {
     const TextBlock& block = d->layout_paragraph(paragraph);
     const double step = paragraph.leading > 0 ? paragraph.leading * d->unit_pt : d->leading(paragraph.size);
-    for (size_t i = 0; i < block.lines.size(); ++i) {
-        if (d->y + step > d->bottom + eps && d->y > d->top)
+    // Where the paragraph runs onto the next page, neither its first line stays
+    // alone at the foot of this one nor its last goes alone to the next.
+    const size_t count = block.lines.size();
+    size_t first_break = count;
+    if (count >= 2 && d->y > d->top) {
+        const auto fit = size_t(std::max(0.0, std::floor((d->bottom + eps - d->y) / step)));
+        if (fit < count) {
+            first_break = count - fit == 1 ? fit - 1 : fit;
+            if (first_break == 1)
+                first_break = 0;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if ((i == first_break && i > 0) || (d->y + step > d->bottom + eps && d->y > d->top))
+            d->new_page();
+        else if (i == 0 && first_break == 0)
             d->new_page();
         d->add(TextOp{&block, int(i), d->left, d->y, Qt::black});
         d->y += step;

@@ -113,6 +113,7 @@ std::optional<Invoice> InvoiceTab::made_document(DocumentKind kind, const Invoic
             return std::nullopt;
         }
         Invoice made = advance_invoice_from_proforma(source, step->amount, step->date,
+                                                     tr("invoice.advance_item"),
                                                      fill(tr("invoice.advance_line"), {source.number}));
         if (made.lines.empty()) {
             MessageBox::warning(this, tr("Warning"), tr("warn.advance_not_split"));
