@@ -22,6 +22,7 @@ RUN=( # the package's own dependencies (cmake/desktop.cmake)
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
   fonts-liberation2                # the printed invoice's sans faces
   fonts-noto-core                  # other scripts (Arabic, Hebrew, Thai, ...) on the printed invoice
+  xdg-utils                        # xdg-email: Send by e-mail opens the desktop's mail program
 )
 TEST=(
   desktop-file-utils appstream libglib2.0-bin  # the menu entry and metadata checked and started
