@@ -39,6 +39,14 @@ public:
     // The amounts of the payments and of the advances deducted, each entry with a date.
     const std::vector<double>& payments() const { return amounts[0]; }
     const std::vector<double>& advances() const { return amounts[1]; }
+    // As the record's reader decides it: a saved record without the key was
+    // issued by the per-line rule.
+    TaxRounding tax_rounding() const
+    {
+        if (rounding == "per_line" || (rounding != "per_rate" && (seen & (1u << Subtotal))))
+            return TaxRounding::PerLine;
+        return TaxRounding::PerRate;
+    }
 
     bool Null() { return scalar(json::Value()); }
     bool Bool(bool b) { return scalar(json::Value(b)); }
@@ -122,13 +130,15 @@ public:
     }
 
 private:
-    enum Column { Number, Date, Client, Total, Currency, Items, Kind, BasedOn, DueDate, Payments, Advances, Seal,
-                  PreviousSeal, None };
+    enum Column {
+        Number, Date, Client, Total, Currency, Items, Kind, BasedOn, DueDate, Payments, Advances, Subtotal, Rounding,
+        Seal, PreviousSeal, None
+    };
     static constexpr std::pair<std::string_view, Column> keys[] = {
         {"invoice_number", Number}, {"invoice_date", Date}, {"client", Client},   {"total", Total},
         {"currency", Currency},     {"items", Items},       {"kind", Kind},       {"based_on", BasedOn},
-        {"due_date", DueDate},      {"payments", Payments}, {"advances", Advances}, {seal_key, Seal},
-        {previous_seal_key, PreviousSeal},
+        {"due_date", DueDate},      {"payments", Payments}, {"advances", Advances}, {"subtotal", Subtotal},
+        {"tax_rounding", Rounding}, {seal_key, Seal},       {previous_seal_key, PreviousSeal},
     };
 
     bool open()
@@ -194,7 +204,12 @@ private:
             break;
         case Payments:
         case Advances:
+        case Subtotal:
         case Total: break; // worked out from the lines
+        case Rounding:
+            if (text)
+                rounding.assign(value.GetString(), value.GetStringLength());
+            break;
         case Currency:
             if (text)
                 invoice.currency = record_text(&value);
@@ -237,6 +252,7 @@ private:
     bool object = false, has_number = false, has_items = false;
     bool in_items = false;
     std::string item_key;
+    std::string rounding; // the tax_rounding key as written
     json::Document items; // owns the record being read
     json::Value item;
     int position = 0;
@@ -326,6 +342,7 @@ std::optional<SavedInvoice> read_listed(const QDir& dir, const QString& file_nam
             Invoice document;
             document.lines = columns.lines();
             document.currency = invoice.currency;
+            document.tax_rounding = columns.tax_rounding();
             for (double amount : columns.payments())
                 document.payments.push_back({QDate(), amount, {}});
             for (double amount : columns.advances())
