@@ -9,11 +9,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // A file grown past a limit (ulimit -f) is a failed write, as on a full
+    // disk, which the writer reports, removing its temporary: not the end of
+    // the process with the temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A command runs without the window and without its lock, beside an open one.
     if (const std::optional<int> code = run_command_line(argc, argv))
         return *code;
@@ -51,5 +57,7 @@ int main(int argc, char* argv[])
     window.show();
     if (!record.isEmpty())
         QMetaObject::invokeMethod(&window, [&window, record] { window.open_record(record); }, Qt::QueuedConnection);
+    // What the start leaves for later runs behind the window, once it shows.
+    QTimer::singleShot(0, &app, tidy_working_folders);
     return app.exec();
 }

@@ -105,6 +105,9 @@ private slots:
     void stale_temporaries_removed();
     void stale_temporaries_of_a_wildcard_removed();
     void start_removes_invoice_temporaries_left_by_kills();
+    void tidying_leaves_a_write_under_way();
+    void interrupted_write_leaves_no_temporary_data();
+    void interrupted_write_leaves_no_temporary();
 };
 
 void TestAtomicFile::replaces_whole_file_keeping_its_mode()
@@ -336,14 +339,92 @@ void TestAtomicFile::start_removes_invoice_temporaries_left_by_kills()
     }
     if (left == 0)
         write_bytes(path + ".q1W2e3", "a save killed midway"); // a kill is not sure to hit a save
-    // Saved invoices and printed pages killed midway too; other files stay.
-    for (const char* name : {"invoice_7.json.Ab3dE9", "page.pdf.x1Y2z3", "invoice_7.json.backup", "notes.txt.a1B2c3"})
+    // Saved invoices, master data, the index, printed pages and e-invoices
+    // killed midway too, here and in the Documents folder; other files stay.
+    for (const char* name : {"invoice_7.json.Ab3dE9", "page.pdf.x1Y2z3", "invoice_7.json.backup", "notes.txt.a1B2c3",
+                             "pricelist.json.p1R2c3", "clients.json.C1l2N3", ".tillory_index.I9d8X7",
+                             "invoice_7.xml.u1B2l3", "out.xml.ZZ99zz"})
         write_bytes(env.work_file(name), "x");
+    const QString documents = env.home() + "/Documents";
+    QDir().mkpath(documents);
+    for (const char* name : {"invoice_7.pdf.d0C5x1", "invoice_7.xml.d0C5x2", "letter.odt.d0C5x3"})
+        write_bytes(documents + '/' + name, "x");
     StdoutCapture out;
     start_services();
-    QCOMPARE(files_in(env.work()),
-             (QStringList{"current_invoice.json", "invoice_7.json.backup", "notes.txt.a1B2c3"}));
+    // Nothing of it before the window, which the walk of a large folder would hold back.
+    QVERIFY(files_in(env.work()).contains("invoice_7.json.Ab3dE9"));
+    tidy_working_folders();
+    QTRY_COMPARE(files_in(env.work()),
+                 (QStringList{"current_invoice.json", "invoice_7.json.backup", "notes.txt.a1B2c3"}));
+    QTRY_COMPARE(files_in(documents), QStringList{"letter.odt.d0C5x3"});
     QCOMPARE(read_bytes(path).size(), whole.size());
+}
+
+// The walk may run while the program writes: a temporary being written now is
+// not stale, and its replacement ends as if no walk had run.
+void TestAtomicFile::tidying_leaves_a_write_under_way()
+{
+    TestEnv env;
+    const QString path = env.work_file("invoice_7.json");
+    write_bytes(env.work_file("invoice_8.json.Ab3dE9"), "stale");
+    QStringList seen;
+    const Status written = atomic_file::replace(path, [&](atomic_file::Output& out) {
+        if (Status first = out.write("{\"half\": "); !first)
+            return first;
+        atomic_file::remove_stale_temporaries_in(env.work(), {"invoice_*.json"});
+        seen = files_in(env.work());
+        return out.write("1}");
+    });
+    QVERIFY2(written, written.error.c_str());
+    QCOMPARE(seen.size(), 1); // its own temporary, the stale one gone
+    QVERIFY(seen.first().startsWith("invoice_7.json."));
+    QCOMPARE(read_bytes(path), QByteArray("{\"half\": 1}"));
+    QCOMPARE(files_in(env.work()), QStringList{"invoice_7.json"});
+}
+
+// A command interrupted while it writes (Ctrl+C, a kill, the terminal closed)
+// leaves the old file and no temporary, and ends as the signal ends it.
+void TestAtomicFile::interrupted_write_leaves_no_temporary_data()
+{
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestAtomicFile::interrupted_write_leaves_no_temporary()
+{
+    QFETCH(int, signal_number);
+    TestEnv env;
+    const QString path = env.work_file("out.xml");
+    write_bytes(path, "the old file");
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        atomic_file::remove_temporaries_on_signals();
+        (void)atomic_file::replace(path, [&](atomic_file::Output& out) {
+            (void)out.write("<?xml half");
+            (void)::write(ready[1], "w", 1); // the temporary exists now
+            for (;;)
+                ::pause();
+            return Status::success();
+        });
+        _exit(0);
+    }
+    char byte = 0;
+    QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+    QCOMPARE(files_in(env.work()).size(), 2); // the file and its temporary
+    ::kill(child, signal_number);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal_number);
+    QCOMPARE(files_in(env.work()), QStringList{"out.xml"});
+    QCOMPARE(read_bytes(path), QByteArray("the old file"));
 }
 
 TILLORY_TEST_MAIN(TestAtomicFile)

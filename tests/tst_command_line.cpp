@@ -7,6 +7,16 @@
 
 #include <QProcess>
 
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -16,8 +26,9 @@ struct Run {
 };
 
 // The program in the test's working folder and HOME, with no display at all
-// (or, for the window, on the offscreen platform).
-void start(QProcess& process, const QStringList& args, bool window = false)
+// (or, for the window, on the offscreen platform); with `file_size_limit` (in
+// the shell's blocks), run under ulimit -f.
+void start(QProcess& process, const QStringList& args, bool window = false, int file_size_limit = 0)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -26,13 +37,17 @@ void start(QProcess& process, const QStringList& args, bool window = false)
         environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QDir::currentPath());
-    process.start(QStringLiteral(TILLORY_EXECUTABLE), args);
+    if (file_size_limit > 0)
+        process.start("/bin/sh", QStringList{"-c", QStringLiteral("ulimit -f %1; exec \"$0\" \"$@\"").arg(file_size_limit),
+                                             QStringLiteral(TILLORY_EXECUTABLE)} + args);
+    else
+        process.start(QStringLiteral(TILLORY_EXECUTABLE), args);
 }
 
-Run tillory(const QStringList& args, bool window = false)
+Run tillory(const QStringList& args, bool window = false, int file_size_limit = 0)
 {
     QProcess process;
-    start(process, args, window);
+    start(process, args, window, file_size_limit);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -265,7 +280,201 @@ private slots:
         QCOMPARE(QDir(env.work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QCOMPARE(read_bytes(env.work_file("invoice_INV-2026-001.json")), record);
     }
+
+    void never_writes_over_the_record_data();
+    void never_writes_over_the_record();
+    void special_targets_are_written_or_refused_data();
+    void special_targets_are_written_or_refused();
+    void file_size_limit_fails_as_a_full_disk_data();
+    void file_size_limit_fails_as_a_full_disk();
 };
+
+namespace {
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t kind_of(const QString& path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & S_IFMT;
+}
+
+// An invoice an e-invoice can be made of: the parties' countries, the seller's VAT number, a unit.
+Invoice exportable_invoice()
+{
+    Invoice invoice = saved_invoice();
+    invoice.seller_record.push_back({"country", "Deutschland"});
+    invoice.seller_record.push_back({"tax_id", "DE123456789"});
+    invoice.buyer_record.push_back({"country", "Germany"});
+    invoice.lines[0].unit_code = "C62";
+    return invoice;
+}
+
+// Reads a pipe until every writer has closed it: the test holds a writer of its
+// own until the command is done, so that a command that never opens the pipe
+// cannot leave the reader waiting.
+class PipeReader {
+public:
+    explicit PipeReader(const QString& path)
+    {
+        read_end = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        held = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        thread = std::thread([this] {
+            char buffer[65536];
+            for (;;) {
+                pollfd p{read_end, POLLIN, 0};
+                ::poll(&p, 1, 1000);
+                const ssize_t n = ::read(read_end, buffer, sizeof buffer);
+                if (n > 0)
+                    received.append(buffer, int(n));
+                else if (n == 0)
+                    return; // every writer gone
+            }
+        });
+    }
+    // After the command: the test's own writer closed, the rest read.
+    QByteArray finish()
+    {
+        ::close(held);
+        thread.join();
+        ::close(read_end);
+        return received;
+    }
+
+private:
+    int read_end = -1, held = -1;
+    std::thread thread;
+    QByteArray received;
+};
+
+// What a target is made as before the command: a link or a second name of the
+// record, a pipe, a device node made here as /dev/null and /dev/full are.
+bool make_target(const QString& kind, const QString& record, const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == "link")
+        return QFile::link(QFileInfo(record).fileName(), path);
+    if (kind == "hard link")
+        return ::link(QFile::encodeName(record).constData(), native.constData()) == 0;
+    if (kind == "pipe")
+        return ::mkfifo(native.constData(), 0600) == 0;
+    if (kind == "null device")
+        return ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (kind == "full device")
+        return ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    return true;
+}
+
+} // namespace
+
+// The record a command reads is never what it writes, by any name: the same
+// path, ./ before it, a symbolic link or a second hard link to it.
+void TestCommandLine::never_writes_over_the_record_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("made_as"); // what the output is before the command
+    for (const char* command : {"pdf", "ubl"}) {
+        QTest::addRow("%s over the record", command) << command << "invoice_INV-2026-001.json" << "";
+        QTest::addRow("%s over ./record", command) << command << "./invoice_INV-2026-001.json" << "";
+        QTest::addRow("%s over a link to it", command) << command << "link.json" << "link";
+        QTest::addRow("%s over a hard link", command) << command << "second.json" << "hard link";
+    }
+}
+
+void TestCommandLine::never_writes_over_the_record()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    QFETCH(QString, made_as);
+    TestEnv env;
+    moved_since(env);
+    const QString record = env.work_file("invoice_INV-2026-001.json");
+    save(record, exportable_invoice());
+    QVERIFY(make_target(made_as, record, env.work_file(output)));
+    const QByteArray before = read_bytes(record);
+    const QStringList listed = entries(env.work());
+    const Run run = tillory({command, "invoice_INV-2026-001.json", "-o", output});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("would replace the record itself"), qPrintable(run.err));
+    QCOMPARE(read_bytes(record), before);
+    QCOMPARE(kind_of(record), mode_t(S_IFREG));
+    QCOMPARE(entries(env.work()), listed);
+}
+
+// A target that is not a regular file is written into or refused, never
+// renamed over: a device node stays the device, a pipe stays the pipe.
+void TestCommandLine::special_targets_are_written_or_refused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("made_as");
+    QTest::addColumn<bool>("read_from"); // a reader at the pipe's other end
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    for (const char* command : {"pdf", "ubl"}) {
+        QTest::addRow("%s into a null device", command) << command << "null device" << false << 0 << "";
+        QTest::addRow("%s into a full device", command) << command << "full device" << false << 1 << "the disk is full";
+        QTest::addRow("%s into a pipe read from", command) << command << "pipe" << true << 0 << "";
+        QTest::addRow("%s into a pipe no one reads", command) << command << "pipe" << false << 1
+                                                              << "no program reads from the pipe";
+    }
+}
+
+void TestCommandLine::special_targets_are_written_or_refused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, made_as);
+    QFETCH(bool, read_from);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    if (made_as.endsWith("device") && ::geteuid() != 0)
+        QSKIP("device nodes are made as root only");
+    TestEnv env;
+    moved_since(env);
+    save(env.work_file("invoice_INV-2026-001.json"), exportable_invoice());
+    const QString target = env.work_file("target");
+    QVERIFY(make_target(made_as, {}, target));
+    const mode_t kind = kind_of(target);
+    std::unique_ptr<PipeReader> reader;
+    if (read_from)
+        reader = std::make_unique<PipeReader>(target);
+    const Run run = tillory({command, "invoice_INV-2026-001.json", "-o", "target"});
+    const QByteArray received = reader ? reader->finish() : QByteArray();
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(kind_of(target), kind);
+    if (read_from)
+        QVERIFY(received.startsWith(command == "pdf" ? "%PDF" : "<?xml"));
+    // Nothing was made beside it.
+    QCOMPARE(entries(env.work()), (QStringList{"clients.json", "invoice_INV-2026-001.json", "target"}));
+}
+
+// Under a limit to the size of a file (ulimit -f) a write that passes it fails
+// as on a full disk: told, the old file kept, no temporary left.
+void TestCommandLine::file_size_limit_fails_as_a_full_disk_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("pdf") << "pdf";
+    QTest::newRow("ubl") << "ubl";
+}
+
+void TestCommandLine::file_size_limit_fails_as_a_full_disk()
+{
+    QFETCH(QString, command);
+    TestEnv env;
+    moved_since(env);
+    save(env.work_file("invoice_INV-2026-001.json"), exportable_invoice());
+    write_bytes(env.work_file("out"), "the old file");
+    const Run run = tillory({command, "invoice_INV-2026-001.json", "-o", "out"}, false, 1);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("the file grew past the size the system allows"), qPrintable(run.err));
+    QCOMPARE(read_bytes(env.work_file("out")), QByteArray("the old file"));
+    QCOMPARE(entries(env.work()), (QStringList{"clients.json", "invoice_INV-2026-001.json", "out"}));
+}
 
 TILLORY_TEST_MAIN(TestCommandLine)
 #include "tst_command_line.moc"

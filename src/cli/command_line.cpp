@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/ubl_command.h"
+#include "core/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,8 @@ std::optional<int> run_command_line(int argc, char* argv[])
             QStringList args;
             for (int i = 2; i < argc; ++i)
                 args << QFile::decodeName(argv[i]);
+            // Ctrl+C during an export leaves no half-written temporary beside its file.
+            atomic_file::remove_temporaries_on_signals();
             return command.run(args);
         }
         if (!names_a_record(first)) {

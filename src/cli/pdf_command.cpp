@@ -6,6 +6,7 @@
 
 #include "cli/headless_app.h"
 #include "core/logger.h"
+#include "core/regular_file.h"
 #include "invoice/document_parties.h"
 #include "invoice/invoice_files.h"
 #include "locale/i18n.h"
@@ -81,13 +82,6 @@ std::optional<int> parse(const QStringList& args, Arguments& parsed)
     return std::nullopt;
 }
 
-bool same_file(const QString& a, const QString& b)
-{
-    const QFileInfo first(a), second(b);
-    return first.exists() && second.exists() ? first.canonicalFilePath() == second.canonicalFilePath()
-                                              : first.absoluteFilePath() == second.absoluteFilePath();
-}
-
 } // namespace
 
 int run_pdf_command(const QStringList& args)
@@ -96,7 +90,7 @@ int run_pdf_command(const QStringList& args)
     if (const std::optional<int> done = parse(args, arguments))
         return *done;
     const QString& path = arguments.record;
-    if (same_file(path, arguments.output))
+    if (regular_file::same_file(path, arguments.output))
         return fail("the PDF would replace the record itself: " + arguments.output);
 
     StoredInvoice stored;

@@ -2,6 +2,7 @@
 
 #include "cli/quiet_progress.h"
 #include "core/clock.h"
+#include "core/regular_file.h"
 
 #include "einvoice/einvoice_file.h"
 #include "einvoice/einvoice_profile.h"
@@ -104,6 +105,11 @@ int run_ubl_command(const QStringList& args)
     const Party buyer = printed_buyer(invoice, buyer_from_register(clients, invoice.client, invoice.swift));
     const QString profile = arguments.profile.isEmpty() ? chosen_einvoice_profile() : arguments.profile;
     const QString output = arguments.output.isEmpty() ? einvoice_beside(arguments.record, invoice.number) : arguments.output;
+    // The record is what the e-invoice is made from: never written over, by any of its names.
+    if (regular_file::same_file(arguments.record, output)) {
+        print_error("the e-invoice would replace the record itself: " + output);
+        return 1;
+    }
     QStringList missing;
     const Status written = write_einvoice(invoice, seller, buyer, profile, output, &missing);
     if (!written) {

@@ -5,9 +5,16 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
+#include <csignal>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,10 +25,68 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
+// The temporaries this process is writing now, by device and inode: the
+// removal of stale ones, which may run on another thread, leaves them alone.
+// A temporary is created and noted under the lock, and a removal looks and
+// unlinks under it, so that it never finds one between the two.
+using FileId = QPair<quint64, quint64>;
+std::mutex& live_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+QSet<FileId>& live_temporaries()
+{
+    static QSet<FileId> live;
+    return live;
+}
+
 Status failure(int error_number) { return Status::failure(cause(error_number)); }
 
-// <path>.XXXXXX, created here and not there before.
-int create_temporary(const QString& path, QString& name, mode_t mode)
+// The temporaries under way once more, where a signal handler may read them:
+// fixed slots, each filled before it is marked ready and emptied after it is
+// marked not ready.
+struct SignalSlot {
+    std::atomic<bool> claimed{false}, ready{false};
+    char path[4096];
+};
+constexpr int signal_slot_count = 16;
+SignalSlot signal_slots[signal_slot_count];
+
+int note_for_signals(const QByteArray& path)
+{
+    if (size_t(path.size()) >= sizeof signal_slots[0].path)
+        return -1;
+    for (int i = 0; i < signal_slot_count; ++i) {
+        bool free = false;
+        if (signal_slots[i].claimed.compare_exchange_strong(free, true)) {
+            std::memcpy(signal_slots[i].path, path.constData(), size_t(path.size()) + 1);
+            signal_slots[i].ready.store(true);
+            return i;
+        }
+    }
+    return -1; // more at once than slots: the start's tidying finds those
+}
+
+void forget_for_signals(int slot)
+{
+    if (slot < 0)
+        return;
+    signal_slots[slot].ready.store(false);
+    signal_slots[slot].claimed.store(false);
+}
+
+void remove_temporaries_and_end(int signal_number)
+{
+    for (SignalSlot& slot : signal_slots)
+        if (slot.ready.load())
+            ::unlink(slot.path);
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+// <path>.XXXXXX, created here and not there before; `id` names it while it lives.
+int create_temporary(const QString& path, QString& name, mode_t mode, FileId& id)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -29,9 +94,17 @@ int create_temporary(const QString& path, QString& name, mode_t mode)
         for (int i = 0; i < 6; ++i)
             suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
         name = path + '.' + suffix;
+        const std::lock_guard<std::mutex> lock(live_mutex());
         const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0) {
+            struct stat made {};
+            ::fstat(fd, &made);
+            id = {quint64(made.st_dev), quint64(made.st_ino)};
+            live_temporaries().insert(id);
             return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
@@ -60,32 +133,60 @@ public:
             ::close(fd);
         if (!temporary.isEmpty())
             ::unlink(native(temporary).constData());
+        forget_for_signals(signal_slot);
+        if (live) {
+            const std::lock_guard<std::mutex> lock(live_mutex());
+            live_temporaries().remove(id);
+        }
     }
 
 private:
     Status keep_old(const QString& target, const QString& kept);
+    Status write_directly(const QString& target, bool pipe, const Producer& produce);
 
     int fd = -1;
     QString temporary;
+    FileId id;
+    bool live = false; // `id` is noted as a live temporary
+    int signal_slot = -1;
 };
 
 Status Replacement::run(const QString& path, const Producer& produce, const Options& options)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    QString target = path;
     struct stat old {};
-    const bool exists = ::stat(native(target).constData(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        return failure(EISDIR);
+    bool exists = false;
+    if (options.regular_only) {
+        // The name itself, not what a link there points to: anything but a
+        // regular file under it is replaced as if there were none.
+        exists = ::lstat(native(path).constData(), &old) == 0;
+        if (exists && S_ISDIR(old.st_mode))
+            return failure(EISDIR);
+        exists = exists && S_ISREG(old.st_mode);
+    } else {
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            target = info.symLinkTarget();
+        exists = ::stat(native(target).constData(), &old) == 0;
+        if (exists && S_ISDIR(old.st_mode))
+            return failure(EISDIR);
+        // Renamed over, a device node or a pipe would be gone, a regular file in its place.
+        if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode)))
+            return write_directly(target, S_ISFIFO(old.st_mode), produce);
+        if (exists && !S_ISREG(old.st_mode))
+            return Status::failure("it is a device or a socket, not a file");
+    }
     // A file made read-only is not replaced behind its owner's back.
     if (exists && ::access(native(target).constData(), W_OK) != 0)
         return failure(errno);
 
-    fd = create_temporary(target, temporary, exists ? (old.st_mode & 07777) : 0666);
+    fd = create_temporary(target, temporary, exists ? (old.st_mode & 07777) : 0666, id);
     if (fd < 0) {
         temporary.clear();
         return failure(errno);
     }
+    live = true;
+    signal_slot = note_for_signals(native(temporary));
     if (exists)
         ::fchmod(fd, old.st_mode & 07777); // the mode given at creation passed through the umask
     Output out(fd);
@@ -116,6 +217,26 @@ Status Replacement::run(const QString& path, const Producer& produce, const Opti
     if (options.sync)
         sync_folder(QFileInfo(target).absolutePath());
     return Status::success();
+}
+
+// A pipe or a character device takes the bytes as they come: there is no old
+// content to keep and no new file to put in place.
+Status Replacement::write_directly(const QString& target, bool pipe, const Producer& produce)
+{
+    // A pipe is opened without waiting for a reader, which may never come.
+    fd = ::open(native(target).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+    if (fd < 0)
+        return pipe && errno == ENXIO ? Status::failure("no program reads from the pipe") : failure(errno);
+    if (pipe)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Output out(fd);
+    if (Status produced = produce(out); !produced)
+        return produced;
+    if (!out.failed)
+        return out.failed;
+    const int closing = ::close(fd);
+    fd = -1;
+    return closing == 0 ? Status::success() : failure(errno);
 }
 
 // The old file gets a second name, which then replaces `kept`: it is kept as
@@ -183,6 +304,15 @@ Status replace(const QString& path, std::string_view bytes, const Options& optio
     return replace(path, [bytes](Output& out) { return out.write(bytes); }, options);
 }
 
+void remove_temporaries_on_signals()
+{
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&action.sa_mask);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal_number, &action, nullptr);
+}
+
 std::string cause(int error_number)
 {
     const char* meaning = nullptr;
@@ -237,20 +367,35 @@ bool matches_wildcard(const QString& text, const QString& pattern)
     return true;
 }
 
-// The folder's files unsorted and unfiltered: Qt's name filters compile a
-// regular expression, a cost at every start for a plain comparison.
-QStringList files_of(const QDir& folder) { return folder.entryList(QDir::Files | QDir::Hidden, QDir::NoSort); }
-
 // Removes the temporaries in `folder` whose stem (the name before ".XXXXXX")
-// `wanted` accepts; <name>.backup has such a suffix too, and is kept.
+// `wanted` accepts, in one pass over the folder's names as the system gives
+// them; <name>.backup has such a suffix too, and is kept, and so is a
+// temporary this process is writing.
 template <typename Stem>
-void remove_temporaries(const QString& folder, const Stem& wanted)
+void remove_temporaries(const QString& folder, const Stem& wanted, const std::atomic<bool>* stop = nullptr)
 {
-    QDir dir(folder);
-    for (const QString& name : files_of(dir))
-        if (has_temporary_suffix(name) && !name.endsWith(QLatin1String(".backup"))
-            && wanted(name.left(name.size() - suffix_length)))
-            dir.remove(name);
+    const QByteArray path = native(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            break;
+        const size_t length = std::strlen(entry->d_name);
+        if (length <= size_t(suffix_length) || entry->d_name[length - suffix_length] != '.')
+            continue; // most names: no decoding for them
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!has_temporary_suffix(name) || name.endsWith(QLatin1String(".backup"))
+            || !wanted(name.left(name.size() - suffix_length)))
+            continue;
+        const std::lock_guard<std::mutex> lock(live_mutex());
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && !live_temporaries().contains({quint64(st.st_dev), quint64(st.st_ino)}))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 } // namespace
 
@@ -263,6 +408,17 @@ void remove_stale_temporaries(const QString& path)
 void remove_stale_temporaries_of(const QString& folder, const QString& names)
 {
     remove_temporaries(folder, [&names](const QString& stem) { return matches_wildcard(stem, names); });
+}
+
+void remove_stale_temporaries_in(const QString& folder, const QStringList& names, const std::atomic<bool>* stop)
+{
+    remove_temporaries(
+        folder,
+        [&names](const QString& stem) {
+            return std::any_of(names.begin(), names.end(),
+                               [&stem](const QString& name) { return matches_wildcard(stem, name); });
+        },
+        stop);
 }
 
 } // namespace atomic_file

@@ -9,6 +9,9 @@
 #include "core/status.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,11 +48,17 @@ struct Options {
     // missing or empty (built-in defaults where there was no file): replaced
     // in one step still, but not waited for on the disk.
     bool sync = true;
+    // For a file of the program's own under a name of its own (an index): only
+    // a regular file is written under the name, and a link, a pipe or a device
+    // found there is replaced by one, whatever it points to.
+    bool regular_only = false;
 };
 
 // Replaces `path` with what `produce` writes, or with `bytes`. A path that is
-// a symbolic link replaces the file it points to. Refused: a folder, and an
-// existing file that may not be written.
+// a symbolic link replaces the file it points to. A pipe or a character device
+// (/dev/null, a terminal) is written directly, never renamed over; a pipe that
+// no program reads is refused, and so are a block device and a socket. Refused
+// too: a folder, and an existing file that may not be written.
 Status replace(const QString& path, const Producer& produce, const Options& options = {});
 Status replace(const QString& path, std::string_view bytes, const Options& options = {});
 
@@ -57,12 +66,23 @@ Status replace(const QString& path, std::string_view bytes, const Options& optio
 // system's own words after it: "the disk is full (No space left on device)".
 std::string cause(int error_number);
 
+// From this call on, SIGINT, SIGTERM and SIGHUP first remove the temporaries
+// of the replacements under way, then end the process as the signal would
+// have: an export interrupted leaves nothing behind. For the command line.
+void remove_temporaries_on_signals();
+
 // Removes the temporaries that replacements of `path` left when the process
 // was killed before renaming them: <file name>.XXXXXX (six letters or digits)
-// in its folder. <file name>.backup has such a suffix too, and is kept.
+// in its folder. <file name>.backup has such a suffix too, and is kept. A
+// temporary that a replacement of this process is writing now is kept.
 void remove_stale_temporaries(const QString& path);
 // The same for every file of `folder` whose name matches the wildcard
 // `names` ("invoice_*.json", "*.pdf"): their <name>.XXXXXX temporaries go.
 void remove_stale_temporaries_of(const QString& folder, const QString& names);
+// The same for every file of `folder` that one of `names` (a name, or a
+// wildcard) matches, in one walk of the folder however many files it holds;
+// the walk ends early once `stop` (when given) is set.
+void remove_stale_temporaries_in(const QString& folder, const QStringList& names,
+                                 const std::atomic<bool>* stop = nullptr);
 
 } // namespace atomic_file

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <utility>
 
@@ -94,8 +95,10 @@ void InvoiceApp::showEvent(QShowEvent* event)
         invoice_tab->show_restore_notice();
     }, Qt::QueuedConnection);
     // The saved invoices are listed behind the window, so that the first Open
-    // Invoice or Next number in a folder of thousands finds the list made.
-    QMetaObject::invokeMethod(this, [] { prepare_saved_invoices(QDir::currentPath()); }, Qt::QueuedConnection);
+    // Invoice or Next number in a folder of thousands finds the list made: from
+    // the first idle turn on, after the window's first paint, which a thread
+    // started sooner would share the processor with.
+    QTimer::singleShot(0, this, [] { prepare_saved_invoices(QDir::currentPath()); });
 }
 
 void InvoiceApp::closeEvent(QCloseEvent* event)

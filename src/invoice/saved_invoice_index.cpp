@@ -40,6 +40,10 @@ namespace {
 constexpr quint32 index_version = 3;
 // From this many files on, the index is written on a thread of its own.
 constexpr int written_behind = 5000;
+// From this many files on, the system is asked to report the folder's changes
+// (inotify): below it, walking the folder again costs less than a watch, whose
+// teardown waits in the kernel for 5 to 25 ms, at the latest as the process ends.
+constexpr int watched_from = 5000;
 // A file changed within this long of the index being made may have changed
 // again without its size or time showing it (the time's resolution): such a
 // file is read again until the index is younger than that. Times are counted
@@ -104,8 +108,10 @@ struct Held {
 
 QHash<QString, Held>& held_indexes()
 {
-    static QHash<QString, Held> held;
-    return held;
+    // Never taken down: a folder of 100,000 invoices would cost the exit the
+    // freeing of every row, which the process's end does at once.
+    static auto* const held = new QHash<QString, Held>;
+    return *held;
 }
 
 // One listing at a time, whichever thread asks.
@@ -583,10 +589,10 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
 
     // What the system reported since the last look, asked before looking, so
     // that what changes meanwhile is reported next time.
-    if (!held.watch || !held.watch->watching())
+    if ((!held.watch || !held.watch->watching()) && held.entries.size() >= watched_from)
         held.watch = std::make_shared<FolderChanges>(dir.absolutePath(), counts);
     QSet<QByteArray> reported;
-    const bool everything = held.watch->changed(reported);
+    const bool everything = !held.watch || held.watch->changed(reported);
     const qint64 started = file_clock_now();
     ++held.walks;
     Changes changes;

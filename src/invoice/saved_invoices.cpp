@@ -403,8 +403,8 @@ std::mutex made_mutex;
 
 Made& made_of(const QString& folder)
 {
-    static QHash<QString, Made> made;
-    Made& m = made[QDir(folder).absolutePath()];
+    static auto* const made = new QHash<QString, Made>; // never taken down, as the index is not
+    Made& m = (*made)[QDir(folder).absolutePath()];
     IndexedInvoices listed = indexed(folder, m.generation);
     if (listed.generation == 0) { // the application ends
         m = Made();

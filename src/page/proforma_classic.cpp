@@ -31,7 +31,7 @@ QString fixed(double value, int places)
     return QString::fromStdString(decimal::fixed_half_even(value, places));
 }
 
-void prepare() { pdf::Fonts::get().load_scripts(); }
+void prepare() { pdf::Fonts::get().load_all(); }
 
 Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
               const QString& language)

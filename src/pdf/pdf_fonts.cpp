@@ -8,6 +8,8 @@
 #include <QFontDatabase>
 #include <QtEndian>
 
+#include <utility>
+
 namespace pdf {
 
 namespace {
@@ -92,8 +94,8 @@ const Fonts& Fonts::get()
 
 Fonts::Fonts() : cover(0x10000, 0)
 {
-    for (int i = 0; i < 4; ++i)
-        load(static_cast<Face>(i));
+    load(Face::Sans);
+    load(Face::SansBold);
 }
 
 Fonts::~Fonts() = default;
@@ -132,13 +134,26 @@ void Fonts::load(Face which) const
     face.loaded = true;
 }
 
+void Fonts::load_cjk() const
+{
+    if (std::exchange(cjk_loaded, true))
+        return;
+    load(Face::Cjk);
+    load(Face::CjkBold);
+}
+
 void Fonts::load_scripts() const
 {
-    if (scripts_loaded)
+    if (std::exchange(scripts_loaded, true))
         return;
-    scripts_loaded = true;
     for (int i = static_cast<int>(Face::Arabic); i < face_count; ++i)
         load(static_cast<Face>(i));
+}
+
+void Fonts::load_all() const
+{
+    load_cjk();
+    load_scripts();
 }
 
 QFont Fonts::font(Face face, double points) const
@@ -169,6 +184,8 @@ Face Fonts::face_for(char32_t c, bool bold) const
     const int weight = bold ? 1 : 0;
     unsigned char known = c < 0x10000 ? cover[c] : 0;
     if (!known) {
+        if (!has(Face::Sans, c))
+            load_cjk();
         known = has(Face::Sans, c) ? 1 : has(Face::Cjk, c) ? 2 : 3;
         if (c < 0x10000)
             cover[c] = known;

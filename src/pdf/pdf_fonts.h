@@ -4,11 +4,14 @@
 // - Liberation Sans (regular, bold): Helvetica's metrics, Latin, Greek, Cyrillic, Hebrew;
 // - Noto Sans CJK SC (regular, bold): Chinese, and whatever the first lacks;
 // - Noto Sans Arabic, Hebrew, Devanagari, Thai and Georgian (regular, bold), for
-//   the letters that neither of the first two has; loaded on first need.
+//   the letters that neither of the first two has.
+// Only the first is loaded at once; each other one when a text first needs it
+// (the CJK collections alone cost more than a page without a Chinese letter).
 // The face is chosen per character. The first two are shaped and drawn by Qt;
 // the script faces are shaped here (joining, reordering, conjuncts) and drawn as
-// glyph runs. Needs a QGuiApplication. Made and fully loaded (get, then
-// load_scripts) on the GUI thread, it may then serve one other thread at a time.
+// glyph runs. Needs a QGuiApplication. Loading is for the thread that made it:
+// made and fully loaded (get, then load_all) on the GUI thread, it may then
+// serve one other thread at a time.
 
 #include "pdf/pdf_shaping.h"
 
@@ -73,9 +76,9 @@ public:
     // The glyph that `c` maps to in a script face, 0 when none.
     quint32 glyph_of(Face face, char32_t c) const;
 
-    // Loads the script faces now rather than on first need, which only the
-    // GUI thread may do.
-    void load_scripts() const;
+    // Loads every face now rather than on first need, which only the thread
+    // that made it may do.
+    void load_all() const;
 
     const QRawFont& raw(Face face) const { return faces[static_cast<size_t>(face)].raw; }
     // The face's PostScript name, as a PDF names its font; empty for a face not loaded.
@@ -85,6 +88,8 @@ public:
 private:
     Fonts();
     void load(Face face) const;
+    void load_cjk() const;
+    void load_scripts() const;
     bool has(Face face, char32_t c) const;
 
     struct Loaded {
@@ -94,9 +99,9 @@ private:
         QByteArray postscript;
         std::unique_ptr<Shaper> shaper; // script faces
     };
-    // Script faces are loaded when a text first needs one.
+    // The CJK and script faces are loaded when a text first needs one.
     mutable std::array<Loaded, face_count> faces;
-    mutable bool scripts_loaded = false;
+    mutable bool cjk_loaded = false, scripts_loaded = false;
     // Per character of the Basic Multilingual Plane: 0 not yet asked, 1 the sans
     // face has it, 2 the CJK face has it, 3 neither.
     mutable std::vector<unsigned char> cover;
