@@ -24,6 +24,7 @@ RUN=( # the package's own dependencies (cmake/desktop.cmake)
   fonts-liberation2                # the printed invoice's sans faces
   fonts-noto-core                  # other scripts (Arabic, Hebrew, Thai, ...) on the printed invoice
   hyphen-de hyphen-es hyphen-en-gb hyphen-sr  # each language's hyphenation patterns
+  xdg-utils                        # xdg-email: Send by e-mail opens the desktop's mail program
 )
 TEST=(
   desktop-file-utils appstream libglib2.0-bin  # the menu entry and metadata checked and started

@@ -51,6 +51,11 @@ QString line_unit_code(const InvoiceLine& line)
     return code.isEmpty() ? QStringLiteral("C62") : code;
 }
 
+QString legal_name_of(const Party& party)
+{
+    return party.legal_name.trimmed().isEmpty() ? party.name.trimmed() : party.legal_name.trimmed();
+}
+
 QString vat_identifier(const QString& tax_id, const QString& country_code)
 {
     QString id = tax_id;

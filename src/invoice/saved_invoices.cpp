@@ -38,6 +38,14 @@ public:
     // The amounts of the payments and of the advances deducted, each entry with a date.
     const std::vector<double>& payments() const { return amounts[0]; }
     const std::vector<double>& advances() const { return amounts[1]; }
+    // As the record's reader decides it: a saved record without the key was
+    // issued by the per-line rule.
+    TaxRounding tax_rounding() const
+    {
+        if (rounding == "per_line" || (rounding != "per_rate" && (seen & (1u << Subtotal))))
+            return TaxRounding::PerLine;
+        return TaxRounding::PerRate;
+    }
 
     bool Null() { return scalar(json::Value()); }
     bool Bool(bool b) { return scalar(json::Value(b)); }
@@ -121,11 +129,15 @@ public:
     }
 
 private:
-    enum Column { Number, Date, Client, Total, Currency, Items, Kind, BasedOn, DueDate, Payments, Advances, None };
+    enum Column {
+        Number, Date, Client, Total, Currency, Items, Kind, BasedOn, DueDate, Payments, Advances, Subtotal, Rounding,
+        None
+    };
     static constexpr std::pair<std::string_view, Column> keys[] = {
         {"invoice_number", Number}, {"invoice_date", Date}, {"client", Client},   {"total", Total},
         {"currency", Currency},     {"items", Items},       {"kind", Kind},       {"based_on", BasedOn},
-        {"due_date", DueDate},      {"payments", Payments}, {"advances", Advances},
+        {"due_date", DueDate},      {"payments", Payments}, {"advances", Advances}, {"subtotal", Subtotal},
+        {"tax_rounding", Rounding},
     };
 
     bool open()
@@ -191,7 +203,12 @@ private:
             break;
         case Payments:
         case Advances:
+        case Subtotal:
         case Total: break; // worked out from the lines
+        case Rounding:
+            if (text)
+                rounding.assign(value.GetString(), value.GetStringLength());
+            break;
         case Currency:
             if (text)
                 invoice.currency = record_text(&value);
@@ -226,6 +243,7 @@ private:
     bool object = false, has_number = false, has_items = false;
     bool in_items = false;
     std::string item_key;
+    std::string rounding; // the tax_rounding key as written
     json::Document items; // owns the record being read
     json::Value item;
     int position = 0;
@@ -318,6 +336,7 @@ IndexedInvoices indexed(const QString& folder, quint64 since)
                 Invoice document;
                 document.lines = columns.lines();
                 document.currency = invoice.currency;
+                document.tax_rounding = columns.tax_rounding();
                 for (double amount : columns.payments())
                     document.payments.push_back({QDate(), amount, {}});
                 for (double amount : columns.advances())

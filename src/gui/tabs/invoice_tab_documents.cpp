@@ -172,6 +172,7 @@ void InvoiceTab::show_document_state()
     make_advance_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
     make_credit_note_btn->setEnabled(fixed && d.kind != DocumentKind::CreditNote);
     record_payment_btn->setEnabled(saved);
+    send_btn->setEnabled(saved);
     export_einvoice_btn->setEnabled(fixed);
     QStringList state;
     if (!d.based_on.isEmpty())

@@ -225,6 +225,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     make_credit_note_btn = buttons->addButton(tr("btn.make_credit_note"), QDialogButtonBox::ActionRole);
     record_payment_btn = buttons->addButton(tr("btn.record_payment"), QDialogButtonBox::ActionRole);
     export_einvoice_btn = buttons->addButton(tr("btn.export_einvoice"), QDialogButtonBox::ActionRole);
+    send_btn = buttons->addButton(tr("btn.send_by_mail"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     open_btn->setDefault(true);
     layout->addWidget(buttons);
@@ -239,6 +240,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
             [this] { finish(OpenInvoiceChoice::Action::RecordPayment); });
     connect(export_einvoice_btn, &QPushButton::clicked, this,
             [this] { finish(OpenInvoiceChoice::Action::ExportEInvoice); });
+    connect(send_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::SendByMail); });
     for (QComboBox* filter : {kind_filter, state_filter})
         connect(filter, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this] { apply_filter(filter_edit->text()); });
@@ -310,6 +312,7 @@ void OpenInvoiceDialog::selection_changed()
                                      && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));
     record_payment_btn->setEnabled(invoice);
     export_einvoice_btn->setEnabled(invoice && kind != DocumentKind::Proforma);
+    send_btn->setEnabled(invoice);
 }
 
 void OpenInvoiceDialog::finish(OpenInvoiceChoice::Action action)
