@@ -113,7 +113,8 @@ private slots:
         TestEnv env;
         const Run help = tillory({"--help"});
         QCOMPARE(help.code, 0);
-        QVERIFY2(help.out.contains("pdf RECORD.json [-o OUT.pdf]"), qPrintable(help.out));
+        QVERIFY2(help.out.contains("pdf RECORD.json [--facturx [en16931|xrechnung]] [-o OUT.pdf]"), qPrintable(help.out));
+        QVERIFY2(help.out.contains("cii RECORD.json [--profile en16931|xrechnung] [-o OUT.xml]"), qPrintable(help.out));
         const Run version = tillory({"--version"});
         QCOMPARE(version.code, 0);
         QCOMPARE(version.out.trimmed(), QString("Tillory " TILLORY_VERSION));
