@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
@@ -141,6 +142,8 @@ Status make_archive(const QByteArray& page, const ArchiveFile& file, const Archi
         document_info.replaceKey("/ModDate", QPDFObjectHandle::newString(pdf_date(info.created)));
         trailer.replaceKey("/Info", qpdf.makeIndirectObject(document_info));
 
+        // The embedded XML compressed quickly: it is a fifth of the page's size, and read once.
+        Pl_Flate::setCompressionLevel(1);
         QPDFWriter writer(qpdf);
         writer.setOutputMemory();
         writer.setMinimumPDFVersion("1.7");
