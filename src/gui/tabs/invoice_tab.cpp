@@ -692,6 +692,7 @@ void InvoiceTab::open_invoice()
     case Action::RecordPayment: record_payment(choice.path); return;
     case Action::ExportEInvoice: export_einvoice(choice.path); return;
     case Action::SendByMail: send_by_mail(choice.path); return;
+    case Action::MakeReminder: make_document(DocumentKind::Reminder, choice.path); return;
     case Action::Open:
     case Action::Duplicate: break;
     }

@@ -11,6 +11,7 @@
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/ledger.h"
+#include "invoice/payment_reminder.h"
 
 #include <QComboBox>
 #include <QMap>
@@ -119,6 +120,13 @@ public:
                 return fill(invoiced_as, {s.invoiced_as.join(", ")});
             if (s.status == PaymentStatus::Credit && !s.credits.isEmpty())
                 return fill(credit_for, {s.credits});
+            if (!s.reminds.isEmpty())
+                return fill(reminder_for, {s.reminds});
+            // An invoice shows its last reminder beside how it stands.
+            if (s.reminders > 0)
+                return states[static_cast<int>(s.status)] + QStringLiteral(" · ")
+                       + fill(last_reminder, {QString::number(s.reminders), s.last_reminder,
+                                              s.reminded_on.toString(date_format)});
             return states[static_cast<int>(s.status)];
         }
         case Number: return invoice.number;
@@ -143,6 +151,7 @@ public:
     QString kinds[4];  // by DocumentKind
     QString states[std::size(payment_statuses)]; // by PaymentStatus
     QString invoiced_as, credit_for; // a proforma's invoices, a credit note's invoice: "{}"
+    QString reminder_for, last_reminder; // a reminder's invoice; an invoice's last reminder: level, number, date
 
 private:
     std::vector<SavedInvoice> invoices;
@@ -187,6 +196,8 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     }
     model->invoiced_as = tr("status.invoiced_as");
     model->credit_for = tr("status.credit_for");
+    model->reminder_for = tr("status.reminder_for");
+    model->last_reminder = tr("status.last_reminder");
     model->headers[SavedInvoicesModel::Kind] = tr("open.kind");
     model->headers[SavedInvoicesModel::Paid] = tr("open.paid");
     model->headers[SavedInvoicesModel::Due] = tr("open.due");
@@ -226,6 +237,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     record_payment_btn = buttons->addButton(tr("btn.record_payment"), QDialogButtonBox::ActionRole);
     export_einvoice_btn = buttons->addButton(tr("btn.export_einvoice"), QDialogButtonBox::ActionRole);
     send_btn = buttons->addButton(tr("btn.send_by_mail"), QDialogButtonBox::ActionRole);
+    make_reminder_btn = buttons->addButton(tr("btn.make_reminder"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     open_btn->setDefault(true);
     layout->addWidget(buttons);
@@ -241,6 +253,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     connect(export_einvoice_btn, &QPushButton::clicked, this,
             [this] { finish(OpenInvoiceChoice::Action::ExportEInvoice); });
     connect(send_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::SendByMail); });
+    connect(make_reminder_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::MakeReminder); });
     for (QComboBox* filter : {kind_filter, state_filter})
         connect(filter, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this] { apply_filter(filter_edit->text()); });
@@ -310,9 +323,10 @@ void OpenInvoiceDialog::selection_changed()
     make_advance_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
     make_credit_note_btn->setEnabled(invoice
                                      && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));
-    record_payment_btn->setEnabled(invoice);
-    export_einvoice_btn->setEnabled(invoice && kind != DocumentKind::Proforma);
+    record_payment_btn->setEnabled(invoice && takes_payments(kind));
+    export_einvoice_btn->setEnabled(invoice && is_tax_document(kind));
     send_btn->setEnabled(invoice);
+    make_reminder_btn->setEnabled(invoice && may_be_reminded(model->standing_at(row)));
 }
 
 void OpenInvoiceDialog::finish(OpenInvoiceChoice::Action action)
