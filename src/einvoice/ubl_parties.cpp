@@ -4,15 +4,6 @@
 
 namespace {
 
-// An address typed over several lines, as one street line.
-QString street_line(const QString& address)
-{
-    QStringList parts;
-    for (const QString& line : address.split('\n'))
-        if (!line.trimmed().isEmpty())
-            parts << line.trimmed();
-    return parts.join(QStringLiteral(", "));
-}
 
 void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool vat_ids, bool seller)
 {
@@ -37,7 +28,7 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
     ubl.value("Name", legal_name_of(party));
     ubl.close();
     ubl.open("PostalAddress");
-    ubl.value("StreetName", street_line(party.address));
+    ubl.value("StreetName", address_line(party.address));
     ubl.value("CityName", party.city);
     ubl.value("PostalZone", party.zip_code);
     if (!party.country_code.trimmed().isEmpty()) {

@@ -7,6 +7,7 @@
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/party_records.h"
+#include "invoice/record_seal.h"
 #include "json/member_span.h"
 #include "json/record_values.h"
 
@@ -194,7 +195,7 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today)
     return json::write(doc, 2);
 }
 
-std::string saved_invoice_text(const Invoice& invoice)
+std::string saved_invoice_text(const Invoice& invoice, const QString* sealed_after)
 {
     // What was issued: the printed figures, worked out here from the lines.
     const MoneyTotals money = money_totals(invoice);
@@ -222,6 +223,8 @@ std::string saved_invoice_text(const Invoice& invoice)
     doc.AddMember("payments", payment_records(invoice, alloc), alloc);
     add_lineage(doc, invoice, alloc);
     doc.AddMember("tax_rounding", invoice.tax_rounding == TaxRounding::PerLine ? "per_line" : "per_rate", alloc);
+    if (sealed_after)
+        seal_record(doc, *sealed_after);
     return json::write(doc, 4);
 }
 
@@ -481,12 +484,13 @@ Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
     return written;
 }
 
-Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as)
+Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as,
+                           const QString* sealed_after)
 {
     const QString name = saved_invoice_file_name(invoice.number);
     atomic_file::Options options;
     options.keep_old_as = keep_old_as;
-    if (Status saved = json::write_file(name, saved_invoice_text(invoice), options); !saved)
+    if (Status saved = json::write_file(name, saved_invoice_text(invoice, sealed_after), options); !saved)
         return saved;
     if (written)
         *written = name;

@@ -50,8 +50,10 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 // the invoice's currency; document_language when one is chosen; then the kind,
 // based_on, the seller and the buyer as saved, the payments, based_on_date
 // and advances when there are any, and the tax_rounding its figures follow
-// ("per_rate", or "per_line" for a document issued by the earlier rule).
-std::string saved_invoice_text(const Invoice& invoice);
+// ("per_rate", or "per_line" for a document issued by the earlier rule); with
+// `sealed_after`, the seal of the record before it in its series (empty for
+// the first) and its own (record_seal.h).
+std::string saved_invoice_text(const Invoice& invoice, const QString* sealed_after = nullptr);
 
 // What the invoice in progress holds, each field only when stored as its type.
 struct StoredInvoice {
@@ -131,5 +133,7 @@ Status add_payment(const QString& path, const Payment& payment);
 
 // Writes a saved invoice record in the working folder; `written` gets the file
 // name used. With `keep_old_as`, the file it replaces goes to that name in the
-// same step (nothing is kept when the write fails).
-Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as = {});
+// same step (nothing is kept when the write fails); with `sealed_after`, sealed
+// after that record of its series (saved_invoices.h: save_document_record).
+Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as = {},
+                           const QString* sealed_after = nullptr);

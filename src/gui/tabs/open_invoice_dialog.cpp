@@ -12,8 +12,11 @@
 #include "invoice/invoice_totals.h"
 #include "invoice/ledger.h"
 #include "invoice/payment_reminder.h"
+#include "invoice/read_changes.h"
+#include "invoice/record_seal.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QMap>
 
 #include <algorithm>
@@ -46,6 +49,10 @@ public:
             search.append(invoice.readable ? invoice.number + '\n' + invoice.client : invoice.file_name);
         shown = search.find(QString());
         standing = standings(invoices, today);
+        // A record whose seal no longer fits, or that is missing from its series, is marked.
+        for (const SealFault& fault : check_seals(invoices).faults)
+            seal_faults[fault.file] << change_text(ReadChange{fault.key, fault.args},
+                                                   [](const QString& key) { return translator().tr(key); });
     }
 
     // The rows the find field, the kind (-1: any) and the status (-1: any) keep.
@@ -93,6 +100,8 @@ public:
         const SavedInvoice& invoice = at(cell.row());
         if (role == Qt::ToolTipRole && !invoice.readable)
             return invoice.problem;
+        if (role == Qt::ToolTipRole && seal_faults.contains(invoice.file_name))
+            return seal_faults.value(invoice.file_name).join('\n');
         if (role == Qt::TextAlignmentRole && (cell.column() == Total || cell.column() == Paid || cell.column() == Due))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
@@ -116,18 +125,21 @@ public:
         }
         case State: {
             const Standing& s = standing_at(cell.row());
+            QString state = states[static_cast<int>(s.status)];
             if (s.status == PaymentStatus::Invoiced)
-                return fill(invoiced_as, {s.invoiced_as.join(", ")});
+                state = fill(invoiced_as, {s.invoiced_as.join(", ")});
             if (s.status == PaymentStatus::Credit && !s.credits.isEmpty())
-                return fill(credit_for, {s.credits});
+                state = fill(credit_for, {s.credits});
             if (!s.reminds.isEmpty())
-                return fill(reminder_for, {s.reminds});
+                state = fill(reminder_for, {s.reminds});
             // An invoice shows its last reminder beside how it stands.
             if (s.reminders > 0)
-                return states[static_cast<int>(s.status)] + QStringLiteral(" · ")
-                       + fill(last_reminder, {QString::number(s.reminders), s.last_reminder,
-                                              s.reminded_on.toString(date_format)});
-            return states[static_cast<int>(s.status)];
+                state += QStringLiteral(" · ")
+                         + fill(last_reminder, {QString::number(s.reminders), s.last_reminder,
+                                                s.reminded_on.toString(date_format)});
+            if (seal_faults.contains(invoice.file_name))
+                state += QStringLiteral(" · ") + seal_broken;
+            return state;
         }
         case Number: return invoice.number;
         case Date:
@@ -148,10 +160,11 @@ public:
     }
 
     QString headers[Columns];
-    QString kinds[4];  // by DocumentKind
+    QString kinds[std::size(document_kinds)]; // by DocumentKind
     QString states[std::size(payment_statuses)]; // by PaymentStatus
     QString invoiced_as, credit_for; // a proforma's invoices, a credit note's invoice: "{}"
     QString reminder_for, last_reminder; // a reminder's invoice; an invoice's last reminder: level, number, date
+    QString seal_broken;
 
 private:
     std::vector<SavedInvoice> invoices;
@@ -160,6 +173,7 @@ private:
     SearchIndex search;
     std::vector<int> shown;
     std::vector<Standing> standing; // by position in `invoices`
+    QHash<QString, QStringList> seal_faults; // by file name, in the interface language
     QDate today;
     QString date_format;
 };
@@ -198,6 +212,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     model->credit_for = tr("status.credit_for");
     model->reminder_for = tr("status.reminder_for");
     model->last_reminder = tr("status.last_reminder");
+    model->seal_broken = tr("status.seal_broken");
     model->headers[SavedInvoicesModel::Kind] = tr("open.kind");
     model->headers[SavedInvoicesModel::Paid] = tr("open.paid");
     model->headers[SavedInvoicesModel::Due] = tr("open.due");
