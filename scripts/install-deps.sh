@@ -16,6 +16,7 @@ BUILD=(
   libqrencode-dev                  # payment codes on the printed invoice
   libfontconfig-dev                # the interface's Chinese and emoji faces
   zlib1g-dev                       # the saved-invoice index's checksum (CRC-32)
+  libhyphen-dev                    # words hyphenated on the printed invoice
   file                             # CPack's Debian generator needs it
 )
 RUN=( # the package's own dependencies (cmake/desktop.cmake)
@@ -23,6 +24,8 @@ RUN=( # the package's own dependencies (cmake/desktop.cmake)
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
   fonts-liberation2                # the printed invoice's sans faces
   fonts-noto-core                  # other scripts (Arabic, Hebrew, Thai, ...) on the printed invoice
+  hyphen-de hyphen-es hyphen-en-gb hyphen-sr  # each language's hyphenation patterns
+  xdg-utils                        # xdg-email: Send by e-mail opens the desktop's mail program
 )
 TEST=(
   desktop-file-utils appstream libglib2.0-bin  # the menu entry and metadata checked and started

@@ -90,6 +90,7 @@ Party serbian_buyer()
     p.zip_code = QStringLiteral("21000");
     p.country_code = QStringLiteral("RS");
     p.tax_id = QStringLiteral("RS104567890");
+    p.registration_number = QStringLiteral("20123456");
     return p;
 }
 
@@ -100,6 +101,14 @@ long long cents(const QString& text)
     const QString whole = point < 0 ? text : text.left(point);
     const QString part = point < 0 ? QString() : text.mid(point + 1);
     return whole.toLongLong() * 100 + (whole.startsWith('-') ? -1 : 1) * part.leftJustified(2, '0').toLongLong();
+}
+
+QStringList repeated(const QString& text, int times)
+{
+    QStringList list;
+    for (int i = 0; i < times; ++i)
+        list << text;
+    return list;
 }
 
 struct FigureCase {
@@ -223,6 +232,23 @@ void TestEinvoice::figures_are_the_pages_data()
         FigureCase c{document(DocumentKind::Invoice, "EUR", {item("Spende", 2, 40, 0, 0, "O", "Nicht steuerbar")}),
             seller, german_buyer(), "en16931", {"80.00"}, {"O  80.00 0.00"}, "80.00", "0.00", "80.00", "", "80.00"};
         QTest::newRow("EUR outside the scope of VAT") << c;
+        // XRechnung asks the breakdown's rate all the same (BR-DE-14): 0.
+        c.profile = "xrechnung";
+        c.subtotals = QStringList{"O 0 80.00 0.00"};
+        QTest::newRow("EUR outside the scope of VAT, XRechnung") << c;
+    }
+    {
+        // 334 × 0.10 at 7 %: the rate's VAT 33.40 × 7 % = 2.338 → 2.34, rounded once.
+        FigureCase c{document(DocumentKind::Invoice, "EUR", std::vector<InvoiceLine>(334, item("Nail", 1, 0.10, 0, 7))),
+            german_seller(), german_buyer(), "en16931", repeated("0.10", 334), {"S 7 33.40 2.34"}, "33.40", "2.34",
+            "35.74", "", "35.74"};
+        QTest::newRow("many lines at one rate") << c;
+    }
+    {
+        // Yen: 3 × 333 = 999 at 10 % is 99.9 → 100 yen.
+        FigureCase c{document(DocumentKind::Invoice, "JPY", {item("Tea", 3, 333, 0, 10)}), german_seller(),
+            german_buyer(), "en16931", {"999"}, {"S 10 999 100"}, "999", "100", "1099", "", "1099"};
+        QTest::newRow("yen") << c;
     }
 }
 
@@ -262,11 +288,12 @@ void TestEinvoice::figures_are_the_pages()
     // Each breakdown's tax is its base at its rate, rounded half away from zero;
     // each without VAT says why (E, AE) or is zero rated.
     long long tax = 0;
+    const long long per_cent = c.invoice.currency == "JPY" ? 100 : 1; // yen have no minor unit
     for (const QString& row : subtotals) {
         const QStringList parts = row.split(' ');
         const long long tenths = qRound(parts[1].toDouble() * 10);
-        const long long scaled = cents(parts[2]) * tenths; // cents × 1000
-        QCOMPARE(cents(parts[3]), (scaled + 500) / 1000);
+        const long long scaled = cents(parts[2]) / per_cent * tenths; // minor units × 1000
+        QCOMPARE(cents(parts[3]) / per_cent, (scaled + 500) / 1000);
         tax += cents(parts[3]);
     }
     QCOMPARE(tax, cents(xml.value("cac:TaxTotal/cbc:TaxAmount")));
@@ -279,8 +306,13 @@ void TestEinvoice::figures_are_the_pages()
 
 void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()
 {
+    // The buyer as the client register names it: its company the legal name, the person its contact.
+    Party buyer_party = german_buyer();
+    buyer_party.name = QStringLiteral("Eva Klein - Kunde AG");
+    buyer_party.legal_name = QStringLiteral("Kunde AG");
+    buyer_party.contact_name = QStringLiteral("Eva Klein");
     const UblRead xml = written(document(DocumentKind::Invoice, "EUR", {item("Wartung", 2, 100, 0, 19)}),
-        german_seller(), german_buyer(), "xrechnung");
+        german_seller(), buyer_party, "xrechnung");
     QCOMPARE(xml.value("cbc:CustomizationID"),
         QString("urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"));
     QCOMPARE(xml.value("cbc:ProfileID"), QString("urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"));
@@ -297,6 +329,9 @@ void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()
     QCOMPARE(xml.value(seller + "cac:PostalAddress/cbc:StreetName"), QString("Hauptstraße 5, Hinterhaus"));
     QCOMPARE(xml.value(seller + "cac:PostalAddress/cbc:PostalZone"), QString("10115"));
     QCOMPARE(xml.value(buyer + "cac:PostalAddress/cbc:CityName"), QString("München"));
+    QCOMPARE(xml.value(buyer + "cac:PartyName/cbc:Name"), QString("Kunde AG"));
+    QCOMPARE(xml.value(buyer + "cac:PartyLegalEntity/cbc:RegistrationName"), QString("Kunde AG"));
+    QCOMPARE(xml.value(buyer + "cac:Contact/cbc:Name"), QString("Eva Klein"));
     QCOMPARE(xml.value("cac:PaymentMeans/cbc:PaymentMeansCode"), QString("58"));
     QCOMPARE(xml.value("cac:PaymentMeans/cac:PayeeFinancialAccount/cbc:ID"), QString("DE89370400440532013000"));
     QCOMPARE(xml.value("cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory/cbc:Percent"), QString("19"));
@@ -304,10 +339,13 @@ void TestEinvoice::xrechnung_adds_reference_contact_and_addresses()
 
 void TestEinvoice::sef_identifies_parties_by_pib()
 {
+    // A public-sector buyer, named by its JBKJS too.
+    Party ministry = serbian_buyer();
+    ministry.public_funds_id = QStringLiteral("10520");
     const UblRead xml
         = written(document(DocumentKind::Invoice, "RSD",
-                      {item("Izvoz", 1, 500, 0, 0, "E", "Oslobođeno", "PDV-RS-25-2-13"), item("Roba", 3, 100, 0, 20)}),
-            serbian_seller(), serbian_buyer(), "sef");
+                      {item("Izvoz", 1, 500, 0, 0, "E", "Oslobođeno", "pdv-rs-25-2-13"), item("Roba", 3, 100, 0, 20)}),
+            serbian_seller(), ministry, "sef");
     QCOMPARE(xml.value("cbc:CustomizationID"), QString("urn:cen.eu:en16931:2017#compliant#urn:mfin.gov.rs:srbdt:2022"));
     const QString seller = "cac:AccountingSupplierParty/cac:Party/";
     const QString buyer = "cac:AccountingCustomerParty/cac:Party/";
@@ -318,12 +356,14 @@ void TestEinvoice::sef_identifies_parties_by_pib()
     QCOMPARE(xml.value(seller + "cac:PartyTaxScheme/cbc:CompanyID"), QString("RS101134702"));
     QCOMPARE(xml.value(buyer + "cac:PartyTaxScheme/cbc:CompanyID"), QString("RS104567890"));
     QCOMPARE(xml.value(seller + "cac:PartyLegalEntity/cbc:CompanyID"), QString("07012345"));
+    QCOMPARE(xml.value(buyer + "cac:PartyLegalEntity/cbc:CompanyID"), QString("20123456"));
+    QCOMPARE(xml.value(buyer + "cac:PartyIdentification/cbc:ID"), QString("JBKJS:10520"));
     QCOMPARE(xml.value("cac:InvoicePeriod/cbc:DescriptionCode"), QString("35"));
     QCOMPARE(xml.value("cac:PaymentMeans/cbc:PaymentMeansCode"), QString("30"));
     // 98 − (2024000700 mod 97) = 40.
     QCOMPARE(xml.value("cac:PaymentMeans/cbc:PaymentID"), QString("(mod97) 4020240007"));
     QCOMPARE(xml.value("cac:TaxTotal/cac:TaxSubtotal/cac:TaxCategory/cbc:TaxExemptionReasonCode"),
-        QString("PDV-RS-25-2-13"));
+        QString("PDV-RS-25-2-13")); // as the Ministry's list writes it
 }
 
 void TestEinvoice::credit_note_names_the_invoice()
@@ -413,8 +453,10 @@ void TestEinvoice::refused_with_the_reason_data()
     QTest::newRow("SEF in euros, at 19 %")
         << invoice << serbian_buyer() << "sef"
         << QStringList{"SEF takes VAT at 10 % or 20 % only (item 1).", "SEF takes invoices in dinars (RSD) only here."};
-    // 334 × 0.10 at 7 %: the page sums 334 × 0.01 = 3.34, the base 33.40 × 7 % is 2.34: a whole euro off.
+    // Issued by the earlier per-line rule: 334 × 0.10 at 7 % printed 334 × 0.01 =
+    // 3.34, where the base 33.40 × 7 % is 2.34: a whole euro off (BR-CO-17).
     Invoice many = document(DocumentKind::Invoice, "EUR", std::vector<InvoiceLine>(334, item("Nail", 1, 0.10, 0, 7)));
+    many.tax_rounding = TaxRounding::PerLine;
     QTest::newRow("line taxes a euro off the base's")
         << many << german_buyer() << "en16931"
         << QStringList{"The VAT of one rate, summed line by line, is more than one currency unit off its base at that "
@@ -429,6 +471,22 @@ void TestEinvoice::refused_with_the_reason_data()
     QTest::newRow("SEF, an advance without its date")
         << final_invoice << serbian_buyer() << "sef"
         << QStringList{"SEF needs the date of every advance invoice this invoice deducts."};
+    Party unregistered = serbian_buyer();
+    unregistered.registration_number.clear();
+    unregistered.zip_code.clear();
+    unregistered.public_funds_id = QStringLiteral("1234");
+    Invoice dinar_invoice = document(DocumentKind::Invoice, "RSD", {item("Roba", 1, 100, 0, 20)});
+    QTest::newRow("SEF, a Serbian buyer without its registration number and postcode, a JBKJS of four digits")
+        << dinar_invoice << unregistered << "sef"
+        << QStringList{"SEF needs the buyer's registration number (matični broj, eight digits).",
+                       "SEF needs the buyer's postal code.", "The buyer's JBKJS (public funds) must be five digits."};
+    Invoice serbian_code = invoice;
+    serbian_code.lines.push_back(item("Training", 1, 5, 0, 0, "E", "Oslobođeno", "PDV-RS-25-2-13"));
+    serbian_code.lines.push_back(item("Export", 1, 5, 0, 0, "AE", "Reverse charge", "VATEX-EU-132-1I"));
+    QTest::newRow("exemption codes off the format's list")
+        << serbian_code << german_buyer() << "xrechnung"
+        << QStringList{"The exemption code of item 2 is not on this e-invoice format's list.",
+                       "The exemption code of item 3 is not on this e-invoice format's list."};
     Invoice boxed = invoice;
     boxed.lines[0].unit_code = QStringLiteral("Karton");
     QTest::newRow("a unit code typed as a word")

@@ -15,8 +15,8 @@ namespace {
 // What each folder may include; a folder not named here is unknown.
 const QMap<QString, QStringList>& allowed()
 {
-    static const QStringList all{"core", "json",    "settings", "locale",      "invoice", "einvoice",
-                                 "pdf",  "page",    "startup",  "gui",    "gui/widgets", "gui/tabs"};
+    static const QStringList all{"core", "json",    "settings", "locale", "invoice",     "einvoice", "pdf",
+                                 "page", "delivery", "startup", "gui",    "gui/widgets", "gui/tabs"};
     static const QStringList below_gui{"core", "json", "settings", "locale", "invoice", "pdf", "page", "startup"};
     static const QMap<QString, QStringList> table{
         {"", all + QStringList{"cli"}}, // main.cpp
@@ -28,6 +28,8 @@ const QMap<QString, QStringList>& allowed()
         {"einvoice", {"core", "json", "settings", "locale", "invoice", "einvoice"}},
         {"pdf", {"core", "pdf"}},
         {"page", {"core", "json", "settings", "locale", "invoice", "pdf", "page"}},
+        // What leaves the program: a document's files (its page, its e-invoice) and its e-mail.
+        {"delivery", {"core", "json", "settings", "locale", "invoice", "einvoice", "pdf", "page", "delivery"}},
         {"startup", below_gui},
         {"cli", below_gui + QStringList{"einvoice", "cli"}}, // the commands run without a window
         {"gui", all},

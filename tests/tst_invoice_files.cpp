@@ -7,6 +7,7 @@
 #include "invoice/invoice_files.h"
 #include "invoice/document_kind.h"
 #include "invoice/invoice_parties.h"
+#include "invoice/invoice_totals.h"
 #include "invoice/master_lists.h"
 #include "locale/default_locales.h"
 
@@ -162,6 +163,35 @@ private slots:
         QCOMPARE(stored.changes.size(), 2);
     }
 
+    // A record issued before each rate's VAT was rounded once keeps the figures
+    // it was issued with (the lines' own VAT summed), and says so when saved
+    // again; a record in progress and one written now follow the rate's rounding.
+    void earlier_records_keep_their_figures()
+    {
+        TestEnv env;
+        const QByteArray items = R"([{"name": "A", "quantity": 4, "price": 35.76, "tax": 10},)"
+                                 R"({"name": "C", "quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])";
+        write_bytes(env.work_file("old.json"), R"({"invoice_number": "R-1", "items": )" + items
+                                                   + R"(, "subtotal": 192.15, "tax": 19.21, "total": 211.36,)"
+                                                     R"( "currency": "EUR", "kind": "invoice"})");
+        write_bytes(env.work_file("current_invoice.json"), R"({"invoice_number": "R-2", "items": )" + items + "}");
+        StoredInvoice old, current;
+        QVERIFY(read_stored_invoice(env.work_file("old.json"), old));
+        QVERIFY(read_stored_invoice(env.work_file("current_invoice.json"), current));
+        QVERIFY(old.changes.isEmpty());
+        const Invoice issued = stored_document(old, QDate(2030, 1, 1), "EUR", "Universal");
+        const Invoice draft = stored_document(current, QDate(2030, 1, 1), "EUR", "Universal");
+        QCOMPARE(money_totals(issued).tax, 1921LL); // 14.30 + 4.91
+        QCOMPARE(money_totals(draft).tax, 1922LL);  // 192.15 × 10 % = 19.215
+        const json::Document again = parse(QByteArray::fromStdString(saved_invoice_text(issued)));
+        QCOMPARE(json::member(again, "tax")->GetDouble(), 19.21);
+        QCOMPARE(QString(json::member(again, "tax_rounding")->GetString()), QString("per_line"));
+        const json::Document now = parse(QByteArray::fromStdString(saved_invoice_text(draft)));
+        QCOMPARE(json::member(now, "tax")->GetDouble(), 19.22);
+        QCOMPARE(QString(json::member(now, "tax_rounding")->GetString()), QString("per_rate"));
+        QVERIFY(!QByteArray::fromStdString(current_invoice_text(draft, QDate(2030, 1, 1))).contains("tax_rounding"));
+    }
+
     // The record holds what was issued, worked out by the writer: a stale line
     // total is not trusted, sums are of the printed figures, whole quantities stay integers.
     void saved_record_figures()
@@ -176,13 +206,13 @@ private slots:
             return QByteArray::fromStdString(json::write(v, 0)).replace("\n", "").replace("\": ", "\":");
         };
         QCOMPARE(compact(items[0]) + compact(items[3]),
-                 QByteArray(R"({"name":"A","description":"","quantity":4,"price":35.76,"discount":0.0,"tax":10.0,"total":157.34})"
+                 QByteArray(R"({"name":"A","description":"","quantity":4,"price":35.76,"discount":0.0,"tax":10.0,"total":157.35})"
                              R"({"name":"D","description":"","quantity":1.5,"price":10.0,"discount":0.0,"tax":0.0,"total":15.0})"));
         QCOMPARE(json::member(items[1], "total")->GetDouble(), 362.21);
         QCOMPARE(json::member(items[2], "total")->GetDouble(), 54.02);
         QCOMPARE(json::member(record, "subtotal")->GetDouble(), 508.99);
-        QCOMPARE(json::member(record, "tax")->GetDouble(), 79.58);
-        QCOMPARE(json::member(record, "total")->GetDouble(), 588.57);
+        QCOMPARE(json::member(record, "tax")->GetDouble(), 79.59); // 19.215 → 19.22 at 10 %, 60.37 at 20 %
+        QCOMPARE(json::member(record, "total")->GetDouble(), 588.58);
     }
 
     void restore_data()

@@ -7,6 +7,7 @@
 #include "invoice/invoice_totals.h"
 
 #include <cmath>
+#include <map>
 #include <random>
 
 #include <QRegularExpression>
@@ -226,11 +227,17 @@ private slots:
                                         << QStringList{"3329.75", "266.38", "3596.13", "3596.13"};
         QTest::newRow("quantity 1.5") << QByteArray(R"([{"quantity": 1.5, "price": 10, "tax": 0}])") << "EUR"
                                       << QStringList{"15.00", "0.00", "15.00", "15.00"};
-        // Unrounded sums print 573.58 here; the lines print 157.34 + 362.21 + 54.02.
-        QTest::newRow("sums of printed figures")
+        // 10 %: (143.04 + 49.11) × 10 % = 19.215 → 19.22, where the lines' own
+        // 14.30 + 4.91 make 19.21: the cent goes to the line whose 14.304 lost
+        // most, 157.35 + 362.21 + 54.02 = 573.58.
+        QTest::newRow("each rate's VAT rounded once")
             << QByteArray(R"([{"quantity": 4, "price": 35.76, "tax": 10}, {"quantity": 8, "price": 37.73, "tax": 20},)"
                           R"({"quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])")
-            << "EUR" << QStringList{"493.99", "79.58", "573.57", "157.34", "362.21", "54.02"};
+            << "EUR" << QStringList{"493.99", "79.59", "573.58", "157.35", "362.21", "54.02"};
+        // 0.05 + 0.05 at 10 %: 0.01, not the lines' 0.01 + 0.01; the later line gives its cent.
+        QTest::newRow("shares that pass the rate's VAT")
+            << QByteArray(R"([{"quantity": 1, "price": 0.05, "tax": 10}, {"quantity": 1, "price": 0.05, "tax": 10}])")
+            << "EUR" << QStringList{"0.10", "0.01", "0.11", "0.06", "0.05"};
         QTest::newRow("yen has no minor unit") << QByteArray(R"([{"quantity": 3, "price": 333.5, "tax": 10}])") << "JPY"
                                                << QStringList{"1001", "100", "1101", "1101"};
         QTest::newRow("a line that is no record")
@@ -261,7 +268,9 @@ private slots:
     }
 
     // Thousands of random invoices: the figures of the page and of the saved
-    // record are those of an exact decimal computation on scaled integers, and add up.
+    // record are those of an exact decimal computation on scaled integers: each
+    // rate's VAT its net sum at the rate, rounded once, shared out over its
+    // lines by largest remainder; the lines' totals add up to the total.
     void random_invoices_agree()
     {
         std::mt19937 random(20261215);
@@ -279,7 +288,8 @@ private slots:
             Invoice invoice;
             invoice.currency = currency.code;
             long long subtotal = 0, tax = 0;
-            std::vector<long long> line_totals;
+            std::vector<long long> line_totals, vats;
+            std::map<int, std::vector<int>> by_rate; // tenths of a percent: its lines
             const int lines = count(random);
             for (int i = 0; i < lines; ++i) {
                 // Whole quantities most of the time, as invoices have them.
@@ -288,11 +298,25 @@ private slots:
                 const int d = discounts[pick(random)], t = rates[pick(random)];
                 // q/1000 × p/100 × (1000 − d)/1000 in the currency's minor units.
                 const long long base = rounded(__int128(q) * p * (1000 - d) * currency.unit, __int128(100000000));
-                const long long vat = rounded(__int128(base) * t, 1000);
                 subtotal += base;
-                tax += vat;
-                line_totals.push_back(base + vat);
+                line_totals.push_back(base);
+                vats.push_back(base * t);
+                by_rate[t].push_back(i);
                 invoice.lines.push_back({"x", "", q / 1000.0, p / 100.0, d / 10.0, t / 10.0, 0});
+            }
+            for (const auto& [t, members] : by_rate) {
+                long long base = 0, floors = 0;
+                for (int i : members) {
+                    base += line_totals[size_t(i)];
+                    floors += vats[size_t(i)] / 1000;
+                }
+                const long long vat = rounded(__int128(base) * t, 1000);
+                tax += vat;
+                std::vector<int> order = members;
+                std::stable_sort(order.begin(), order.end(),
+                                 [&](int a, int b) { return vats[size_t(a)] % 1000 > vats[size_t(b)] % 1000; });
+                for (size_t j = 0; j < order.size(); ++j)
+                    line_totals[size_t(order[j])] += vats[size_t(order[j])] / 1000 + (j < size_t(vat - floors) ? 1 : 0);
             }
             const MoneyTotals sums = money_totals(invoice.lines, invoice.currency);
             QCOMPARE(sums.subtotal, subtotal);
@@ -313,8 +337,12 @@ private slots:
             QCOMPARE(json::member(record, "tax")->GetDouble(), tax / unit);
             QCOMPARE(json::member(record, "total")->GetDouble(), (subtotal + tax) / unit);
             const auto& items = json::member(record, "items")->GetArray();
-            for (int i = 0; i < lines; ++i)
+            long long lines_sum = 0;
+            for (int i = 0; i < lines; ++i) {
                 QCOMPARE(json::member(items[rapidjson::SizeType(i)], "total")->GetDouble(), line_totals[size_t(i)] / unit);
+                lines_sum += line_totals[size_t(i)];
+            }
+            QCOMPARE(lines_sum, subtotal + tax);
         }
     }
 

@@ -1,5 +1,6 @@
 // The Invoice tab driven through its widgets and the modal seams.
 #include "test_env.h"
+#include "ubl_read.h"
 #include "tab_fixture.h"
 
 #include "settings/config.h"
@@ -669,15 +670,16 @@ private slots:
                                        << "USD" << "$10,798,919,892.01" << 10798919892.01
                                        << QStringList{"9998999900.01", "799919992.00", "10798919892.01"}
                                        << QByteArray();
-        // Summed unrounded, this invoice printed a total of 573.58.
+        // 10 %: (143.04 + 49.11) × 10 % = 19.215 → 19.22, rounded once; the cent
+        // the lines' own 14.30 + 4.91 miss goes to A, whose 14.304 lost most.
         QTest::newRow("lines at two rates")
             << QByteArray(R"([{"name": "A", "quantity": 4, "price": 35.76, "tax": 10},)"
                           R"({"name": "B", "quantity": 8, "price": 37.73, "tax": 20},)"
                           R"({"name": "C", "quantity": 1, "price": 54.57, "discount": 10, "tax": 10}])")
-            << "EUR" << "€573.57" << 573.57
-            << QStringList{"157.34EUR", "362.21EUR", "54.02EUR", "Subtotal:493.99EUR", "VAT:79.58EUR",
-                           "Total573.57EUR"}
-            << QByteArray("\nEUR573.57\n");
+            << "EUR" << "€573.58" << 573.58
+            << QStringList{"157.35EUR", "362.21EUR", "54.02EUR", "Subtotal:493.99EUR", "VAT:79.59EUR",
+                           "Total573.58EUR"}
+            << QByteArray("\nEUR573.58\n");
     }
     void money_agrees_everywhere()
     {
@@ -700,7 +702,8 @@ private slots:
         QCOMPARE(tab.currency_label->text(), currency);
         QCOMPARE(tab.total_label->text(), screen_total);
 
-        // The item dialog, given the first line's numbers, shows the total of that line.
+        // The item dialog, given the first line's numbers, shows the total of that
+        // line alone; in the table its share of its rate's VAT, within a cent of it.
         const InvoiceLine first = tab.lines()[0];
         QString dialog_total;
         ui().queue_dialog(answer_dialog<InvoiceItemDialog>([&](InvoiceItemDialog& d) {
@@ -712,7 +715,9 @@ private slots:
             return QDialog::Rejected;
         }));
         tab.add_item_btn->click();
-        QCOMPARE(dialog_total, cell(tab, 0, 6));
+        const auto cents = [](QString text) { return text.remove(QRegularExpression("[^0-9]")).toLongLong(); };
+        QVERIFY2(std::llabs(cents(dialog_total) - cents(cell(tab, 0, 6))) <= 1,
+                 qPrintable(dialog_total + " / " + cell(tab, 0, 6)));
 
         tab.save_btn->click();
         const json::Document saved = read_json(env.work_file("invoice_M-1.json"));
@@ -1362,6 +1367,10 @@ private slots:
         if (written) {
             QVERIFY(read_bytes(xml).contains(R"(<cbc:PayableAmount currencyID="EUR">23.80</cbc:PayableAmount>)"));
             QCOMPARE(read_bytes(beside), read_bytes(xml));
+            if (const QString kit = einvoice_kit(); !kit.isEmpty()) {
+                const KitVerdict verdict = validate_einvoice(kit, xml);
+                QVERIFY2(verdict.valid, qPrintable(verdict.output));
+            }
             QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_P-7.json"),
                            information_box("Success", "Invoice saved as invoice_INV-2026-001.json"),
                            information_box("Success", "E-invoice saved as " + xml),

@@ -541,7 +541,7 @@ void TestMasterData::dialog_in_the_language_data()
     QTest::newRow("clients") << int(Clients) << "Kundendaten"
                              << QStringList{"Name:", "Firma:", "E-Mail:", "Telefon:", "Adresse:", "Ort:", "Land:",
                                     "Steuernummer:", "Registernummer:", "Bankverbindung:", "SWIFT:", "Anmerkungen:",
-                                    "PLZ:", "Land (E-Rechnungen):", "Käuferreferenz:"};
+                                    "PLZ:", "Land (E-Rechnungen):", "Käuferreferenz:", "JBKJS (öffentliche Mittel):"};
 }
 
 void TestMasterData::dialog_in_the_language()

@@ -95,7 +95,7 @@ private slots:
             const double amount = Money{received, places}.value();
             const Invoice advance = advance_invoice_from_proforma(proforma, amount, QDate(2027, 3, 2), "Advance");
             QVERIFY2(!advance.lines.empty(), qPrintable(proforma.currency + " " + QString::number(amount)));
-            QCOMPARE(money_totals(advance.lines, advance.currency).total, received);
+            QCOMPARE(money_totals(advance).total, received); // by the advance's own rounding
             QCOMPARE(advance.payments.size(), size_t(1));
             QCOMPARE(advance.payments[0].amount, amount);
             for (const InvoiceLine& line : advance.lines) {

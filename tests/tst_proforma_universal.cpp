@@ -127,9 +127,10 @@ private slots:
         const int ten = pdf.line(0, "VAT 10 %");
         const int twenty = pdf.line(0, "VAT 20 %");
         QVERIFY2(ten >= 0 && twenty > ten, qPrintable(pdf.all_text()));
-        // 301.84 + 49.11 at 10 %, 143.04 + 0.03 at 20 %.
-        QVERIFY2(lines[ten].contains("350.95 EUR 10.0% 35.09 EUR"), qPrintable(lines[ten]));
-        QVERIFY2(lines[twenty].contains("143.07 EUR 20.0% 28.62 EUR"), qPrintable(lines[twenty]));
+        // 301.84 + 49.11 at 10 %, 143.04 + 0.03 at 20 %; each rate's VAT rounded
+        // once: 35.095 → 35.10 and 28.614 → 28.61 (the lines' own: 35.09, 28.62).
+        QVERIFY2(lines[ten].contains("350.95 EUR 10.0% 35.10 EUR"), qPrintable(lines[ten]));
+        QVERIFY2(lines[twenty].contains("143.07 EUR 20.0% 28.61 EUR"), qPrintable(lines[twenty]));
         QVERIFY(pdf.line(0, "Subtotal: 494.02 EUR") >= 0);
         QVERIFY(pdf.line(0, "VAT: 63.71 EUR") >= 0);
         QVERIFY(pdf.line(0, "Total 557.73 EUR") >= 0);

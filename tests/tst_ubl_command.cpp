@@ -67,6 +67,11 @@ void TestUblCommand::writes_beside_the_record()
     QCOMPARE(xml.value("cac:AccountingCustomerParty/cac:Party/cac:PostalAddress/cac:Country/cbc:IdentificationCode"),
         QString("DE"));
     QCOMPARE(xml.value("cbc:BuyerReference"), QString("04011000-12345-34"));
+    // The buyer's legal name is its company's; the person is its contact.
+    QCOMPARE(xml.value("cac:AccountingCustomerParty/cac:Party/cac:PartyName/cbc:Name"), QString("Kunde AG"));
+    QCOMPARE(xml.value("cac:AccountingCustomerParty/cac:Party/cac:PartyLegalEntity/cbc:RegistrationName"),
+        QString("Kunde AG"));
+    QCOMPARE(xml.value("cac:AccountingCustomerParty/cac:Party/cac:Contact/cbc:Name"), QString("Eva Klein"));
     QCOMPARE(xml.attribute("cac:InvoiceLine/cbc:InvoicedQuantity", "unitCode"), QString("HUR"));
     QCOMPARE(xml.value("cac:LegalMonetaryTotal/cbc:PayableAmount"), QString("160.65")); // 135.00 + 25.65
 
@@ -74,6 +79,10 @@ void TestUblCommand::writes_beside_the_record()
     QCOMPARE(run_ubl_command({record, "-o", env.work_file("out.xml")}), 0);
     QCOMPARE(
         UblRead(read_bytes(env.work_file("out.xml"))).value("cbc:CustomizationID"), QString("urn:cen.eu:en16931:2017"));
+    if (const QString kit = einvoice_kit(); !kit.isEmpty()) {
+        const KitVerdict verdict = validate_einvoice(kit, env.work_file("out.xml"));
+        QVERIFY2(verdict.valid, qPrintable(verdict.output));
+    }
 }
 
 void TestUblCommand::refuses_what_the_profile_lacks()

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/ubl_command.h"
+#include "cli/verify_command.h"
 #include "core/atomic_file.h"
 
 #include <QFile>
@@ -30,6 +31,14 @@ const Command commands[] = {
      "Write a saved invoice, advance invoice or credit note as an e-invoice (UBL 2.1) in the\n"
      "      profile given, else the Settings' one; OUT.xml defaults to invoice_<number>.xml beside it.",
      run_ubl_command},
+    {"cii", "cii RECORD.json [--profile en16931|xrechnung] [-o OUT.xml]",
+     "Write the same as a UN/CEFACT Cross Industry Invoice (D16B), the XML of Factur-X and\n"
+     "      ZUGFeRD; OUT.xml defaults to invoice_<number>.cii.xml beside it.",
+     run_cii_command},
+    {"verify", "verify [FOLDER]",
+     "Check the seals of every series of issued records in FOLDER (the current folder by\n"
+     "      default); exit 1 naming each record that no longer fits its seal or is missing.",
+     run_verify_command},
 };
 
 // Qt's own options of a windowed program (a session manager restarts it with

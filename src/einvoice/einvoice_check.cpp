@@ -1,9 +1,11 @@
 #include "einvoice/einvoice_check.h"
 
 #include "core/decimal.h"
+#include "einvoice/exemption_codes.h"
 #include "einvoice/ubl_figures.h"
 #include "invoice/invoice_totals.h"
 #include "locale/simple_translator.h"
+#include "locale/unit_codes.h"
 
 #include <QRegularExpression>
 
@@ -29,8 +31,34 @@ void check_parties(Gaps& gaps, const Party& seller, const Party& buyer)
 {
     gaps.need(!blank(seller.name), "einvoice.seller_name");
     gaps.need(!blank(seller.country_code), "einvoice.seller_country");
-    gaps.need(!blank(buyer.name), "einvoice.buyer_name");
+    gaps.need(!blank(legal_name_of(buyer)), "einvoice.buyer_name");
     gaps.need(!blank(buyer.country_code), "einvoice.buyer_country");
+}
+
+// Why a category without VAT is charged none: one VAT breakdown per category
+// (BR-E-01, BR-AE-01, BR-O-01) gives one reason, the first of its lines' (as
+// tax_groups takes it), so that reason is what must be there and be listed.
+void check_exemption(Gaps& gaps, const Invoice& invoice, EinvoiceProfile profile, const QString& category)
+{
+    int first = 0, given = 0;
+    for (size_t i = 0; i < invoice.lines.size() && given == 0; ++i) {
+        const InvoiceLine& line = invoice.lines[i];
+        if (vat_category(line) != category)
+            continue;
+        if (first == 0)
+            first = int(i) + 1;
+        if (!blank(line.exemption_reason) || !blank(line.exemption_code))
+            given = int(i) + 1;
+    }
+    if (first == 0)
+        return;
+    gaps.need(given > 0, "einvoice.exemption_reason", first);
+    const QString code = given > 0 ? invoice.lines[size_t(given - 1)].exemption_code : QString();
+    if (profile == EinvoiceProfile::Sef)
+        gaps.need(!blank(code), "einvoice.sef_exemption_code", given > 0 ? given : first);
+    // A code the format's list does not hold for the category (BR-CL-22; SEF's own list).
+    if (!blank(code))
+        gaps.need(exemption_code_fits(profile, category, code), "einvoice.exemption_code_unknown", given);
 }
 
 // The VAT categories of the lines, and what each asks of the parties.
@@ -43,20 +71,16 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
         const int number = int(i) + 1;
         const QString category = vat_category(line);
         gaps.need(!category.isEmpty(), "einvoice.line_category", number);
-        if (needs_exemption_reason(category))
-            gaps.need(
-                !blank(line.exemption_reason) || !blank(line.exemption_code), "einvoice.exemption_reason", number);
-        if (profile == EinvoiceProfile::Sef && needs_exemption_reason(category))
-            gaps.need(!blank(line.exemption_code), "einvoice.sef_exemption_code", number);
-        // A UN/ECE Rec. 20 code is two or three letters or digits.
-        static const QRegularExpression rec20(QStringLiteral("^[A-Z0-9]{2,3}$"));
-        gaps.need(rec20.match(line_unit_code(line)).hasMatch(), "einvoice.unit_code", number);
+        // UN/ECE Recommendation 20 or 21 (BR-CL-23).
+        gaps.need(is_unit_code(line_unit_code(line)), "einvoice.unit_code", number);
         // Serbia's rates.
         if (profile == EinvoiceProfile::Sef && category == QLatin1String("S"))
             gaps.need(line.tax == 10 || line.tax == 20, "einvoice.sef_rate", number);
         (category == QLatin1String("O") ? outside_scope : inside_scope) = true;
         reverse_charge |= category == QLatin1String("AE") || category == QLatin1String("K");
     }
+    for (const QString category : {QStringLiteral("E"), QStringLiteral("AE"), QStringLiteral("K"), QStringLiteral("O")})
+        check_exemption(gaps, invoice, profile, category);
     // Outside the scope of VAT is invoiced alone, without VAT identifiers.
     gaps.need(!(outside_scope && inside_scope), "einvoice.outside_scope_mixed");
     // Within VAT the seller's VAT number; outside it, some number that identifies the seller.
@@ -65,22 +89,27 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
         gaps.need(!blank(buyer.tax_id), "einvoice.buyer_vat_id");
 }
 
-// The page sums each line's rounded tax; the rules take that when it stays
-// within one currency unit of the breakdown's base at its rate (BR-CO-17),
-// which only hundreds of lines at one rate can leave. Amounts have at most
-// two decimals (BR-DEC).
+// BR-CO-17 as the rules reckon it: |tax| − 1 < round(|base| × rate / 100, 2
+// decimals) < |tax| + 1, in currency units. Each rate's VAT rounded once always
+// holds; a document issued by the per-line rule holds unless hundreds of its
+// lines at one rate drifted a whole unit. Amounts have at most two decimals (BR-DEC).
 void check_figures(Gaps& gaps, const Invoice& invoice)
 {
-    const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
+    const MoneyTotals money = money_totals(invoice);
     gaps.need(money.places <= 2, "einvoice.currency_decimals");
-    long long unit = 1;
-    for (int i = 0; i < money.places; ++i)
-        unit *= 10;
+    if (money.places > 2)
+        return;
+    const long long hundredths = decimal::power_of_ten(2 - money.places); // of a unit, per minor unit
     for (const TaxGroup& group : tax_groups(invoice.lines, money)) {
         const long long tenths = decimal::scaled(group.rate, 1).value_or(0);
-        const long long scaled = group.base * tenths; // minor units × 1000
-        const long long expected = (scaled + (scaled < 0 ? -500 : 500)) / 1000;
-        gaps.need(std::llabs(group.tax - expected) < unit, "einvoice.tax_rounding");
+        if (tenths == 0)
+            continue; // BR-CO-17 asks nothing of a 0 % breakdown beyond its zero tax
+        // |base| × tenths / 1000 in minor units is |base| × tenths × hundredths / 1000 hundredths;
+        // XPath's round() takes halves up.
+        const __int128 exact = static_cast<__int128>(std::llabs(group.base)) * tenths * hundredths;
+        const long long rounded = static_cast<long long>((exact + 500) / 1000);
+        const long long tax = std::llabs(group.tax) * hundredths;
+        gaps.need(tax - 100 < rounded && rounded < tax + 100, "einvoice.tax_rounding");
     }
 }
 
@@ -99,6 +128,16 @@ void check_sef(Gaps& gaps, const Invoice& invoice, const Party& seller, const Pa
 {
     gaps.need(!serbian_pib(seller.tax_id).isEmpty(), "einvoice.sef_seller_pib");
     gaps.need(!serbian_pib(buyer.tax_id).isEmpty(), "einvoice.sef_buyer_pib");
+    // A Serbian legal entity is named by its registration number (BT-47) and
+    // its postcode; a public-sector buyer by its JBKJS, five digits.
+    static const QRegularExpression eight_digits(QStringLiteral("^\\d{8}$")), five_digits(QStringLiteral("^\\d{5}$"));
+    if (buyer.country_code.trimmed().toUpper() == QLatin1String("RS")) {
+        gaps.need(eight_digits.match(buyer.registration_number.trimmed()).hasMatch(),
+                  "einvoice.sef_buyer_registration_number");
+        gaps.need(!blank(buyer.zip_code), "einvoice.sef_buyer_zip");
+    }
+    if (!blank(buyer.public_funds_id))
+        gaps.need(five_digits.match(buyer.public_funds_id.trimmed()).hasMatch(), "einvoice.sef_jbkjs");
     gaps.need(!blank(seller.registration_number), "einvoice.sef_registration_number");
     gaps.need(!blank(seller.bank_account), "einvoice.seller_bank_account");
     // Amounts in another currency need the tax in dinars at an exchange rate the invoice does not hold.
@@ -122,10 +161,10 @@ std::vector<EinvoiceGap> einvoice_gaps(
     }
     gaps.need(!blank(invoice.number), "einvoice.no_number");
     gaps.need(invoice.invoice_date.isValid(), "einvoice.no_date");
-    // What is to be paid needs a due date (an invoice's) or the account it goes to (a credit note's).
+    // What is to be paid needs a due date (BR-CO-25); a credit note, which the
+    // seller pays, names the invoice it corrects (Art. 219 of the VAT Directive).
     if (invoice.kind == DocumentKind::CreditNote) {
         gaps.need(!blank(invoice.based_on), "einvoice.credit_note_reference");
-        gaps.need(!blank(seller.bank_account), "einvoice.seller_bank_account");
     } else {
         gaps.need(invoice.due_date.isValid(), "einvoice.due_date");
     }

@@ -51,6 +51,20 @@ QString line_unit_code(const InvoiceLine& line)
     return code.isEmpty() ? QStringLiteral("C62") : code;
 }
 
+QString address_line(const QString& address)
+{
+    QStringList parts;
+    for (const QString& line : address.split('\n'))
+        if (!line.trimmed().isEmpty())
+            parts << line.trimmed();
+    return parts.join(QStringLiteral(", "));
+}
+
+QString legal_name_of(const Party& party)
+{
+    return party.legal_name.trimmed().isEmpty() ? party.name.trimmed() : party.legal_name.trimmed();
+}
+
 QString vat_identifier(const QString& tax_id, const QString& country_code)
 {
     QString id = tax_id;

@@ -19,6 +19,12 @@ QString price_discount_text(const InvoiceLine& line);
 // The line's unit code: as chosen, else C62.
 QString line_unit_code(const InvoiceLine& line);
 
+// An address typed over several lines, as one street line.
+QString address_line(const QString& address);
+
+// The name a party is known to the law by: a buyer's legal name, else the name shown.
+QString legal_name_of(const Party& party);
+
 // A VAT identifier with its country prefix: "DE123456789" from "123456789" in
 // Germany, kept when it starts with two letters; Greece's prefix is EL.
 QString vat_identifier(const QString& tax_id, const QString& country_code);

@@ -4,15 +4,6 @@
 
 namespace {
 
-// An address typed over several lines, as one street line.
-QString street_line(const QString& address)
-{
-    QStringList parts;
-    for (const QString& line : address.split('\n'))
-        if (!line.trimmed().isEmpty())
-            parts << line.trimmed();
-    return parts.join(QStringLiteral(", "));
-}
 
 void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool vat_ids, bool seller)
 {
@@ -27,16 +18,24 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
         ubl.value("ID", party.tax_id);
         ubl.close();
     }
+    // A Serbian public-sector buyer: its JBKJS, as the Ministry's public procurement example writes it.
+    if (profile == EinvoiceProfile::Sef && !seller && !party.public_funds_id.trimmed().isEmpty()) {
+        ubl.open("PartyIdentification");
+        ubl.value("ID", QStringLiteral("JBKJS:") + party.public_funds_id.trimmed());
+        ubl.close();
+    }
     ubl.open("PartyName");
-    ubl.value("Name", party.name);
+    ubl.value("Name", legal_name_of(party));
     ubl.close();
     ubl.open("PostalAddress");
-    ubl.value("StreetName", street_line(party.address));
+    ubl.value("StreetName", address_line(party.address));
     ubl.value("CityName", party.city);
     ubl.value("PostalZone", party.zip_code);
-    ubl.open("Country");
-    ubl.value("IdentificationCode", party.country_code.trimmed().toUpper());
-    ubl.close();
+    if (!party.country_code.trimmed().isEmpty()) {
+        ubl.open("Country");
+        ubl.value("IdentificationCode", party.country_code.trimmed().toUpper());
+        ubl.close();
+    }
     ubl.close();
     const QString vat_id = profile == EinvoiceProfile::Sef && !serbian_pib(party.tax_id).isEmpty()
         ? QStringLiteral("RS") + serbian_pib(party.tax_id)
@@ -50,10 +49,10 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
         ubl.close();
     }
     ubl.open("PartyLegalEntity");
-    ubl.value("RegistrationName", party.name);
+    ubl.value("RegistrationName", legal_name_of(party));
     ubl.value("CompanyID", party.registration_number);
     ubl.close();
-    const QString contact = seller ? party.contact_name : QString();
+    const QString& contact = party.contact_name;
     if (!(contact + party.phone + party.email).trimmed().isEmpty()) {
         ubl.open("Contact");
         ubl.value("Name", contact);

@@ -1,5 +1,6 @@
 #include "einvoice/ubl_writer.h"
 
+#include "einvoice/exemption_codes.h"
 #include "einvoice/ubl_figures.h"
 #include "einvoice/ubl_parties.h"
 #include "einvoice/ubl_xml.h"
@@ -126,13 +127,16 @@ void write_payment(UblXml& ubl, const Document& d)
     ubl.close();
 }
 
-void write_tax_category(UblXml& ubl, const char* element, const QString& category, double rate)
+// Outside the scope of VAT a line has no rate (BR-O-05); XRechnung's
+// breakdown has one all the same (BR-DE-14): 0.
+void write_tax_category(UblXml& ubl, const char* element, const QString& category, double rate, bool rate_of_o = false)
 {
     ubl.open(element);
     ubl.value("ID", category);
-    // Outside the scope of VAT there is no rate.
     if (category != QLatin1String("O"))
         ubl.value("Percent", percent_text(rate));
+    else if (rate_of_o)
+        ubl.value("Percent", QStringLiteral("0"));
 }
 
 void write_tax_scheme(UblXml& ubl)
@@ -151,9 +155,9 @@ void write_tax_total(UblXml& ubl, const Document& d)
         ubl.open("TaxSubtotal");
         ubl.amount("TaxableAmount", totals.money(group.base));
         ubl.amount("TaxAmount", totals.money(group.tax));
-        write_tax_category(ubl, "TaxCategory", group.category, group.rate);
+        write_tax_category(ubl, "TaxCategory", group.category, group.rate, d.profile == EinvoiceProfile::XRechnung);
         if (needs_exemption_reason(group.category)) {
-            ubl.value("TaxExemptionReasonCode", group.reason_code);
+            ubl.value("TaxExemptionReasonCode", listed_exemption_code(group.reason_code));
             ubl.value("TaxExemptionReason", group.reason);
         }
         write_tax_scheme(ubl);

@@ -32,9 +32,9 @@ Invoice made_from(const Invoice& source, DocumentKind kind, const QDate& today)
 }
 
 // What `lines` come to by the one money rule, in minor units.
-long long gross_of(const std::vector<InvoiceLine>& lines, const QString& currency)
+long long gross_of(const std::vector<InvoiceLine>& lines, const QString& currency, TaxRounding rounding)
 {
-    return money_totals(lines, currency).total;
+    return money_totals(lines, currency, rounding).total;
 }
 
 // A line of quantity 1 at `rate` priced `steps` price steps (cents, or whole
@@ -53,7 +53,8 @@ InvoiceLine advance_line(const QString& name, double rate, long long steps, int 
 // Lines at `rate` whose money is exactly `gross` minor units: one line when a
 // price gives it, else one more of a few steps for the rest (a price's tax
 // rounds, so not every gross is a price's). Empty when no three lines can.
-std::vector<InvoiceLine> advance_lines(const QString& name, double rate, long long gross, const QString& currency)
+std::vector<InvoiceLine> advance_lines(const QString& name, double rate, long long gross, const QString& currency,
+                                       TaxRounding rounding)
 {
     const int places = money_places(currency);
     // The price has two decimals at most (the item rule); in a currency of fewer
@@ -65,7 +66,7 @@ std::vector<InvoiceLine> advance_lines(const QString& name, double rate, long lo
     // The greatest price whose line stays at or below the gross, near the estimate.
     long long below = -1;
     for (long long steps = estimate + 3; steps >= std::max(0LL, estimate - 3); --steps) {
-        const long long got = gross_of(one(steps), currency);
+        const long long got = gross_of(one(steps), currency, rounding);
         if (got == gross)
             return one(steps);
         if (got < gross && below < 0)
@@ -84,10 +85,10 @@ std::vector<InvoiceLine> advance_lines(const QString& name, double rate, long lo
             std::vector<InvoiceLine> lines = one(first);
             if (extra)
                 lines.push_back(rest_line(1));
-            const long long rest = gross - gross_of(lines, currency);
+            const long long rest = gross - gross_of(lines, currency, rounding);
             for (long long units = 1; units <= rest; ++units) {
                 lines.push_back(rest_line(units));
-                if (gross_of(lines, currency) == gross)
+                if (gross_of(lines, currency, rounding) == gross)
                     return lines;
                 lines.pop_back();
             }
@@ -110,12 +111,17 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
     return invoice;
 }
 
-Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
-                                      const QString& line_name, const QString& line_description)
+namespace {
+
+// The advance with its VAT counted by `rounding`; without lines when what was
+// received cannot be written exactly so.
+Invoice advance_counted(const Invoice& proforma, double received, const QDate& today, const QString& line_name,
+                        const QString& line_description, TaxRounding rounding)
 {
     Invoice advance = made_from(proforma, DocumentKind::AdvanceInvoice, today);
+    advance.tax_rounding = rounding;
     advance.lines.clear();
-    const MoneyTotals totals = money_totals(proforma.lines, proforma.currency);
+    const MoneyTotals totals = money_totals(proforma);
     const long long target = to_minor(received, totals.places);
     if (target <= 0 || totals.rates.empty())
         return advance;
@@ -130,7 +136,7 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
         shared += share;
         if (share <= 0)
             continue;
-        const std::vector<InvoiceLine> lines = advance_lines(line_name, rate.rate, share, proforma.currency);
+        const std::vector<InvoiceLine> lines = advance_lines(line_name, rate.rate, share, proforma.currency, rounding);
         if (lines.empty()) {
             advance.lines.clear(); // what was received cannot be written exactly: nothing is made
             return advance;
@@ -139,9 +145,23 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
     }
     for (InvoiceLine& line : advance.lines)
         line.description = line_description;
-    refresh_line_totals(advance.lines, advance.currency);
+    refresh_line_totals(advance.lines, advance.currency, advance.tax_rounding);
     // It documents money already received, to the cent: paid on the day it was.
     advance.payments = {{today, Money{target, totals.places}.value(), {}}};
+    return advance;
+}
+
+} // namespace
+
+Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
+                                      const QString& line_name, const QString& line_description)
+{
+    Invoice advance = advance_counted(proforma, received, today, line_name, line_description, TaxRounding::PerRate);
+    // A rate's VAT rounded once skips some sums (at 20 %, 0.03 is no net amount
+    // plus its VAT): such an advance counts each line's VAT, as EN 16931 allows
+    // within a unit (BR-CO-17), and its record says so.
+    if (advance.lines.empty())
+        advance = advance_counted(proforma, received, today, line_name, line_description, TaxRounding::PerLine);
     return advance;
 }
 

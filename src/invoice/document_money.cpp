@@ -4,7 +4,7 @@
 
 DocumentMoney document_money(const Invoice& invoice)
 {
-    return document_money(invoice, money_totals(invoice.lines, invoice.currency));
+    return document_money(invoice, money_totals(invoice));
 }
 
 DocumentMoney document_money(const Invoice& invoice, const MoneyTotals& lines)

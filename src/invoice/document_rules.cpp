@@ -38,7 +38,7 @@ QHash<QString, long long> credited_quantities(const std::vector<Invoice>& notes)
     return credited;
 }
 
-long long total_of(const Invoice& document) { return money_totals(document.lines, document.currency).total; }
+long long total_of(const Invoice& document) { return money_totals(document).total; }
 
 QString amount_text(long long minor, const QString& currency)
 {

@@ -51,9 +51,17 @@ struct Party {
     QString swift;
     QString country_code; // ISO 3166 alpha-2 ("DE", "RS")
     QString buyer_reference; // a buyer's reference for e-invoices (a Leitweg-ID)
-    QString contact_name; // a seller's contact person
+    QString contact_name; // the contact person: the seller's, or the person at a buyer's company
     QString place_of_issue; // a seller's: printed beside the invoice date when set
+    QString legal_name; // a buyer's: its company, or the person's name when there is none
+    QString public_funds_id; // a Serbian public-sector buyer's JBKJS (five digits)
 };
+
+// How a document's VAT is rounded: each rate's VAT is the rate applied to the
+// rate's net sum, rounded once (EN 16931 BR-CO-17, and how most European
+// bookkeeping computes it); records issued before this rule summed each line's
+// rounded VAT, and keep the figures they were issued with.
+enum class TaxRounding { PerRate, PerLine };
 
 // What a document is: a proforma asks for payment and counts for no tax; the
 // others are issued documents, numbered in series of their own, never changed
@@ -112,6 +120,7 @@ struct Invoice {
     PartyRecord buyer_record;
     std::vector<Payment> payments;
     std::vector<AdvanceDeduction> advances; // a final invoice's advance invoices
+    TaxRounding tax_rounding = TaxRounding::PerRate;
 
     // A fresh invoice: no number, today's dates, due in 30 days.
     static Invoice blank(const QDate& today);

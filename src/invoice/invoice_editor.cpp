@@ -40,7 +40,7 @@ void InvoiceEditor::set_default_currency(const QString& currency)
 const MoneyTotals& InvoiceEditor::money() const
 {
     if (!kept_money)
-        kept_money = money_totals(doc.lines, doc.currency);
+        kept_money = money_totals(doc);
     return *kept_money;
 }
 
@@ -141,6 +141,7 @@ void InvoiceEditor::duplicate(const StoredInvoice& stored, const QString& number
     copy.buyer_record.clear();
     copy.payments.clear();
     copy.advances.clear();
+    copy.tax_rounding = TaxRounding::PerRate; // a new document, by today's rule
     copy.format.reset(); // a new document: Settings' format
     copy.kind = DocumentKind::Proforma; // a new sale, made into issued documents by their steps
     restore(copy, client_known);
@@ -150,6 +151,7 @@ void InvoiceEditor::duplicate(const StoredInvoice& stored, const QString& number
 void InvoiceEditor::take_made(Invoice made)
 {
     doc = std::move(made);
+    doc.tax_rounding = TaxRounding::PerRate; // a new document, by today's rule
     kept_money.reset();
     refresh_totals();
     issued_saved = false;
@@ -175,6 +177,11 @@ void InvoiceEditor::check_issued(const QString& folder)
     doc.seller_record = stored.seller_record;
     doc.buyer_record = stored.buyer_record;
     doc.payments = stored.payments;
+    if (doc.tax_rounding != stored.tax_rounding) {
+        doc.tax_rounding = stored.tax_rounding;
+        kept_money.reset();
+        refresh_totals();
+    }
     if (stored.format && !stored.format->isEmpty()) {
         doc.format = *stored.format;
         doc.format_of_record = true;

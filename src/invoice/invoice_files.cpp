@@ -7,6 +7,7 @@
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/party_records.h"
+#include "invoice/record_seal.h"
 #include "json/member_span.h"
 #include "json/record_values.h"
 
@@ -158,7 +159,7 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today)
 {
     json::Document doc(rapidjson::kObjectType);
     auto& alloc = doc.GetAllocator();
-    doc.AddMember("items", line_records(invoice.lines, invoice.currency, alloc), alloc);
+    doc.AddMember("items", line_records(invoice.lines, invoice.currency, alloc, invoice.tax_rounding), alloc);
     doc.AddMember("invoice_number", text_value(invoice.number, alloc), alloc);
     doc.AddMember("invoice_date", date_value(invoice.invoice_date, alloc), alloc);
     doc.AddMember("transaction_date", date_value(invoice.transaction_date, alloc), alloc);
@@ -179,13 +180,15 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today)
     add_lineage(doc, invoice, alloc);
     if (invoice.format_of_record)
         doc.AddMember("format", text_value(invoice.format, alloc), alloc);
+    if (invoice.tax_rounding == TaxRounding::PerLine)
+        doc.AddMember("tax_rounding", "per_line", alloc);
     return json::write(doc, 2);
 }
 
-std::string saved_invoice_text(const Invoice& invoice)
+std::string saved_invoice_text(const Invoice& invoice, const QString* sealed_after)
 {
     // What was issued: the printed figures, worked out here from the lines.
-    const MoneyTotals money = money_totals(invoice.lines, invoice.currency);
+    const MoneyTotals money = money_totals(invoice);
     json::Document doc(rapidjson::kObjectType);
     auto& alloc = doc.GetAllocator();
     doc.AddMember("invoice_number", text_value(invoice.number, alloc), alloc);
@@ -193,7 +196,7 @@ std::string saved_invoice_text(const Invoice& invoice)
     doc.AddMember("transaction_date", date_value(invoice.transaction_date, alloc), alloc);
     doc.AddMember("due_date", date_value(invoice.due_date, alloc), alloc);
     doc.AddMember("client", text_value(invoice.client, alloc), alloc);
-    doc.AddMember("items", line_records(invoice.lines, invoice.currency, alloc), alloc);
+    doc.AddMember("items", line_records(invoice.lines, invoice.currency, alloc, invoice.tax_rounding), alloc);
     doc.AddMember("subtotal", json::Value(money.money(money.subtotal).value()), alloc);
     doc.AddMember("tax", json::Value(money.money(money.tax).value()), alloc);
     doc.AddMember("total", json::Value(money.money(money.total).value()), alloc);
@@ -209,6 +212,9 @@ std::string saved_invoice_text(const Invoice& invoice)
     doc.AddMember("buyer", party_record_object(invoice.buyer_record, alloc), alloc);
     doc.AddMember("payments", payment_records(invoice, alloc), alloc);
     add_lineage(doc, invoice, alloc);
+    doc.AddMember("tax_rounding", invoice.tax_rounding == TaxRounding::PerLine ? "per_line" : "per_rate", alloc);
+    if (sealed_after)
+        seal_record(doc, *sealed_after);
     return json::write(doc, 4);
 }
 
@@ -342,6 +348,16 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
     text("currency", stored.currency);
     text("format", stored.format);
     read_document_keys(doc, stored, text, date);
+    // A saved record (it holds its subtotal) written before the key was issued
+    // by the per-line rule; an invoice in progress is counted by today's.
+    std::optional<QString> rounding;
+    text("tax_rounding", rounding);
+    if (rounding && *rounding == QLatin1String("per_line"))
+        stored.tax_rounding = TaxRounding::PerLine;
+    else if (rounding && *rounding == QLatin1String("per_rate"))
+        stored.tax_rounding = TaxRounding::PerRate;
+    else
+        stored.tax_rounding = json::member(doc, "subtotal") ? TaxRounding::PerLine : TaxRounding::PerRate;
     return Status::success();
 }
 
@@ -362,7 +378,7 @@ Invoice stored_document(const StoredInvoice& stored, const QDate& today, const Q
     invoice.currency = stored.currency && !stored.currency->isEmpty() ? *stored.currency : currency;
     invoice.format = stored.format && !stored.format->isEmpty() ? *stored.format : format;
     take_document_keys(invoice, stored);
-    refresh_line_totals(invoice.lines, invoice.currency);
+    refresh_line_totals(invoice.lines, invoice.currency, invoice.tax_rounding);
     return invoice;
 }
 
@@ -375,6 +391,7 @@ void take_document_keys(Invoice& invoice, const StoredInvoice& stored)
     invoice.buyer_record = stored.buyer_record;
     invoice.payments = stored.payments;
     invoice.advances = stored.advances;
+    invoice.tax_rounding = stored.tax_rounding;
 }
 
 bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }
@@ -442,12 +459,13 @@ Status CurrentInvoiceFile::save(const Invoice& invoice, QString* kept_as)
     return written;
 }
 
-Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as)
+Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as,
+                           const QString* sealed_after)
 {
     const QString name = saved_invoice_file_name(invoice.number);
     atomic_file::Options options;
     options.keep_old_as = keep_old_as;
-    if (Status saved = json::write_file(name, saved_invoice_text(invoice), options); !saved)
+    if (Status saved = json::write_file(name, saved_invoice_text(invoice, sealed_after), options); !saved)
         return saved;
     if (written)
         *written = name;

@@ -41,15 +41,19 @@ QString saved_invoice_file_name(const QString& number);
 // legal_clauses, notes, `today` as the date of writing, document_language
 // when one is chosen, the invoice's currency; for a document other than a
 // proforma its kind, and what it is based on and deducts when anything; the
-// page format when it is a saved record's own.
+// page format when it is a saved record's own; the tax_rounding only for a
+// document of the earlier, per-line rule.
 std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 
 // The text of a saved invoice record: every line's total and the record's
 // subtotal, tax and total are the printed figures, worked out from the lines in
 // the invoice's currency; document_language when one is chosen; then the kind,
-// based_on, the seller and the buyer as saved, the payments, and based_on_date
-// and advances when there are any.
-std::string saved_invoice_text(const Invoice& invoice);
+// based_on, the seller and the buyer as saved, the payments, based_on_date
+// and advances when there are any, and the tax_rounding its figures follow
+// ("per_rate", or "per_line" for a document issued by the earlier rule); with
+// `sealed_after`, the seal of the record before it in its series (empty for
+// the first) and its own (record_seal.h).
+std::string saved_invoice_text(const Invoice& invoice, const QString* sealed_after = nullptr);
 
 // What the invoice in progress holds, each field only when stored as its type.
 struct StoredInvoice {
@@ -65,6 +69,9 @@ struct StoredInvoice {
     PartyRecord seller_record, buyer_record; // saved records only
     std::vector<Payment> payments;
     std::vector<AdvanceDeduction> advances;
+    // As the file says; a saved record without the key was issued by the
+    // per-line rule, an invoice in progress without it follows today's.
+    TaxRounding tax_rounding = TaxRounding::PerRate;
     // What was read otherwise than as stored, or left out: a value of the wrong
     // type, a number out of range, a line that is not a record.
     ReadChanges changes;
@@ -125,5 +132,7 @@ Status add_payment(const QString& path, const Payment& payment);
 
 // Writes a saved invoice record in the working folder; `written` gets the file
 // name used. With `keep_old_as`, the file it replaces goes to that name in the
-// same step (nothing is kept when the write fails).
-Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as = {});
+// same step (nothing is kept when the write fails); with `sealed_after`, sealed
+// after that record of its series (saved_invoices.h: save_document_record).
+Status save_invoice_record(const Invoice& invoice, QString* written, const QString& keep_old_as = {},
+                           const QString* sealed_after = nullptr);

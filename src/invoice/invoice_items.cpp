@@ -268,9 +268,10 @@ bool same_lines(const std::vector<InvoiceLine>& a, const std::vector<InvoiceLine
     });
 }
 
-json::Value line_records(const std::vector<InvoiceLine>& lines, const QString& currency, json::Allocator& alloc)
+json::Value line_records(const std::vector<InvoiceLine>& lines, const QString& currency, json::Allocator& alloc,
+                         TaxRounding rounding)
 {
-    const MoneyTotals money = money_totals(lines, currency);
+    const MoneyTotals money = money_totals(lines, currency, rounding);
     json::Value records(rapidjson::kArrayType);
     records.Reserve(static_cast<rapidjson::SizeType>(lines.size()), alloc);
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -75,7 +75,8 @@ QString quantity_text(double quantity);
 json::Value line_record(const InvoiceLine& line, json::Allocator& alloc);
 // The array of records of `lines`, each `total` worked out by the money rule in
 // `currency`, whatever the lines held.
-json::Value line_records(const std::vector<InvoiceLine>& lines, const QString& currency, json::Allocator& alloc);
+json::Value line_records(const std::vector<InvoiceLine>& lines, const QString& currency, json::Allocator& alloc,
+                         TaxRounding rounding = TaxRounding::PerRate);
 
 // Whether two lists hold the same lines: name, description and numbers as
 // entered (the line totals, worked out again at every change, are not compared).

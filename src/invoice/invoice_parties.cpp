@@ -51,6 +51,12 @@ Party buyer_party(const json::Value& client)
     buyer.zip_code = text_of(client, "zip_code");
     buyer.country_code = code_of(client);
     buyer.buyer_reference = text_of(client, "buyer_reference");
+    // The legal name is the company's; the person is its contact, or the buyer when there is no company.
+    const QString person = text_of(client, "name").trimmed();
+    const QString company = text_of(client, "company").trimmed();
+    buyer.legal_name = company.isEmpty() ? person : company;
+    buyer.contact_name = company.isEmpty() ? QString() : person;
+    buyer.public_funds_id = text_of(client, "jbkjs");
     return buyer;
 }
 
@@ -58,5 +64,6 @@ Party unknown_buyer(const QString& chosen)
 {
     Party buyer;
     buyer.name = chosen;
+    buyer.legal_name = chosen;
     return buyer;
 }

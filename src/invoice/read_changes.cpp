@@ -7,7 +7,7 @@
 
 namespace {
 
-// The English of a "read.*" key. Those few texts are taken from the built-in
+// The English of a "read.*" or "seal.*" key. Those few texts are taken from the built-in
 // table once, not the whole table parsed again for each change of a long file.
 QString english(const char* key)
 {
@@ -16,7 +16,8 @@ QString english(const char* key)
         const json::Document en = default_locales::table("en");
         for (auto m = en.MemberBegin(); m != en.MemberEnd(); ++m) {
             const QString name = QString::fromUtf8(m->name.GetString(), int(m->name.GetStringLength()));
-            if (name.startsWith(QLatin1String("read.")) && m->value.IsString())
+            if ((name.startsWith(QLatin1String("read.")) || name.startsWith(QLatin1String("seal.")))
+                && m->value.IsString())
                 read.insert(name, QString::fromUtf8(m->value.GetString(), int(m->value.GetStringLength())));
         }
         return read;

@@ -28,6 +28,11 @@ struct SavedInvoice {
     QDate due_date; // invalid when not stored as yyyy-MM-dd
     double paid = 0;             // the payments recorded
     std::optional<double> due;   // what is still due: total less advances and payments
+    // An issued record's seal (record_seal.h): none (saved before seals), or
+    // one that fits its content as it is now, or no longer fits it.
+    enum class Seal : unsigned char { None, Fits, Broken };
+    Seal seal = Seal::None;
+    QString seal_hash, previous_seal; // as the record holds them
 };
 
 // Room for a list of `count` saved invoices and those a run adds: growing a

@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr quint32 index_version = 4;
+constexpr quint32 index_version = 5; // 4: the records' seals; 5: its checksum, the files' change times
 // From this many files on, the index is written on a thread of its own.
 constexpr int written_behind = 5000;
 // From this many files on, the system is asked to report the folder's changes
@@ -160,10 +160,10 @@ bool wait_for_writes_at_the_end()
 constexpr char index_magic[8] = {'T', 'I', 'L', 'L', 'I', 'D', 'X', '\n'};
 constexpr size_t crc_at = 8 + 4 + 4 + 8 + 8;
 constexpr size_t header_bytes = crc_at + 4;
-enum Text { FileName, Number, DateText, Client, Currency, Problem, BasedOn, texts };
+enum Text { FileName, Number, DateText, Client, Currency, Problem, BasedOn, SealHash, PreviousSeal, texts };
 enum Flag : quint8 { HasDate = 1, HasDueDate = 2, HasTotal = 4, HasDue = 8 };
 // size, modified, changed, date, due date, total, paid, due; kind, flags,
-// document kind, a spare byte; where the row's texts start, and each one's length.
+// document kind, seal; where the row's texts start, and each one's length.
 constexpr size_t row_bytes = 8 * 8 + 4 + 4 + 4 * texts;
 constexpr size_t text_at_offset = 8 * 8 + 4; // where a row tells where its texts start
 
@@ -270,11 +270,12 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
         const qint64 date = take<qint64>(at), due_date = take<qint64>(at);
         const double total = take_double(at), paid = take_double(at), due = take_double(at);
         const quint8 kind = take<quint8>(at), flags = take<quint8>(at), document_kind = take<quint8>(at);
-        take<quint8>(at);
+        const quint8 seal = take<quint8>(at);
         quint64 text_at = take<quint32>(at);
         const quint64 texts_from = text_at;
         QString text[texts];
-        bool fits = kind <= Unreadable && document_kind < std::size(document_kinds);
+        bool fits = kind <= Unreadable && document_kind < std::size(document_kinds)
+                    && seal <= quint8(SavedInvoice::Seal::Broken);
         for (int t = 0; t < texts; ++t) {
             const quint32 length = take<quint32>(at);
             fits = fits && text_at + length <= text_bytes;
@@ -313,6 +314,9 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
             columns.paid = paid;
             if (flags & HasDue)
                 columns.due = due;
+            columns.seal = SavedInvoice::Seal(seal);
+            columns.seal_hash = std::move(text[SealHash]);
+            columns.previous_seal = std::move(text[PreviousSeal]);
             entry.columns = std::move(columns);
         }
         held.entries.insert(QFile::encodeName(entry.name), std::move(entry));
@@ -343,11 +347,11 @@ std::string pack(const Entry& e)
     out.put(flags);
     out.put(quint8(std::find(std::begin(document_kinds), std::end(document_kinds), v.kind)
                    - std::begin(document_kinds)));
-    out.put(quint8(0));
+    out.put(quint8(v.seal));
     out.put(quint32(0)); // where its texts start: known only as the file is put together
     QByteArray texts;
     for (const QString* t : {&e.name, &v.number, &v.invoice_date_text, &v.client, &v.currency, &v.problem,
-                             &v.based_on}) {
+                             &v.based_on, &v.seal_hash, &v.previous_seal}) {
         const QByteArray utf8 = t->toUtf8();
         out.put(quint32(utf8.size()));
         texts += utf8;

@@ -9,6 +9,7 @@
 #include "json/record_values.h"
 #include "invoice/invoice_numbers.h"
 #include "invoice/saved_invoice_index.h"
+#include "invoice/record_seal.h"
 
 #include "core/latest_job.h"
 
@@ -38,6 +39,14 @@ public:
     // The amounts of the payments and of the advances deducted, each entry with a date.
     const std::vector<double>& payments() const { return amounts[0]; }
     const std::vector<double>& advances() const { return amounts[1]; }
+    // As the record's reader decides it: a saved record without the key was
+    // issued by the per-line rule.
+    TaxRounding tax_rounding() const
+    {
+        if (rounding == "per_line" || (rounding != "per_rate" && (seen & (1u << Subtotal))))
+            return TaxRounding::PerLine;
+        return TaxRounding::PerRate;
+    }
 
     bool Null() { return scalar(json::Value()); }
     bool Bool(bool b) { return scalar(json::Value(b)); }
@@ -121,11 +130,15 @@ public:
     }
 
 private:
-    enum Column { Number, Date, Client, Total, Currency, Items, Kind, BasedOn, DueDate, Payments, Advances, None };
+    enum Column {
+        Number, Date, Client, Total, Currency, Items, Kind, BasedOn, DueDate, Payments, Advances, Subtotal, Rounding,
+        Seal, PreviousSeal, None
+    };
     static constexpr std::pair<std::string_view, Column> keys[] = {
         {"invoice_number", Number}, {"invoice_date", Date}, {"client", Client},   {"total", Total},
         {"currency", Currency},     {"items", Items},       {"kind", Kind},       {"based_on", BasedOn},
-        {"due_date", DueDate},      {"payments", Payments}, {"advances", Advances},
+        {"due_date", DueDate},      {"payments", Payments}, {"advances", Advances}, {"subtotal", Subtotal},
+        {"tax_rounding", Rounding}, {seal_key, Seal},       {previous_seal_key, PreviousSeal},
     };
 
     bool open()
@@ -191,10 +204,23 @@ private:
             break;
         case Payments:
         case Advances:
+        case Subtotal:
         case Total: break; // worked out from the lines
+        case Rounding:
+            if (text)
+                rounding.assign(value.GetString(), value.GetStringLength());
+            break;
         case Currency:
             if (text)
                 invoice.currency = record_text(&value);
+            break;
+        case Seal:
+            if (text)
+                invoice.seal_hash = record_text(&value);
+            break;
+        case PreviousSeal:
+            if (text)
+                invoice.previous_seal = record_text(&value);
             break;
         case Items:
         case None: break;
@@ -226,6 +252,7 @@ private:
     bool object = false, has_number = false, has_items = false;
     bool in_items = false;
     std::string item_key;
+    std::string rounding; // the tax_rounding key as written
     json::Document items; // owns the record being read
     json::Value item;
     int position = 0;
@@ -295,49 +322,64 @@ bool listed_before(const SavedInvoice& a, const SavedInvoice& b)
 
 namespace {
 
+// One file of the folder as the list shows it, read into `bytes` (a block
+// kept for every file read): the columns, a record marked unreadable, or
+// nothing for a file that holds no invoice.
+std::optional<SavedInvoice> read_listed(const QDir& dir, const QString& file_name, QByteArray& bytes)
+{
+    SavedInvoice invoice;
+    invoice.file_name = file_name;
+    invoice.path = dir.filePath(file_name);
+    // A file far past any invoice's size is listed as too large, unread.
+    Status read = json::read_bytes(invoice.path, bytes, max_invoice_file_bytes);
+    if (read) {
+        Columns columns(invoice);
+        read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), columns);
+        if (read && !columns.is_invoice())
+            return std::nullopt;
+        if (read) {
+            // The money by the one rule, as the document itself works it out.
+            Invoice document;
+            document.lines = columns.lines();
+            document.currency = invoice.currency;
+            document.tax_rounding = columns.tax_rounding();
+            for (double amount : columns.payments())
+                document.payments.push_back({QDate(), amount, {}});
+            for (double amount : columns.advances())
+                document.advances.push_back({{}, QDate(), amount});
+            const DocumentMoney money = document_money(document);
+            invoice.total = money.money(money.totals.total).value();
+            invoice.paid = money.money(money.paid).value();
+            invoice.due = money.money(money.due).value();
+        }
+        // A sealed record's seal is checked against its content as it is now.
+        if (read && !invoice.seal_hash.isEmpty()) {
+            json::Document whole;
+            const bool parsed = static_cast<bool>(
+                json::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), whole));
+            invoice.seal = parsed && content_seal(whole) == invoice.seal_hash ? SavedInvoice::Seal::Fits
+                                                                              : SavedInvoice::Seal::Broken;
+        }
+    }
+    if (!read) {
+        SavedInvoice unreadable;
+        unreadable.file_name = invoice.file_name;
+        unreadable.path = invoice.path;
+        unreadable.readable = false;
+        unreadable.problem = QString::fromStdString(read.error);
+        invoice = std::move(unreadable);
+    }
+    return invoice;
+}
+
 // The folder's saved invoices through its index, each file the index does not
 // know as it is now read here.
 IndexedInvoices indexed(const QString& folder, quint64 since)
 {
     const QDir dir(folder);
     QByteArray bytes; // one block for every file read
-    return indexed_saved_invoices(folder, [&](const QString& file_name) -> std::optional<SavedInvoice> {
-        SavedInvoice invoice;
-        invoice.file_name = file_name;
-        invoice.path = dir.filePath(file_name);
-        // A file far past any invoice's size is listed as too large, unread.
-        Status read = json::read_bytes(invoice.path, bytes, max_invoice_file_bytes);
-        if (read) {
-            Columns columns(invoice);
-            read = json::parse_events(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                      columns);
-            if (read && !columns.is_invoice())
-                return std::nullopt;
-            if (read) {
-                // The money by the one rule, as the document itself works it out.
-                Invoice document;
-                document.lines = columns.lines();
-                document.currency = invoice.currency;
-                for (double amount : columns.payments())
-                    document.payments.push_back({QDate(), amount, {}});
-                for (double amount : columns.advances())
-                    document.advances.push_back({{}, QDate(), amount});
-                const DocumentMoney money = document_money(document);
-                invoice.total = money.money(money.totals.total).value();
-                invoice.paid = money.money(money.paid).value();
-                invoice.due = money.money(money.due).value();
-            }
-        }
-        if (!read) {
-            SavedInvoice unreadable;
-            unreadable.file_name = invoice.file_name;
-            unreadable.path = invoice.path;
-            unreadable.readable = false;
-            unreadable.problem = QString::fromStdString(read.error);
-            invoice = std::move(unreadable);
-        }
-        return invoice;
-    }, since);
+    return indexed_saved_invoices(
+        folder, [&](const QString& file_name) { return read_listed(dir, file_name, bytes); }, since);
 }
 
 // What this run made of a folder's list, kept up to date with the changes the
@@ -511,6 +553,20 @@ void prepare_saved_invoices(const QString& folder)
         sorted(m);
         taken(m);
     });
+}
+
+std::optional<SavedInvoice> read_saved_invoice(const QString& folder, const QString& file_name)
+{
+    QByteArray bytes;
+    return read_listed(QDir(folder), file_name, bytes);
+}
+
+Status save_document_record(const Invoice& document, QString* written, const QString& keep_old_as)
+{
+    if (!is_issued(document.kind))
+        return save_invoice_record(document, written, keep_old_as);
+    const QString tip = series_tip(document.kind, list_saved_invoices(QDir::currentPath()));
+    return save_invoice_record(document, written, keep_old_as, &tip);
 }
 
 QStringList saved_numbers(const std::vector<SavedInvoice>& invoices)

@@ -12,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/status.h"
+#include "invoice/invoice.h"
+
+#include <optional>
 #include <vector>
 
 // The saved invoices of `folder`, newest invoice date first; one date by
@@ -30,6 +34,15 @@ QString next_saved_invoice_number(const QString& folder, const QString& pattern,
 // they wait for it rather than start again). Only while an application runs,
 // whose end stops it.
 void prepare_saved_invoices(const QString& folder);
+
+// Writes `document` as a saved record in the working folder
+// (save_invoice_record): an issued one sealed after the last record of its
+// series there.
+Status save_document_record(const Invoice& document, QString* written, const QString& keep_old_as = {});
+
+// `file_name` of `folder` read as a list shows it, now, past any index: a
+// record marked unreadable, or nothing for a file that holds no invoice.
+std::optional<SavedInvoice> read_saved_invoice(const QString& folder, const QString& file_name);
 
 // The numbers of the readable invoices listed, for numbering.
 QStringList saved_numbers(const std::vector<SavedInvoice>& invoices);

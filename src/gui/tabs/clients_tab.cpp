@@ -39,7 +39,9 @@ ClientDialog::ClientDialog(QWidget* parent, const json::Value* record)
                     // For e-invoices; records of earlier versions have none.
                     {"company.zip", "zip_code", Field::Line, true},
                     {"settings.country_code", "country_code", Field::Country, true},
-                    {"client.buyer_reference", "buyer_reference", Field::Line, true}},
+                    {"client.buyer_reference", "buyer_reference", Field::Line, true},
+                    // A Serbian public-sector buyer's number, for SEF.
+                    {"client.jbkjs", "jbkjs", Field::Line, true}},
                    record)
 {
 }

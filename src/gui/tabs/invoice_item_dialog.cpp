@@ -1,5 +1,9 @@
 #include "gui/tabs/invoice_item_dialog.h"
 
+#include "einvoice/einvoice_file.h"
+#include "einvoice/einvoice_profile.h"
+#include "einvoice/exemption_codes.h"
+#include "gui/widgets/unit_code_picker.h"
 #include "invoice/invoice_items.h"
 #include "invoice/vat_grounds.h"
 #include "invoice/vat_rates.h"
@@ -91,6 +95,8 @@ InvoiceItemDialog::InvoiceItemDialog(QWidget* parent, const ProductCatalogue* pr
     form->addRow(tr("Discount %:"), discount_spin);
     form->addRow(tr("Tax %:"), tax_spin);
     form->addRow(tr("Total:"), total_label);
+    unit_code_combo = make_unit_code_combo(this, tr("unit.none"));
+    form->addRow(tr("item.unit_code"), unit_code_combo);
     build_vat_rows(form);
     layout->addLayout(form);
 
@@ -121,11 +127,19 @@ void InvoiceItemDialog::build_vat_rows(QFormLayout* form)
     for (const auto& [label, code] : categories)
         vat_category_combo->addItem(tr(label), QString::fromLatin1(code));
     exemption_reason_edit = new QLineEdit(this);
-    exemption_code_edit = new QLineEdit(this);
+    // The format's codes with their meaning to pick from; the box holds the code alone.
+    exemption_code_combo = new QComboBox(this);
+    exemption_code_combo->setEditable(true);
+    exemption_code_combo->setInsertPolicy(QComboBox::NoInsert);
+    widget_style::apply_long_list(exemption_code_combo);
+    exemption_code_edit = exemption_code_combo->lineEdit();
+    connect(exemption_code_combo, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int row) { exemption_code_edit->setText(exemption_code_combo->itemData(row).toString()); });
     form->addRow(tr("item.vat_category"), vat_category_combo);
     form->addRow(tr("item.exemption_reason"), exemption_reason_edit);
-    form->addRow(tr("item.exemption_code"), exemption_code_edit);
+    form->addRow(tr("item.exemption_code"), exemption_code_combo);
     connect(vat_category_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        fill_exemption_codes();
         // A reverse charge and an intra-EU supply take EN 16931's code for them;
         // the page prints the law's wording in the document's language.
         static const QStringList own_codes{"VATEX-EU-AE", "VATEX-EU-IC"};
@@ -135,7 +149,20 @@ void InvoiceItemDialog::build_vat_rows(QFormLayout* form)
             exemption_code_edit->setText(code);
         enable_vat_rows();
     });
+    fill_exemption_codes();
     enable_vat_rows();
+}
+
+void InvoiceItemDialog::fill_exemption_codes()
+{
+    // The list of the format Settings chose: VATEX for EN 16931 and XRechnung, the Ministry's for SEF.
+    const EinvoiceProfile profile = profile_named(chosen_einvoice_profile()).value_or(EinvoiceProfile::En16931);
+    const QString typed = exemption_code_edit->text();
+    exemption_code_combo->clear();
+    exemption_code_combo->addItem(tr("exemption.none"), QString());
+    for (const QString& code : exemption_codes(profile, vat_category_combo->currentData().toString()))
+        exemption_code_combo->addItem(code + QStringLiteral(" – ") + exemption_code_meaning(code), code);
+    exemption_code_edit->setText(typed);
 }
 
 void InvoiceItemDialog::enable_vat_rows()
@@ -145,7 +172,7 @@ void InvoiceItemDialog::enable_vat_rows()
     const QString category = vat_category_combo->currentData().toString();
     const bool exempt = zero && needs_exemption_reason(category);
     exemption_reason_edit->setEnabled(exempt);
-    exemption_code_edit->setEnabled(exempt);
+    exemption_code_combo->setEnabled(exempt);
 }
 
 void InvoiceItemDialog::accept_line()
@@ -180,6 +207,7 @@ void InvoiceItemDialog::on_product_changed(const QString& product_name)
     }
     description_edit->setPlainText(pricelist_data->description(position));
     price_spin->setValue(*price);
+    choose_unit_code(unit_code_combo, pricelist_data->unit_code(position));
 }
 
 InvoiceLine InvoiceItemDialog::current_line() const
@@ -211,10 +239,9 @@ json::Document InvoiceItemDialog::get_data() const
         if (!text.trimmed().isEmpty())
             raw.AddMember(rapidjson::StringRef(key), json::string(text.trimmed().toStdString(), alloc), alloc);
     };
-    if (position >= 0) {
+    if (position >= 0)
         add("unit", pricelist_data->unit(position));
-        add("unit_code", pricelist_data->unit_code(position));
-    }
+    add("unit_code", chosen_unit_code(unit_code_combo));
     if (vat_category_combo->isEnabled()) {
         add("vat_category", vat_category_combo->currentData().toString());
         if (exemption_reason_edit->isEnabled()) {

@@ -52,15 +52,21 @@ public:
     QDoubleSpinBox* discount_spin = nullptr;
     QDoubleSpinBox* tax_spin = nullptr;
     QLabel* total_label = nullptr;
-    // At 0 % VAT: why none is charged (Z, E, AE, K, O; empty: not chosen).
+    // The line's UN/ECE unit code, the product's to begin with.
+    QComboBox* unit_code_combo = nullptr;
+    // At 0 % VAT: why none is charged, for e-invoices (Z, E, AE, O; empty: not chosen).
     QComboBox* vat_category_combo = nullptr;
     QLineEdit* exemption_reason_edit = nullptr;
+    // The codes the chosen e-invoice format knows for the category (VATEX, or
+    // SEF's list) to pick from; the code itself in its line edit.
+    QComboBox* exemption_code_combo = nullptr;
     QLineEdit* exemption_code_edit = nullptr;
 
 private:
     void build_vat_rows(class QFormLayout* form);
     // The category only at 0 %; the reason and code only where the category needs one.
     void enable_vat_rows();
+    void fill_exemption_codes();
     // The line the boxes make, its total by the invoice's money rule.
     InvoiceLine current_line() const;
 

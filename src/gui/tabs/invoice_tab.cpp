@@ -699,6 +699,7 @@ void InvoiceTab::open_invoice()
     case Action::MakeCreditNote: make_document(DocumentKind::CreditNote, choice.path); return;
     case Action::RecordPayment: record_payment(choice.path); return;
     case Action::ExportEInvoice: export_einvoice(choice.path); return;
+    case Action::SendByMail: send_by_mail(choice.path); return;
     case Action::Open:
     case Action::Duplicate: break;
     }
@@ -791,7 +792,7 @@ void InvoiceTab::save_invoice()
     QString written;
     // The old file gets its copy's name in the step that puts the new one in
     // place: a save that fails leaves it as it was, and no copy.
-    const Status saved = save_invoice_record(current, &written, keep_old_as);
+    const Status saved = save_document_record(current, &written, keep_old_as);
     if (saved) {
         editor.fields().seller_record = current.seller_record;
         editor.fields().buyer_record = current.buyer_record;

@@ -128,6 +128,11 @@ public:
     // Writes the issued document saved at `path` (the one in progress when
     // empty) as an e-invoice in the Settings' format, asking where.
     void export_einvoice(const QString& path = {});
+    // Writes the saved document at `path` (the one in progress when empty) as
+    // its PDF, and its e-invoice where Settings write one, beside its record,
+    // and opens the desktop's mail program with a message to its buyer; where
+    // no mail program answers, says where the files are.
+    void send_by_mail(const QString& path = {});
     const ClientDirectory& client_data() const { return clients; }
     const ProductCatalogue& pricelist_data() const { return products; }
 
@@ -154,7 +159,7 @@ public:
     QComboBox* kind_combo = nullptr; // the document's kind
     QLabel* document_state = nullptr; // issued, paid, what is still due
     QPushButton *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
-                *record_payment_btn = nullptr, *export_einvoice_btn = nullptr;
+                *record_payment_btn = nullptr, *export_einvoice_btn = nullptr, *send_btn = nullptr;
     QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
                 *refresh_btn = nullptr;
 
@@ -162,7 +167,7 @@ private:
     // Every fixed text of the tab and the dates' form, in the interface language:
     // made at start and on every language change, shown when built.
     struct Shown {
-        QString kind, make_invoice, make_advance, make_credit_note, record_payment, export_einvoice;
+        QString kind, make_invoice, make_advance, make_credit_note, record_payment, export_einvoice, send;
         QStringList kinds;
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;

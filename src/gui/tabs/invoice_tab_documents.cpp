@@ -14,6 +14,7 @@
 #include "invoice/invoice_editor.h"
 #include "invoice/invoice_items.h"
 #include "invoice/ledger.h"
+#include "invoice/record_seal.h"
 #include "invoice/party_records.h"
 #include "invoice/saved_invoices.h"
 #include "locale/currency_helpers.h"
@@ -172,12 +173,19 @@ void InvoiceTab::show_document_state()
     make_advance_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
     make_credit_note_btn->setEnabled(fixed && d.kind != DocumentKind::CreditNote);
     record_payment_btn->setEnabled(saved);
+    send_btn->setEnabled(saved);
     export_einvoice_btn->setEnabled(fixed);
     QStringList state;
     if (!d.based_on.isEmpty())
         state << fill(tr("invoice.based_on"), {d.based_on});
     if (fixed)
         state << tr("invoice.issued_state");
+    // An issued record whose seal no longer fits, or missing from its series, says so.
+    if (fixed)
+        for (const SealFault& fault : check_seals(list_saved_invoices(QDir::currentPath())).faults)
+            if (fault.file == saved_invoice_file_name(d.number))
+                state << tr("invoice.seal_broken") + ": "
+                             + change_text(ReadChange{fault.key, fault.args}, [this](const QString& key) { return tr(key); });
     const DocumentMoney money = document_money(d, editor.money());
     long long due = money.due;
     bool credited = false;

@@ -74,6 +74,7 @@ QGroupBox* InvoiceTab::build_header_group()
     make_credit_note_btn = step([this] { make_document(DocumentKind::CreditNote); });
     record_payment_btn = step([this] { record_payment(); });
     export_einvoice_btn = step([this] { export_einvoice(); });
+    send_btn = step([this] { send_by_mail(); });
     kind_layout->addStretch();
     add_row(header, kind_row);
     document_state = new QLabel(header_group);
@@ -221,6 +222,7 @@ void InvoiceTab::set_texts()
     shown.make_credit_note = tr("btn.make_credit_note");
     shown.record_payment = tr("btn.record_payment");
     shown.export_einvoice = tr("btn.export_einvoice");
+    shown.send = tr("btn.send_by_mail");
     // The screen's own keys; the page's labels of the same wording are other keys.
     shown.number = tr("invoice.number");
     shown.next_number = tr("invoice.next_number");
@@ -275,6 +277,7 @@ void InvoiceTab::show_texts()
     make_credit_note_btn->setText(shown.make_credit_note);
     record_payment_btn->setText(shown.record_payment);
     export_einvoice_btn->setText(shown.export_einvoice);
+    send_btn->setText(shown.send);
     set_row_label(invoice_number->parentWidget(), shown.number);
     next_number_btn->setText(shown.next_number);
     open_btn->setText(shown.open);

@@ -163,7 +163,7 @@ std::optional<Refusal> InvoiceTab::save_refused(const Invoice& document, const S
             return Refusal{"warn.make_from_proforma", {}};
         const long long room =
             advance_room(from, others_made_from(from.number, DocumentKind::AdvanceInvoice, document.number));
-        if (money_totals(document.lines, document.currency).total > room)
+        if (money_totals(document).total > room)
             return Refusal{"warn.advance_above_proforma",
                            {from.number, format_amount(Money{room, money_places(from.currency)}.value(),
                                                        from.currency, locale())}};

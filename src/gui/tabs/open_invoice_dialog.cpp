@@ -11,8 +11,11 @@
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/ledger.h"
+#include "invoice/read_changes.h"
+#include "invoice/record_seal.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QMap>
 
 #include <algorithm>
@@ -45,6 +48,10 @@ public:
             search.append(invoice.readable ? invoice.number + '\n' + invoice.client : invoice.file_name);
         shown = search.find(QString());
         standing = standings(invoices, today);
+        // A record whose seal no longer fits, or that is missing from its series, is marked.
+        for (const SealFault& fault : check_seals(invoices).faults)
+            seal_faults[fault.file] << change_text(ReadChange{fault.key, fault.args},
+                                                   [](const QString& key) { return translator().tr(key); });
     }
 
     // The rows the find field, the kind (-1: any) and the status (-1: any) keep.
@@ -92,6 +99,8 @@ public:
         const SavedInvoice& invoice = at(cell.row());
         if (role == Qt::ToolTipRole && !invoice.readable)
             return invoice.problem;
+        if (role == Qt::ToolTipRole && seal_faults.contains(invoice.file_name))
+            return seal_faults.value(invoice.file_name).join('\n');
         if (role == Qt::TextAlignmentRole && (cell.column() == Total || cell.column() == Paid || cell.column() == Due))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
@@ -115,11 +124,14 @@ public:
         }
         case State: {
             const Standing& s = standing_at(cell.row());
+            QString state = states[static_cast<int>(s.status)];
             if (s.status == PaymentStatus::Invoiced)
-                return fill(invoiced_as, {s.invoiced_as.join(", ")});
+                state = fill(invoiced_as, {s.invoiced_as.join(", ")});
             if (s.status == PaymentStatus::Credit && !s.credits.isEmpty())
-                return fill(credit_for, {s.credits});
-            return states[static_cast<int>(s.status)];
+                state = fill(credit_for, {s.credits});
+            if (seal_faults.contains(invoice.file_name))
+                state += QStringLiteral(" · ") + seal_broken;
+            return state;
         }
         case Number: return invoice.number;
         case Date:
@@ -143,6 +155,7 @@ public:
     QString kinds[4];  // by DocumentKind
     QString states[std::size(payment_statuses)]; // by PaymentStatus
     QString invoiced_as, credit_for; // a proforma's invoices, a credit note's invoice: "{}"
+    QString seal_broken;
 
 private:
     std::vector<SavedInvoice> invoices;
@@ -151,6 +164,7 @@ private:
     SearchIndex search;
     std::vector<int> shown;
     std::vector<Standing> standing; // by position in `invoices`
+    QHash<QString, QStringList> seal_faults; // by file name, in the interface language
     QDate today;
     QString date_format;
 };
@@ -187,6 +201,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     }
     model->invoiced_as = tr("status.invoiced_as");
     model->credit_for = tr("status.credit_for");
+    model->seal_broken = tr("status.seal_broken");
     model->headers[SavedInvoicesModel::Kind] = tr("open.kind");
     model->headers[SavedInvoicesModel::Paid] = tr("open.paid");
     model->headers[SavedInvoicesModel::Due] = tr("open.due");
@@ -225,6 +240,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     make_credit_note_btn = buttons->addButton(tr("btn.make_credit_note"), QDialogButtonBox::ActionRole);
     record_payment_btn = buttons->addButton(tr("btn.record_payment"), QDialogButtonBox::ActionRole);
     export_einvoice_btn = buttons->addButton(tr("btn.export_einvoice"), QDialogButtonBox::ActionRole);
+    send_btn = buttons->addButton(tr("btn.send_by_mail"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     open_btn->setDefault(true);
     layout->addWidget(buttons);
@@ -239,6 +255,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
             [this] { finish(OpenInvoiceChoice::Action::RecordPayment); });
     connect(export_einvoice_btn, &QPushButton::clicked, this,
             [this] { finish(OpenInvoiceChoice::Action::ExportEInvoice); });
+    connect(send_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::SendByMail); });
     for (QComboBox* filter : {kind_filter, state_filter})
         connect(filter, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this] { apply_filter(filter_edit->text()); });
@@ -310,6 +327,7 @@ void OpenInvoiceDialog::selection_changed()
                                      && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));
     record_payment_btn->setEnabled(invoice);
     export_einvoice_btn->setEnabled(invoice && kind != DocumentKind::Proforma);
+    send_btn->setEnabled(invoice);
 }
 
 void OpenInvoiceDialog::finish(OpenInvoiceChoice::Action action)

@@ -6,7 +6,7 @@
 #include "locale/i18n.h"
 #include "gui/widgets/combo_search.h"
 #include "locale/simple_translator.h"
-#include "locale/unit_codes.h"
+#include "gui/widgets/unit_code_picker.h"
 #include "settings/config.h"
 
 #include <QComboBox>
@@ -65,7 +65,7 @@ QString field_text(const QWidget* field, RecordDialog::Field kind)
     case RecordDialog::Field::Line: return static_cast<const QLineEdit*>(field)->text();
     case RecordDialog::Field::Text: return static_cast<const QPlainTextEdit*>(field)->toPlainText();
     case RecordDialog::Field::Country: return chosen_country(static_cast<const QComboBox*>(field));
-    case RecordDialog::Field::UnitCode: return static_cast<const QComboBox*>(field)->currentText().trimmed().toUpper();
+    case RecordDialog::Field::UnitCode: return chosen_unit_code(static_cast<const QComboBox*>(field));
     case RecordDialog::Field::Price: break;
     }
     return {};
@@ -105,14 +105,7 @@ RecordDialog::RecordDialog(QWidget* parent, const QString& title, int width, int
             field = countries;
             break;
         }
-        case Field::UnitCode: {
-            auto* codes = new QComboBox(this);
-            codes->setEditable(true);
-            codes->addItem(QString());
-            codes->addItems(common_unit_codes());
-            field = codes;
-            break;
-        }
+        case Field::UnitCode: field = make_unit_code_combo(this, translator().tr(QStringLiteral("unit.none"))); break;
         }
         form->addRow(translator().tr(QString::fromUtf8(row.label)), field);
         fields.push_back(field);
@@ -136,7 +129,7 @@ void RecordDialog::load_data(const json::Value& record)
         case Field::Text: static_cast<QPlainTextEdit*>(fields[i])->setPlainText(record_text(value)); break;
         case Field::Price: static_cast<QDoubleSpinBox*>(fields[i])->setValue(record_number(value)); break;
         case Field::Country: fill_country_combo(static_cast<QComboBox*>(fields[i]), record_text(value)); break;
-        case Field::UnitCode: static_cast<QComboBox*>(fields[i])->setCurrentText(record_text(value)); break;
+        case Field::UnitCode: choose_unit_code(static_cast<QComboBox*>(fields[i]), record_text(value)); break;
         }
     }
 }
