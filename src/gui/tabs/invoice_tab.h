@@ -105,8 +105,10 @@ public:
     // product saved in the Pricelist tab is offered by the item dialog at once.
     void reload_pricelist(const json::Value* records = nullptr);
     // Writes the invoice in progress now when a field changed since the last
-    // write (the window closes); otherwise nothing.
-    void write_pending();
+    // write; otherwise nothing. A failure is told once until a write succeeds
+    // again, or, with Tell::Caller (the window closing), left to the caller.
+    enum class Tell { Once, Caller };
+    Status write_pending(Tell tell = Tell::Once);
     // Whether a field change waits to be written.
     bool write_waiting() const;
 
