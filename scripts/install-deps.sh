@@ -15,6 +15,7 @@ BUILD=(
   libharfbuzz-dev                  # shaping other scripts on the printed invoice
   libqrencode-dev                  # payment codes on the printed invoice
   libfontconfig-dev                # the interface's Chinese and emoji faces
+  zlib1g-dev                       # the saved-invoice index's checksum (CRC-32)
   libhyphen-dev                    # words hyphenated on the printed invoice
   libqpdf-dev liblcms2-dev         # Factur-X: the PDF/A-3 structure, the sRGB output intent
   file                             # CPack's Debian generator needs it

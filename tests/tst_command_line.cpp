@@ -197,7 +197,7 @@ private slots:
         moved_since(env);
         save(env.work_file("invoice_INV-2026-001.json"), saved_invoice());
         SingleInstance window(env.appdata(), env.work());
-        QVERIFY(window.lock());
+        QCOMPARE(window.lock(), SingleInstance::Lock::Taken);
         QVERIFY(QDir().mkpath(env.work_file("out")));
         const Run run = tillory({"pdf", "invoice_INV-2026-001.json", "-o", "out/copy.pdf"});
         QVERIFY2(run.code == 0, qPrintable(run.err));

@@ -1,5 +1,7 @@
 #include "einvoice/einvoice_check.h"
 
+#include "invoice/document_kind.h"
+
 #include "core/decimal.h"
 #include "einvoice/exemption_codes.h"
 #include "einvoice/ubl_figures.h"
@@ -189,6 +191,10 @@ std::vector<EinvoiceGap> einvoice_gaps(
     Gaps gaps;
     if (invoice.kind == DocumentKind::Proforma) {
         gaps.need(false, "einvoice.proforma");
+        return gaps.list;
+    }
+    if (!is_tax_document(invoice.kind)) {
+        gaps.need(false, "einvoice.no_tax_document");
         return gaps.list;
     }
     gaps.need(!blank(invoice.number), "einvoice.no_number");

@@ -16,7 +16,8 @@ QString document_language(const Invoice& invoice, const QString& interface_langu
 Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
               const QString& language)
 {
-    if (invoice.format == QLatin1String("ProformaClassic"))
+    // A reminder is a letter of one layout, whatever the format of its invoice.
+    if (invoice.format == QLatin1String("ProformaClassic") && invoice.kind != DocumentKind::Reminder)
         return proforma_classic::render(invoice, seller, pdf, tr, language);
     return proforma_universal::render(invoice, seller, pdf, tr, language);
 }

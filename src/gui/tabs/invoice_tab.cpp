@@ -145,22 +145,28 @@ void InvoiceTab::field_edited()
 
 bool InvoiceTab::write_waiting() const { return fields_edited; }
 
-void InvoiceTab::write_pending()
+Status InvoiceTab::write_pending(Tell tell)
 {
+    if (tell == Tell::Caller) {
+        // A write under way off the window's thread ends first, and how it went is taken in.
+        current_invoice_writer.flush();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
     if (!fields_edited)
-        return;
+        return Status::success();
     const Status saved = write_current_invoice();
     if (saved) {
         write_failed = false;
         print_line("Current invoice fields saved");
-        return;
+        return saved;
     }
     print_line("Error saving current invoice: " + saved.error);
     fields_edited = true; // tried again at the next edit or at close
     // Told once until a write succeeds again, not at every pause in typing.
-    if (!std::exchange(write_failed, true))
+    if (tell == Tell::Once && !std::exchange(write_failed, true))
         MessageBox::critical(this, tr("Error"),
                              fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
+    return saved;
 }
 
 QString InvoiceTab::tr(const QString& text) const { return translator().tr(text); }
@@ -528,7 +534,9 @@ void InvoiceTab::report_current_invoice(const Status& saved, size_t lines)
         return;
     }
     print_line("Error saving current invoice: " + saved.error);
-    // The line stays on screen; without the file it would be gone after a restart.
+    // The line stays on screen; without the file it would be gone after a
+    // restart: the file is behind the form until a write succeeds.
+    fields_edited = true;
     MessageBox::critical(this, tr("Error"),
                          fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
 }
@@ -694,6 +702,7 @@ void InvoiceTab::open_invoice()
     case Action::RecordPayment: record_payment(choice.path); return;
     case Action::ExportEInvoice: export_einvoice(choice.path); return;
     case Action::SendByMail: send_by_mail(choice.path); return;
+    case Action::MakeReminder: make_document(DocumentKind::Reminder, choice.path); return;
     case Action::Open:
     case Action::Duplicate: break;
     }
