@@ -39,12 +39,17 @@ const QMap<QString, QStringList>& rules_of_refusals()
         {"einvoice.exemption_reason", {"BR-E-10", "BR-AE-10", "BR-O-10"}},
         {"einvoice.line_category", {"BR-CO-04", "BR-47", "BR-CO-18", "BR-CL-17", "BR-CL-18"}},
         {"einvoice.xrechnung_buyer_reference", {"BR-DE-15"}},
-        {"einvoice.xrechnung_seller_contact", {"BR-DE-2", "BR-DE-5", "BR-DE-6", "BR-DE-7"}},
-        {"einvoice.seller_city_zip", {"BR-DE-3", "BR-DE-4"}},
-        {"einvoice.buyer_city_zip", {"BR-DE-8", "BR-DE-9"}},
+        {"einvoice.xrechnung_seller_contact",
+         {"BR-DE-2", "BR-DE-5", "BR-DE-6", "BR-DE-7", "DE-R-002", "DE-R-005", "DE-R-006", "DE-R-007"}},
+        {"einvoice.seller_city_zip", {"BR-DE-3", "BR-DE-4", "DE-R-003", "DE-R-004"}},
+        {"einvoice.buyer_city_zip", {"BR-DE-8", "BR-DE-9", "DE-R-008", "DE-R-009"}},
         {"einvoice.buyer_email", {"PEPPOL-EN16931-R010"}},
-        {"einvoice.seller_bank_account", {"BR-DE-1", "BR-CO-25"}},
+        {"einvoice.seller_bank_account", {"BR-DE-1", "BR-CO-25", "DE-R-001"}},
         {"einvoice.buyer_vat_id", {"BR-AE-02"}},
+        {"einvoice.peppol_seller_endpoint", {"PEPPOL-EN16931-R020"}},
+        {"einvoice.peppol_buyer_endpoint", {"PEPPOL-EN16931-R010"}},
+        {"einvoice.peppol_buyer_reference", {"PEPPOL-EN16931-R003", "DE-R-015"}},
+        {"einvoice.peppol_line_amount", {"PEPPOL-EN16931-R120"}},
         {"einvoice.seller_vat_id", {"BR-S-02", "BR-Z-02", "BR-E-02", "BR-AE-02", "BR-CO-26"}},
     };
     return rules;
@@ -86,7 +91,7 @@ public:
 
     Row row(int n)
     {
-        static const char* const profiles[] = {"en16931", "en16931", "xrechnung", "xrechnung", "sef"};
+        static const char* const profiles[] = {"en16931", "en16931", "xrechnung", "xrechnung", "sef", "peppol"};
         Row r;
         r.profile = one_of(profiles);
         const bool serbian = r.profile == QLatin1String("sef") ? !chance(10) : chance(15);
@@ -312,7 +317,7 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
         }
         own_sums(r);
         // The same record in CII, by the same checks.
-        if (r.profile != QLatin1String("sef")) {
+        if (r.profile == QLatin1String("en16931") || r.profile == QLatin1String("xrechnung")) {
             r.cii_file = env.work_file(QStringLiteral("row%1-%2.cii.xml").arg(n).arg(r.profile));
             const Status cii = write_einvoice(invoice, seller, buyer, r.profile, r.cii_file, nullptr, EinvoiceSyntax::Cii);
             QCOMPARE(bool(cii), r.gaps.empty());
@@ -359,7 +364,7 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
     const QString kit = einvoice_kit();
     if (kit.isEmpty())
         QSKIP("the e-invoice kit (../shared/einvoice) or xmllint is not there: the files were not validated");
-    for (const char* run : {"en16931", "xrechnung", "sef", "en16931 cii", "xrechnung cii"}) {
+    for (const char* run : {"en16931", "xrechnung", "sef", "peppol", "en16931 cii", "xrechnung cii"}) {
         const QString profile = QString::fromLatin1(run).section(' ', 0, 0);
         const bool cii = QString::fromLatin1(run).endsWith(QLatin1String("cii"));
         const auto file_of = [&](const Row& r) { return cii ? r.cii_file : r.file; };
@@ -368,7 +373,9 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
             if (r.profile == profile)
                 files << file_of(r);
         // SEF files by the EN 16931 rules: no official rule file of the Ministry is public.
-        const KitVerdict verdict = validate_einvoice(kit, files, profile == QLatin1String("xrechnung"));
+        const KitVerdict verdict = validate_einvoice_with(kit, files, profile == QLatin1String("xrechnung") ? QStringList{"--xrechnung"}
+                                                                     : profile == QLatin1String("peppol") ? QStringList{"--peppol"}
+                                                                                                          : QStringList{});
         QVERIFY2(!verdict.output.contains(QLatin1String("ERROR")) && !verdict.output.contains(QLatin1String("ENGINE")),
                  qPrintable(verdict.output.left(4000)));
         // A refusal is seen when the kit tells its rule at all (XRechnung makes BR-CL-23 a warning);
@@ -387,7 +394,7 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
             const QSet<QString> found = fatal.value(file);
             const QString told = QStringList(found.values()).join(' ');
             if (r.gaps.empty()) {
-                check(found.isEmpty(), file + " written, yet invalid: " + told);
+                check(found.isEmpty(), file + " written, yet invalid: " + told + " (" + r.invoice.currency + ")");
                 continue;
             }
             // Each refusal the rules see is seen, and the kit finds nothing the refusals do not name.

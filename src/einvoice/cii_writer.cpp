@@ -311,8 +311,10 @@ QByteArray cii_document(const Invoice& invoice, const Party& seller, const Party
         vat_ids |= vat_category(line) != QLatin1String("O");
     const Document d{invoice, seller, buyer, profile, document_money(invoice), vat_ids};
 
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
+    // Written into a string and encoded once: a device's writes cost more than the XML.
+    QString text;
+    text.reserve(1024 + int(invoice.lines.size()) * 1200);
+    QXmlStreamWriter xml(&text);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
@@ -331,5 +333,9 @@ QByteArray cii_document(const Invoice& invoice, const Party& seller, const Party
     cii.close();
     xml.writeEndElement();
     xml.writeEndDocument();
-    return bytes;
+    // The declaration a string leaves without its encoding: UTF-8, as the bytes are.
+    const int declared = text.indexOf(QLatin1String("?>"));
+    if (text.startsWith(QLatin1String("<?xml")) && declared > 0 && !text.left(declared).contains(QLatin1String("encoding")))
+        text.insert(declared, QStringLiteral(" encoding=\"UTF-8\""));
+    return text.toUtf8();
 }

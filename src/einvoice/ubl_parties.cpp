@@ -11,7 +11,11 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
     // Serbian SEF finds a party by its PIB; elsewhere the e-mail address reaches it.
     if (profile == EinvoiceProfile::Sef)
         ubl.value("EndpointID", serbian_pib(party.tax_id), "schemeID", QStringLiteral("9948"));
-    else
+    else if (profile == EinvoiceProfile::Peppol) {
+        // The network finds a party by its VAT number under its country's scheme.
+        if (const std::optional<PeppolEndpoint> endpoint = peppol_endpoint(party))
+            ubl.value("EndpointID", endpoint->id, "schemeID", endpoint->scheme);
+    } else
         ubl.value("EndpointID", party.email, "schemeID", QStringLiteral("EM"));
     if (!vat_ids && !party.tax_id.trimmed().isEmpty()) {
         ubl.open("PartyIdentification");

@@ -1,5 +1,7 @@
 #include "gui/tabs/invoice_tab.h"
 
+#include "delivery/hybrid_pdf.h"
+
 #include "core/clock.h"
 #include "core/file_copies.h"
 #include "core/logger.h"
@@ -896,17 +898,32 @@ void InvoiceTab::print_pdf()
     const QString language =
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
     const auto texts = i18n().texts_of(language.toStdString());
+    // An issued document prints as Factur-X where Settings chose it: its CII inside the PDF.
+    const bool hybrid = editor.read_only() && facturx_chosen();
+    QStringList not_inside;
     // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
     const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path, [&] {
+        if (hybrid) {
+            const Status written = write_hybrid_pdf(printed, seller, printed.buyer, path, texts, language,
+                                                    QStringLiteral("en16931"), &not_inside);
+            if (written || not_inside.isEmpty())
+                return written;
+        }
         return invoice_page::build(printed, seller, path, texts, language);
     });
     if (!made) {
         MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));
         return;
     }
-    QString done = fill(tr("PDF invoice saved as {}"), {path});
+    QString done = fill(tr(hybrid && not_inside.isEmpty() ? "invoice.facturx_saved" : "PDF invoice saved as {}"), {path});
+    // What the document lacks to be Factur-X: printed as a plain PDF, and told.
+    if (hybrid && !not_inside.isEmpty()) {
+        MessageBox::warning(this, tr("Warning"),
+                            done + "\n\n" + tr("warn.einvoice_not_written") + "\n\n" + not_inside.join('\n'));
+        return;
+    }
     // An issued document's e-invoice goes beside its PDF when Settings ask for it.
-    if (editor.read_only() && einvoice_beside_pdf()) {
+    if (editor.read_only() && einvoice_beside_pdf() && !hybrid) {
         const QString xml = einvoice_beside(path, printed.number);
         const QString missing = write_einvoice_of(printed, xml);
         if (!missing.isEmpty()) {

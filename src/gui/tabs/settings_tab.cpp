@@ -123,11 +123,12 @@ void SettingsTab::build_system_group()
 void SettingsTab::build_einvoice_rows(QFormLayout* form)
 {
     einvoice_combo = new QComboBox(system_group);
-    const QStringList labels{"EN 16931", "XRechnung", "SEF (Srbija)"};
-    for (int i = 0; i < profile_names().size(); ++i)
-        einvoice_combo->addItem(labels[i], profile_names()[i]);
+    // The formats by their own names; Factur-X's label in the interface language.
+    const QStringList labels{"EN 16931", "XRechnung", "SEF (Srbija)", "Peppol BIS 3.0", tr("settings.einvoice_facturx")};
+    for (int i = 0; i < einvoice_formats().size(); ++i)
+        einvoice_combo->addItem(labels.value(i, einvoice_formats()[i]), einvoice_formats()[i]);
     connect(einvoice_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        const std::string name = profile_names().value(index).toStdString();
+        const std::string name = einvoice_formats().value(index).toStdString();
         store_einvoice_choice([&] { return config.set("einvoice_profile", name); });
     });
     einvoice_beside_pdf = new QCheckBox(system_group);
@@ -242,6 +243,7 @@ void SettingsTab::set_texts()
     for (int i = 0; i < series_count; ++i)
         set_row_label(series_patterns[i], tr(series_labels[i]));
     einvoice_beside_pdf->setText(tr("settings.einvoice_beside_pdf"));
+    einvoice_combo->setItemText(einvoice_formats().indexOf(QStringLiteral("facturx")), tr("settings.einvoice_facturx"));
     // The countries' names in the new language, the choice kept.
     show_company_country(chosen_country(company_country_code));
     save_btn->setText(tr("Save Settings"));
@@ -334,7 +336,7 @@ void SettingsTab::load_settings()
         standard_rate->setValue(rate.GetDouble());
     else
         propose_standard_rate();
-    einvoice_combo->setCurrentIndex(std::max(0, profile_names().indexOf(chosen_einvoice_profile())));
+    einvoice_combo->setCurrentIndex(std::max(0, einvoice_formats().indexOf(chosen_einvoice_format())));
     einvoice_beside_pdf->setChecked(::einvoice_beside_pdf());
     reminder_fee->setValue(stored_reminder_fee());
     loading = false;
