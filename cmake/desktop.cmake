@@ -72,7 +72,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TILLORY_HOMEPAGE}")
 # invoice's other scripts) need these fonts, and
 # the standard buttons in German, Spanish and Chinese need Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, fonts-noto-cjk, fonts-noto-color-emoji, fonts-noto-core, qttranslations5-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, fonts-noto-cjk, fonts-noto-color-emoji, fonts-noto-core, hyphen-de, hyphen-en-gb, hyphen-es, hyphen-sr, qttranslations5-l10n")
 # The menu entry asks xdg-user-dir for the desktop's Documents folder; without it,
 # ~/Documents. Send by e-mail opens the mail program through xdg-email; without
 # it, the window says where the files to attach are.

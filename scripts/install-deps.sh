@@ -15,6 +15,7 @@ BUILD=(
   libharfbuzz-dev                  # shaping other scripts on the printed invoice
   libqrencode-dev                  # payment codes on the printed invoice
   libfontconfig-dev                # the interface's Chinese and emoji faces
+  libhyphen-dev                    # words hyphenated on the printed invoice
   file                             # CPack's Debian generator needs it
 )
 RUN=( # the package's own dependencies (cmake/desktop.cmake)
@@ -22,6 +23,7 @@ RUN=( # the package's own dependencies (cmake/desktop.cmake)
   fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji
   fonts-liberation2                # the printed invoice's sans faces
   fonts-noto-core                  # other scripts (Arabic, Hebrew, Thai, ...) on the printed invoice
+  hyphen-de hyphen-es hyphen-en-gb hyphen-sr  # each language's hyphenation patterns
   xdg-utils                        # xdg-email: Send by e-mail opens the desktop's mail program
 )
 TEST=(

@@ -392,6 +392,42 @@ private slots:
             for (const QString& line : pdf.pages[0].lines)
                 QVERIFY2(!line.endsWith(table_of(language)(key)), qPrintable(line));
     }
+
+    // A word wider than its column breaks where German breaks it.
+    void german_words_hyphenated_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        for (const QString& format : formats)
+            for (const DocumentKind kind : {DocumentKind::Proforma, DocumentKind::Invoice})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(format).arg(int(kind)))) << format << int(kind);
+    }
+    void german_words_hyphenated()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        TestEnv env;
+        const QString word = "Donaudampfschifffahrtsgesellschaftskapitänsmützenabzeichen";
+        const Pdf pdf = printed(document(DocumentKind(kind), format, {invoice_line(word, 1, 10, 0, 19)}), seller(), "de");
+        // Each piece of the word on the page ends at a syllable of it.
+        const QStringList syllables{"Do", "nau", "dampf", "schiff", "fahrts", "ge", "sell", "schafts", "ka", "pi",
+                                    "täns", "müt", "zen", "ab", "zei", "chen"};
+        QStringList allowed_ends;
+        QString so_far;
+        for (const QString& s : syllables)
+            allowed_ends << (so_far += s);
+        QString joined;
+        for (const QString& line : pdf.pages[0].lines) {
+            const QString piece = line.section(' ', 0, 0);
+            if (!word.startsWith(joined + QString(piece).remove('-')) || piece.isEmpty())
+                continue;
+            QVERIFY2(piece.endsWith('-') || joined + piece == word, qPrintable(piece));
+            joined += QString(piece).remove('-');
+            if (joined != word)
+                QVERIFY2(allowed_ends.contains(joined), qPrintable(piece + " ends inside a syllable"));
+        }
+        QCOMPARE(joined, word);
+    }
 };
 
 TILLORY_TEST_MAIN(TestPageRules)

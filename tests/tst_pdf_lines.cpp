@@ -1,6 +1,7 @@
 // Line breaking of the printed page with made-up widths: every character one
 // unit wide (marks none), a space one unit; no painter, no font.
 #include "pdf/pdf_lines.h"
+#include "pdf/pdf_hyphens.h"
 #include "test_env.h"
 
 namespace {
@@ -54,6 +55,35 @@ class TestPdfLines : public QObject {
     Q_OBJECT
 
 private slots:
+    // Words cut where their language's patterns allow, never "E-spresso".
+    void hyphenation_points_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("syllables");
+        QTest::newRow("de compound") << "de" << "Donaudampfschifffahrtsgesellschaft"
+                                     << "Do-nau-dampf-schiff-fahrts-ge-sell-schaft";
+        QTest::newRow("de") << "de" << "Espressomaschine" << "Es-pres-so-ma-schi-ne";
+        QTest::newRow("de, comma") << "de" << "Rechnungskorrektur," << "Rech-nungs-kor-rek-tur,";
+        QTest::newRow("es") << "es" << "rectificativa" << "rec-ti-fi-ca-ti-va";
+        QTest::newRow("sr") << "sr" << "obračunavanje" << "ob-ra-ču-na-va-nje";
+        QTest::newRow("zh: none") << "zh" << "增值税发票" << "增值税发票";
+        QTest::newRow("digits") << "de" << "DE123456789" << "DE123456789";
+    }
+    void hyphenation_points()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, word);
+        QFETCH(QString, syllables);
+        QString cut;
+        int start = 0;
+        for (const int point : pdf::hyphen_points(word, language)) {
+            cut += word.mid(start, point - start) + '-';
+            start = point;
+        }
+        QCOMPARE(cut + word.mid(start), syllables);
+    }
+
     void breaking_data();
     void breaking();
     void runs_and_breaks();

@@ -103,6 +103,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     pdf::PageSetup page;
     page.title = title + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
+    page.language = language;
     pdf::Document doc(page);
     const Sheet s{doc, tr, invoice, seller, owed, money, numbers, language, invoice.lines.size()};
 

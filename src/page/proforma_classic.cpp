@@ -53,6 +53,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     pdf::PageSetup page;
     page.title = title + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
+    page.language = language;
     pdf::Document doc(page);
 
     doc.table(title_band(title));

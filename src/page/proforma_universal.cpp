@@ -219,6 +219,7 @@ Status render(
     pdf::PageSetup page;
     page.title = title + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
+    page.language = language;
     const auto footer = [=](int n, int count) {
         const QString pages = fill(text_of_key(tr, "pdf.page_of"), {QString::number(n), QString::number(count)});
         return invoice.number.isEmpty() ? pages : title + ' ' + invoice.number + QStringLiteral(" · ") + pages;

@@ -1,4 +1,5 @@
 #include "pdf/pdf_layout_p.h"
+#include "pdf/pdf_hyphens.h"
 
 #include "core/logger.h"
 #include "pdf/pdf_shaping.h"
@@ -74,6 +75,8 @@ const Measure& Document::Impl::measure(double size)
     m.split = [this](const QString& text, bool bold, std::vector<Segment>& out) { fonts.split(text, bold, out); };
     m.width = [this, size](const QString& text, Face face) { return width_of(text, face, size); };
     m.space = [this, size](Face face) { return metrics[size_t(metrics_of(face, size))].space; };
+    if (!page.language.isEmpty())
+        m.hyphen_points = [language = page.language](const QString& word) { return hyphen_points(word, language); };
     measures.emplace_back(size, std::move(m));
     return measures.back().second;
 }

@@ -108,6 +108,7 @@ struct PageSetup {
     double margin_right = 15;
     double margin_top = 15;
     double margin_bottom = 15;
+    QString language; // "de": where its words may be hyphenated (pdf_hyphens)
     QString title; // document metadata
     QString creator;
     Footer footer;

@@ -252,6 +252,7 @@ void split_wide_word(TextBlock& block, size_t index, const Measure& measure)
             if (parts.empty()) {
                 part.space_before = wide.space_before;
                 part.breaks_before = wide.breaks_before;
+                part.hyphen_break = wide.hyphen_break; // a syllable keeps its hyphen point
             } else {
                 part.hyphen_break = hyphenates(before) && hyphenates(piece.text.at(start));
             }
@@ -270,6 +271,46 @@ void split_wide_word(TextBlock& block, size_t index, const Measure& measure)
         block.pieces.push_back(std::move(piece));
     block.words.erase(block.words.begin() + long(index));
     block.words.insert(block.words.begin() + long(index), parts.begin(), parts.end());
+}
+
+// Cuts a word of one face wider than a line into its syllables at the
+// language's hyphenation points; false where there are none.
+bool split_at_hyphens(TextBlock& block, size_t index, const Measure& measure)
+{
+    const Word wide = block.words[index];
+    if (!measure.hyphen_points || wide.count != 1)
+        return false;
+    const Piece piece = block.pieces[size_t(wide.first)];
+    const std::vector<int> points = measure.hyphen_points(piece.text);
+    if (points.empty())
+        return false;
+    std::vector<Word> parts;
+    int start = 0;
+    for (size_t k = 0; k <= points.size(); ++k) {
+        const int end = k < points.size() ? points[k] : int(piece.text.size());
+        if (end <= start)
+            continue;
+        Piece one{piece.text.mid(start, end - start), piece.face, 0};
+        one.width = measure.width(one.text, one.face);
+        Word part;
+        part.first = int(block.pieces.size());
+        part.count = 1;
+        part.bold = wide.bold;
+        part.width = one.width;
+        part.syllable = true;
+        if (parts.empty()) {
+            part.space_before = wide.space_before;
+            part.breaks_before = wide.breaks_before;
+        } else {
+            part.hyphen_break = true;
+        }
+        block.pieces.push_back(std::move(one));
+        parts.push_back(part);
+        start = end;
+    }
+    block.words.erase(block.words.begin() + long(index));
+    block.words.insert(block.words.begin() + long(index), parts.begin(), parts.end());
+    return true;
 }
 
 double hyphen_width(const TextBlock& block, const Word& word, const Measure& measure)
@@ -325,8 +366,12 @@ void break_lines(TextBlock& block, double width, const Measure& measure, bool sp
         line = LineText{};
     };
     for (size_t i = 0; i < block.words.size(); ++i) {
-        if (split_words && block.words[i].width > width)
-            split_wide_word(block, i, measure);
+        if (split_words && block.words[i].width > width) {
+            if (!block.words[i].syllable)
+                split_at_hyphens(block, i, measure);
+            if (block.words[i].width > width)
+                split_wide_word(block, i, measure);
+        }
         const Word& word = block.words[i];
         for (int k = 0; k < word.breaks_before; ++k)
             end_line(false);

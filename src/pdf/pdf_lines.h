@@ -38,6 +38,7 @@ struct Word {
     bool bold = false;
     bool hyphen_break = false; // a piece of a split word: a break before it takes a hyphen
     bool hyphenated = false; // its last piece is a hyphen that breaking added
+    bool syllable = false; // cut from a wider word at its hyphenation points
 };
 
 struct LineText {
@@ -60,6 +61,9 @@ struct Measure {
     std::function<void(const QString& text, bool bold, std::vector<Segment>& out)> split;
     std::function<double(const QString& text, Face face)> width;
     std::function<double(Face face)> space;
+    // Where a word may take a hyphen by its language's rules (pdf_hyphens);
+    // without it a word wider than a line is cut between any two letters.
+    std::function<std::vector<int>(const QString& word)> hyphen_points;
 };
 
 // Cuts runs of text into words: at white space, around ideographs (closing
@@ -73,9 +77,10 @@ void tokenize(const std::vector<Run>& runs, bool keep_line_breaks, const Measure
 bool single_line(const QString& text, bool bold, double width, const Measure& measure, TextBlock& block);
 
 // Greedy line breaking at `width`. With `split_words` a word wider than a line
-// is cut between its characters (never inside a cluster of a base and its marks),
-// a line ending inside a Latin, Cyrillic or Greek word with a hyphen; without,
-// it stands alone on a line that it overfills.
+// is cut at its hyphenation points where the measure knows them, and a piece
+// still wider between its characters (never inside a cluster of a base and its
+// marks), a line ending inside a Latin, Cyrillic or Greek word with a hyphen;
+// without, it stands alone on a line that it overfills.
 void break_lines(TextBlock& block, double width, const Measure& measure, bool split_words = true);
 
 // The width of the widest word, and of the whole text set on one line (forced
