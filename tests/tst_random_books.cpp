@@ -184,13 +184,16 @@ int run_writer(const QString& folder, quint32 seed)
             continue;
         }
         Invoice note = credit_note_for(invoice, today);
-        note.lines = credit_room(invoice, documents_made_from(invoice.number, DocumentKind::CreditNote, saved));
+        const std::vector<Invoice> others = documents_made_from(invoice.number, DocumentKind::CreditNote, saved);
+        note.lines = credit_room(invoice, others);
         if (note.lines.empty())
             continue;
         note.lines.resize(1);
         note.lines[0].quantity = std::max(0.001, std::round(note.lines[0].quantity * 500) / 1000);
         note.number = next_saved_invoice_number(folder, default_number_pattern(DocumentKind::CreditNote), today);
-        save_document_record(note, nullptr);
+        // The rule a save keeps: within what the invoice holds, its lines and amounts.
+        if (!credit_refusal(note, invoice, others))
+            save_document_record(note, nullptr);
     }
 }
 

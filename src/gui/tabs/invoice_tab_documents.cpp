@@ -172,7 +172,7 @@ void InvoiceTab::show_document_state()
     make_invoice_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
     make_advance_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
     make_credit_note_btn->setEnabled(fixed && d.kind != DocumentKind::CreditNote);
-    record_payment_btn->setEnabled(saved);
+    record_payment_btn->setEnabled(saved && d.kind != DocumentKind::CreditNote); // a credit note is not paid
     send_btn->setEnabled(saved);
     export_einvoice_btn->setEnabled(fixed);
     QStringList state;

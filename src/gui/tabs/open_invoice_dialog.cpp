@@ -325,7 +325,7 @@ void OpenInvoiceDialog::selection_changed()
     make_advance_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
     make_credit_note_btn->setEnabled(invoice
                                      && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));
-    record_payment_btn->setEnabled(invoice);
+    record_payment_btn->setEnabled(invoice && kind != DocumentKind::CreditNote); // a credit note is not paid
     export_einvoice_btn->setEnabled(invoice && kind != DocumentKind::Proforma);
     send_btn->setEnabled(invoice);
 }
