@@ -3,6 +3,8 @@
 #include "gui/app_icon.h"
 #include "gui/invoice_app.h"
 #include "gui/single_instance.h"
+#include "gui/widgets/modal_seams.h"
+#include "locale/simple_translator.h"
 #include "startup/services.h"
 
 #include <QApplication>
@@ -32,7 +34,8 @@ int main(int argc, char* argv[])
     }
     // Before anything is read or tidied: a copy already on these folders owns them.
     SingleInstance instance(appdata_dir(), QDir::currentPath());
-    if (!instance.lock()) {
+    const SingleInstance::Lock locked = instance.lock();
+    if (locked == SingleInstance::Lock::Held) {
         QCoreApplication asking(argc, argv);
         if (instance.ask_running_to_front(record))
             return 0;
@@ -59,5 +62,11 @@ int main(int argc, char* argv[])
         QMetaObject::invokeMethod(&window, [&window, record] { window.open_record(record); }, Qt::QueuedConnection);
     // What the start leaves for later runs behind the window, once it shows.
     QTimer::singleShot(0, &app, tidy_working_folders);
+    // A second copy could start on this folder unseen: the user is told so.
+    if (locked == SingleInstance::Lock::NotMade)
+        QMetaObject::invokeMethod(&window, [&window, &instance] {
+            MessageBox::warning(&window, translator().tr(QStringLiteral("Warning")),
+                                fill(translator().tr(QStringLiteral("warn.lock_not_made")), {instance.lock_problem()}));
+        }, Qt::QueuedConnection);
     return app.exec();
 }

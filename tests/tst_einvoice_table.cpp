@@ -9,6 +9,7 @@
 
 #include "einvoice/einvoice_check.h"
 #include "einvoice/einvoice_file.h"
+#include "einvoice/cii_writer.h"
 #include "einvoice/ubl_writer.h"
 #include "invoice/document_parties.h"
 #include "invoice/invoice_files.h"
@@ -38,12 +39,17 @@ const QMap<QString, QStringList>& rules_of_refusals()
         {"einvoice.exemption_reason", {"BR-E-10", "BR-AE-10", "BR-O-10"}},
         {"einvoice.line_category", {"BR-CO-04", "BR-47", "BR-CO-18", "BR-CL-17", "BR-CL-18"}},
         {"einvoice.xrechnung_buyer_reference", {"BR-DE-15"}},
-        {"einvoice.xrechnung_seller_contact", {"BR-DE-2", "BR-DE-5", "BR-DE-6", "BR-DE-7"}},
-        {"einvoice.seller_city_zip", {"BR-DE-3", "BR-DE-4"}},
-        {"einvoice.buyer_city_zip", {"BR-DE-8", "BR-DE-9"}},
+        {"einvoice.xrechnung_seller_contact",
+         {"BR-DE-2", "BR-DE-5", "BR-DE-6", "BR-DE-7", "DE-R-002", "DE-R-005", "DE-R-006", "DE-R-007"}},
+        {"einvoice.seller_city_zip", {"BR-DE-3", "BR-DE-4", "DE-R-003", "DE-R-004"}},
+        {"einvoice.buyer_city_zip", {"BR-DE-8", "BR-DE-9", "DE-R-008", "DE-R-009"}},
         {"einvoice.buyer_email", {"PEPPOL-EN16931-R010"}},
-        {"einvoice.seller_bank_account", {"BR-DE-1", "BR-CO-25"}},
+        {"einvoice.seller_bank_account", {"BR-DE-1", "BR-CO-25", "DE-R-001"}},
         {"einvoice.buyer_vat_id", {"BR-AE-02"}},
+        {"einvoice.peppol_seller_endpoint", {"PEPPOL-EN16931-R020"}},
+        {"einvoice.peppol_buyer_endpoint", {"PEPPOL-EN16931-R010"}},
+        {"einvoice.peppol_buyer_reference", {"PEPPOL-EN16931-R003", "DE-R-015"}},
+        {"einvoice.peppol_line_amount", {"PEPPOL-EN16931-R120"}},
         {"einvoice.seller_vat_id", {"BR-S-02", "BR-Z-02", "BR-E-02", "BR-AE-02", "BR-CO-26"}},
     };
     return rules;
@@ -65,6 +71,7 @@ struct Row {
     Invoice invoice;
     QString profile;
     QString file;
+    QString cii_file; // the same in CII, for the EN 16931 and XRechnung profiles
     std::vector<EinvoiceGap> gaps;
     long long subtotal = 0, tax = 0; // by the test's own sum, in minor units
     int places = 2;
@@ -84,7 +91,7 @@ public:
 
     Row row(int n)
     {
-        static const char* const profiles[] = {"en16931", "en16931", "xrechnung", "xrechnung", "sef"};
+        static const char* const profiles[] = {"en16931", "en16931", "xrechnung", "xrechnung", "sef", "peppol"};
         Row r;
         r.profile = one_of(profiles);
         const bool serbian = r.profile == QLatin1String("sef") ? !chance(10) : chance(15);
@@ -308,8 +315,27 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
         } else {
             ++written;
         }
-        // The record and the XML hold the same figures, and they are the rule's.
         own_sums(r);
+        // The same record in CII, by the same checks.
+        if (r.profile == QLatin1String("en16931") || r.profile == QLatin1String("xrechnung")) {
+            r.cii_file = env.work_file(QStringLiteral("row%1-%2.cii.xml").arg(n).arg(r.profile));
+            const Status cii = write_einvoice(invoice, seller, buyer, r.profile, r.cii_file, nullptr, EinvoiceSyntax::Cii);
+            QCOMPARE(bool(cii), r.gaps.empty());
+            if (!cii) {
+                QFile out(r.cii_file);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(cii_document(invoice, seller, buyer, profile));
+            }
+            const QByteArray cii_text = read_bytes(r.cii_file);
+            const auto amount = [&](const char* element) {
+                const QRegularExpression tag(QStringLiteral("<ram:%1[^>]*>([^<]*)<").arg(QLatin1String(element)));
+                return minor_of(tag.match(QString::fromUtf8(cii_text)).captured(1), r.places);
+            };
+            QCOMPARE(amount("TaxBasisTotalAmount"), r.subtotal);
+            QCOMPARE(amount("TaxTotalAmount"), r.tax);
+            QCOMPARE(amount("GrandTotalAmount"), r.subtotal + r.tax);
+        }
+        // The record and the XML hold the same figures, and they are the rule's.
         json::Document saved;
         const QByteArray saved_bytes = read_bytes(env.work_file(record));
         QVERIFY(json::parse(std::string_view(saved_bytes.constData(), size_t(saved_bytes.size())), saved));
@@ -338,13 +364,18 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
     const QString kit = einvoice_kit();
     if (kit.isEmpty())
         QSKIP("the e-invoice kit (../shared/einvoice) or xmllint is not there: the files were not validated");
-    for (const char* profile : {"en16931", "xrechnung", "sef"}) {
+    for (const char* run : {"en16931", "xrechnung", "sef", "peppol", "en16931 cii", "xrechnung cii"}) {
+        const QString profile = QString::fromLatin1(run).section(' ', 0, 0);
+        const bool cii = QString::fromLatin1(run).endsWith(QLatin1String("cii"));
+        const auto file_of = [&](const Row& r) { return cii ? r.cii_file : r.file; };
         QStringList files;
         for (const Row& r : rows)
-            if (r.profile == QLatin1String(profile))
-                files << r.file;
+            if (r.profile == profile)
+                files << file_of(r);
         // SEF files by the EN 16931 rules: no official rule file of the Ministry is public.
-        const KitVerdict verdict = validate_einvoice(kit, files, QLatin1String(profile) == QLatin1String("xrechnung"));
+        const KitVerdict verdict = validate_einvoice_with(kit, files, profile == QLatin1String("xrechnung") ? QStringList{"--xrechnung"}
+                                                                     : profile == QLatin1String("peppol") ? QStringList{"--peppol"}
+                                                                                                          : QStringList{});
         QVERIFY2(!verdict.output.contains(QLatin1String("ERROR")) && !verdict.output.contains(QLatin1String("ENGINE")),
                  qPrintable(verdict.output.left(4000)));
         // A refusal is seen when the kit tells its rule at all (XRechnung makes BR-CL-23 a warning);
@@ -357,12 +388,13 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
                 problems << problem;
         };
         for (const Row& r : rows) {
-            if (r.profile != QLatin1String(profile))
+            if (r.profile != profile)
                 continue;
-            const QSet<QString> found = fatal.value(r.file);
+            const QString file = file_of(r);
+            const QSet<QString> found = fatal.value(file);
             const QString told = QStringList(found.values()).join(' ');
             if (r.gaps.empty()) {
-                check(found.isEmpty(), r.file + " written, yet invalid: " + told);
+                check(found.isEmpty(), file + " written, yet invalid: " + told + " (" + r.invoice.currency + ")");
                 continue;
             }
             // Each refusal the rules see is seen, and the kit finds nothing the refusals do not name.
@@ -371,24 +403,24 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
                 const bool ministry = r.profile == QLatin1String("sef") && ministry_refusals().contains(gap.key);
                 if (ministry)
                     continue;
-                check(rules_of_refusals().contains(gap.key), r.file + ": no rule for " + gap.key);
+                check(rules_of_refusals().contains(gap.key), file + ": no rule for " + gap.key);
                 const QStringList rules = rules_of_refusals().value(gap.key);
                 bool seen = false;
                 for (const QString& rule : rules) {
                     named.insert(rule);
-                    seen |= told_rules.value(r.file).contains(rule);
+                    seen |= told_rules.value(file).contains(rule);
                 }
-                check(seen, r.file + ": refused for " + gap.key + ", the kit found " + told);
+                check(seen, file + ": refused for " + gap.key + ", the kit found " + told);
             }
             for (const QString& rule : found)
-                check(named.contains(rule), r.file + ": " + rule + " found, no refusal names it");
+                check(named.contains(rule), file + ": " + rule + " found, no refusal names it");
         }
         // What the kit said of the first file at fault.
         if (!problems.isEmpty()) {
-            const QString file = problems.first().section(':', 0, 0);
+            const QString file = problems.first().section(QRegularExpression(QStringLiteral(":? ")), 0, 0);
             for (const QString& line : verdict.output.split('\n'))
                 if (line.startsWith(file))
-                    problems << line.left(300);
+                    problems.prepend(line.left(300));
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }

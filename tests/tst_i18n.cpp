@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <memory>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -118,6 +120,8 @@ private slots:
     void lookup_data();
     void lookup();
     void reselection_rereads_only_the_selected_file();
+    void unwritable_tables_answer_from_the_built_in_ones_data();
+    void unwritable_tables_answer_from_the_built_in_ones();
 };
 
 void TestI18n::first_start_writes_every_table()
@@ -240,7 +244,8 @@ void TestI18n::full_disk_leaves_no_empty_file()
     }
     for (const QString lang : {"en", "sr", "de", "es", "zh"})
         QCOMPARE(QDir(env.appdata() + "/data/locales/" + lang).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(QString::fromStdString(i18n().tr("tabs.settings")), QString("tabs.settings"));
+    // The texts come from the built-in tables meanwhile, not as their keys.
+    QCOMPARE(QString::fromStdString(i18n().tr("tabs.settings")), QString("Settings"));
 
     // The next start writes them whole.
     reset_i18n();
@@ -308,6 +313,53 @@ void TestI18n::reselection_rereads_only_the_selected_file()
     i18n().load_lang("en");
     i18n().load_lang("de");
     QCOMPARE(QString::fromStdString(i18n().tr("paging.prev")), QString("Back"));
+}
+
+// Where the locale files cannot be written to HOME (read-only, full, or a
+// file where their folder should be) the built-in tables answer every key the
+// files lack, on the screen and on the printed page, in the language chosen:
+// never a key such as pdf.proforma_title, and no warning. A file that is
+// there keeps its own texts.
+void TestI18n::unwritable_tables_answer_from_the_built_in_ones_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("lang");
+    for (const char* lang : {"en", "sr", "de", "es", "zh"}) {
+        QTest::addRow("full disk, %s", lang) << "full" << lang;
+        QTest::addRow("no locale folder, %s", lang) << "blocked" << lang;
+    }
+    QTest::newRow("an old German file, German") << "old file" << "de";
+}
+
+void TestI18n::unwritable_tables_answer_from_the_built_in_ones()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, lang);
+    TestEnv env;
+    if (how == "blocked") {
+        QDir().mkpath(env.appdata() + "/data");
+        write_bytes(env.appdata() + "/data/locales", "a file where the locale folder should be");
+    }
+    if (how == "old file") // as an earlier version wrote it, HOME made read-only since
+        put_file(locale_file(env, "de"), german(R"({"tabs.invoice": "Faktura"})", {"pdf.proforma_title", "common.total"}));
+    {
+        std::unique_ptr<FullDisk> full;
+        if (how != "blocked")
+            full = std::make_unique<FullDisk>(how == "full" ? 16 : 0);
+        i18n().load_lang(lang.toStdString());
+    }
+    const json::Document table = default_locales::table(lang.toStdString());
+    const auto page = i18n().texts_of(lang.toStdString());
+    int keys = 0;
+    for (const auto& m : table.GetObject()) {
+        const std::string key(m.name.GetString(), m.name.GetStringLength());
+        const QString expected = how == "old file" && key == "tabs.invoice" ? "Faktura" : QString::fromUtf8(m.value.GetString());
+        QCOMPARE(QString::fromStdString(i18n().tr(key)), expected);
+        QCOMPARE(page(QString::fromStdString(key)), expected);
+        ++keys;
+    }
+    QVERIFY(keys > 100);
+    QVERIFY2(!env.log_text().contains("Missing i18n key"), qPrintable(env.log_text()));
 }
 
 TILLORY_TEST_MAIN(TestI18n)

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <QTableWidget>
@@ -85,6 +86,8 @@ private slots:
     void refresh_all_with_damaged_clients();
     void opens_a_record_in_the_invoice_tab();
     void start_keeps_what_it_makes_observable_in_order();
+    void nothing_typed_is_lost_at_close_data();
+    void nothing_typed_is_lost_at_close();
 };
 
 void TestInvoiceApp::services_then_window_print_in_order()
@@ -492,6 +495,72 @@ void TestInvoiceApp::start_keeps_what_it_makes_observable_in_order()
     QCOMPARE(app.pricelist_tab->currency_label->text(), QString("Währung: EUR"));
     QCOMPARE(app.pricelist_tab->table->horizontalHeaderItem(2)->text(), QString("Artikelbezeichnung"));
     QCOMPARE(log_lines(), log);
+}
+
+// What is typed reaches the file at the latest as the window closes; a write
+// that fails then is asked about, as an editor asks: stay, or close and lose it.
+void TestInvoiceApp::nothing_typed_is_lost_at_close_data()
+{
+    QTest::addColumn<bool>("full_since_a_pause"); // the write after a pause in typing failed, and more was typed
+    QTest::addColumn<bool>("full_at_close");
+    QTest::addColumn<int>("answer");               // to the question at close
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("room on the disk") << false << false << int(QMessageBox::NoButton) << true;
+    QTest::newRow("full at close, stay") << false << true << int(QMessageBox::No) << false;
+    QTest::newRow("full at close, close anyway") << false << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("full since a pause, stay") << true << true << int(QMessageBox::No) << false;
+}
+
+void TestInvoiceApp::nothing_typed_is_lost_at_close()
+{
+    QFETCH(bool, full_since_a_pause);
+    QFETCH(bool, full_at_close);
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    TestEnv env;
+    StdoutCapture out;
+    auto app = std::make_unique<InvoiceApp>();
+    app->tab_widget->setCurrentWidget(app->invoice_tab);
+    app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+    ui().install();
+    InvoiceTab& tab = *app->invoice_tab;
+    const QString file = env.work_file("current_invoice.json");
+    type_text(tab.notes_edit, "Pay by Friday.");
+    QTRY_VERIFY(read_bytes(file).contains("Pay by Friday.")); // written after the pause
+    bool closed = false;
+    {
+        std::unique_ptr<FullDisk> full;
+        if (full_since_a_pause) {
+            full = std::make_unique<FullDisk>(16);
+            type_text(tab.notes_edit, " Thanks!");
+            QTest::qWait(1500); // the pause's write fails, and is told once
+            QCOMPARE_BOXES(starting(critical_box("Error", "The invoice in progress could not be saved: ")));
+        }
+        type_text(tab.notes_edit, " Net 30.");
+        if (full_at_close && !full)
+            full = std::make_unique<FullDisk>(16);
+        if (answer != int(QMessageBox::NoButton))
+            ui().queue_answer(QMessageBox::StandardButton(answer));
+        closed = app->close();
+    }
+    QCOMPARE(closed, closes);
+    if (full_at_close)
+        QCOMPARE_BOXES(question_box("Close Tillory", "The invoice in progress could not be saved: the file grew past "
+                                                     "the size the system allows (File too large)\n\nClose anyway and "
+                                                     "lose what was typed since it was last saved?"));
+    else
+        QCOMPARE_BOXES();
+    if (closes) {
+        QCOMPARE(read_bytes(file).contains("Net 30."), !full_at_close);
+        return;
+    }
+    // Kept open, with what was typed; with room again, the close keeps all of it.
+    QVERIFY(app->isVisible());
+    QVERIFY(tab.notes_edit->toPlainText().endsWith("Net 30."));
+    QVERIFY(app->close());
+    QCOMPARE_BOXES();
+    QVERIFY(read_bytes(file).contains(full_since_a_pause ? "Pay by Friday. Thanks! Net 30." : "Pay by Friday. Net 30."));
 }
 
 TILLORY_TEST_MAIN(TestInvoiceApp)

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRandomGenerator>
 
 #include <sys/stat.h>
 #include "invoice/saved_invoice_index.h"
@@ -78,6 +79,9 @@ private slots:
     void special_and_huge_files_return_at_once();
     void index_follows_the_folder();
     void prepared_behind_the_window();
+    void an_index_that_does_not_fit_is_never_believed();
+    void the_index_name_taken_by_a_pipe_or_a_link_data();
+    void the_index_name_taken_by_a_pipe_or_a_link();
 };
 
 void TestSavedInvoices::lists_newest_first_and_unreadable_last()
@@ -325,6 +329,101 @@ void TestSavedInvoices::prepared_behind_the_window()
     const QStringList prepared = shown(list_saved_invoices(env.work()));
     QCOMPARE(prepared.size(), 9);
     QCOMPARE(prepared, full_read(env.work()));
+}
+
+namespace {
+
+void write_folder(const TestEnv& env, const QDateTime& when)
+{
+    for (const auto& [name, bytes] : folder_files()) {
+        write_bytes(env.work_file(name), bytes);
+        set_modified(env.work_file(name), when);
+    }
+}
+
+} // namespace
+
+// The index is only a cache and must never tell what the files do not: damaged
+// anywhere, even in a single byte, it is rebuilt; a record changed with its size
+// and time put back (a tool that keeps the time, cp -p over it) is read again,
+// its change time telling, which no one sets back. Either way the list is what
+// reading every file gives.
+void TestSavedInvoices::an_index_that_does_not_fit_is_never_believed()
+{
+    TestEnv env;
+    const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
+    write_folder(env, hour_ago);
+    // A file changed moments before the index is made is read again whatever
+    // the index says, as the time's resolution may hide a second change: the
+    // index is believed only of files older than that.
+    QTest::qWait(2100);
+    const QString index = env.work_file(saved_invoice_index_file);
+    const QStringList truth = shown(list_saved_invoices(env.work()));
+    const QByteArray good = read_bytes(index);
+    QVERIFY(good.size() > 100);
+    QRandomGenerator random(39);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray damaged = good;
+        const int at = int(random.bounded(quint32(good.size())));
+        damaged[at] = char(uchar(damaged[at]) ^ uchar(1 + random.bounded(255)));
+        write_bytes(index, damaged);
+        set_modified(index, hour_ago.addSecs(round)); // as the next run finds it
+        const QStringList listed = shown(list_saved_invoices(env.work()));
+        QVERIFY2(listed == truth, qPrintable(QStringLiteral("byte %1 of %2 changed").arg(at).arg(good.size())));
+    }
+
+    QByteArray same_size = record("2024-001", "2024-03-01", "Zoran Zec - Zec d.o.o.");
+    same_size.replace("Zoran Zec", "Marko Mak");
+    write_bytes(env.work_file("invoice_2024-001.json"), same_size);
+    set_modified(env.work_file("invoice_2024-001.json"), hour_ago);
+    // Within this run, and in the next one (the index as it finds it on the disk).
+    for (int run = 0; run < 2; ++run) {
+        const QStringList listed = shown(list_saved_invoices(env.work()));
+        QVERIFY(listed.join('\n').contains("Marko Mak - Zec d.o.o."));
+        QCOMPARE(listed, full_read(env.work()));
+        set_modified(index, hour_ago.addSecs(1000));
+    }
+}
+
+// Only a regular file is ever read or written as the index: a pipe under its
+// name would hold the list, Next number and the end for ever, a link would be
+// written through to what it points to.
+void TestSavedInvoices::the_index_name_taken_by_a_pipe_or_a_link_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a link to a file elsewhere") << "link";
+    QTest::newRow("a link to nowhere") << "dangling link";
+}
+
+void TestSavedInvoices::the_index_name_taken_by_a_pipe_or_a_link()
+{
+    QFETCH(QString, kind);
+    TestEnv env;
+    const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
+    write_folder(env, hour_ago);
+    const QString index = env.work_file(saved_invoice_index_file);
+    const QStringList truth = shown(list_saved_invoices(env.work()));
+    QVERIFY(QFile::remove(index));
+    const QString elsewhere = env.home() + "/precious.txt";
+    write_bytes(elsewhere, "not an index");
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(kind == "link" ? elsewhere : env.home() + "/nothing", index));
+    QStringList listed;
+    QString number;
+    QVERIFY(returns_within(10, [&] {
+        listed = shown(list_saved_invoices(env.work()));
+        number = next_saved_invoice_number(env.work(), "{YYYY}-{NNN}", QDate(2024, 5, 1));
+    }));
+    QCOMPARE(listed, truth);
+    QCOMPARE(number, QString("2024-011"));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(index).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode)); // a regular file in its place now
+    QCOMPARE(read_bytes(elsewhere), QByteArray("not an index"));
+    QVERIFY(!QFileInfo::exists(env.home() + "/nothing"));
 }
 
 TILLORY_TEST_MAIN(TestSavedInvoices)

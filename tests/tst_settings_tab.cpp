@@ -172,8 +172,8 @@ void TestSettingsTab::saves_company_block()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
              QString::fromStdString(json::write(expected, 0)));
-    // One save stores nine times, in order (the four number patterns, then the standard rate).
-    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 9);
+    // One save stores eleven times, in order (the five number patterns, the reminder fee, then the standard rate).
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 11);
 }
 
 void TestSettingsTab::invoice_number_pattern_data()

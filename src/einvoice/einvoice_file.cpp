@@ -1,6 +1,7 @@
 #include "einvoice/einvoice_file.h"
 
 #include "core/atomic_file.h"
+#include "einvoice/cii_writer.h"
 #include "einvoice/einvoice_check.h"
 #include "einvoice/einvoice_profile.h"
 #include "einvoice/ubl_writer.h"
@@ -21,11 +22,25 @@ QString einvoice_beside(const QString& pdf_path, const QString& number)
     return QFileInfo(pdf_path).dir().filePath(einvoice_file_name(number));
 }
 
+const QStringList& einvoice_formats()
+{
+    static const QStringList formats = profile_names() + QStringList{QStringLiteral("facturx")};
+    return formats;
+}
+
+QString chosen_einvoice_format()
+{
+    const QString stored = config().get_qstring("einvoice_profile").trimmed().toLower();
+    return einvoice_formats().contains(stored) ? stored : profile_name(EinvoiceProfile::En16931);
+}
+
 QString chosen_einvoice_profile()
 {
-    const QString stored = config().get_qstring("einvoice_profile");
-    return profile_named(stored) ? stored.trimmed().toLower() : profile_name(EinvoiceProfile::En16931);
+    const QString format = chosen_einvoice_format();
+    return profile_named(format) ? format : profile_name(EinvoiceProfile::En16931);
 }
+
+bool facturx_chosen() { return chosen_einvoice_format() == QLatin1String("facturx"); }
 
 bool einvoice_beside_pdf()
 {
@@ -33,11 +48,15 @@ bool einvoice_beside_pdf()
     return beside.IsBool() && beside.GetBool();
 }
 
-Status write_einvoice(const Invoice& invoice, const Party& seller, const Party& buyer, const QString& profile,
-    const QString& path, QStringList* missing)
+std::optional<QByteArray> einvoice_xml(const Invoice& invoice, const Party& seller, const Party& buyer,
+    const QString& profile, EinvoiceSyntax syntax, QStringList* missing)
 {
     QStringList gaps;
-    const std::optional<EinvoiceProfile> chosen = profile_named(profile);
+    std::optional<EinvoiceProfile> chosen = profile_named(profile);
+    // CII is written in the EN 16931 and XRechnung profiles.
+    if (syntax == EinvoiceSyntax::Cii && chosen && *chosen != EinvoiceProfile::En16931
+        && *chosen != EinvoiceProfile::XRechnung)
+        chosen.reset();
     if (!chosen)
         gaps << fill(translator().tr(QStringLiteral("einvoice.unknown_profile")), {profile});
     else
@@ -45,7 +64,19 @@ Status write_einvoice(const Invoice& invoice, const Party& seller, const Party& 
     if (missing)
         *missing = gaps;
     if (!gaps.isEmpty())
+        return std::nullopt;
+    return syntax == EinvoiceSyntax::Cii ? cii_document(invoice, seller, buyer, *chosen)
+                                         : ubl_document(invoice, seller, buyer, *chosen);
+}
+
+Status write_einvoice(const Invoice& invoice, const Party& seller, const Party& buyer, const QString& profile,
+    const QString& path, QStringList* missing, EinvoiceSyntax syntax)
+{
+    QStringList gaps;
+    const std::optional<QByteArray> xml = einvoice_xml(invoice, seller, buyer, profile, syntax, &gaps);
+    if (missing)
+        *missing = gaps;
+    if (!xml)
         return Status::failure(gaps.join('\n').toStdString());
-    const QByteArray xml = ubl_document(invoice, seller, buyer, *chosen);
-    return atomic_file::replace(path, std::string_view(xml.constData(), size_t(xml.size())));
+    return atomic_file::replace(path, std::string_view(xml->constData(), size_t(xml->size())));
 }

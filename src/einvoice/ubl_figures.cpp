@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -51,6 +52,15 @@ QString line_unit_code(const InvoiceLine& line)
     return code.isEmpty() ? QStringLiteral("C62") : code;
 }
 
+QString address_line(const QString& address)
+{
+    QStringList parts;
+    for (const QString& line : address.split('\n'))
+        if (!line.trimmed().isEmpty())
+            parts << line.trimmed();
+    return parts.join(QStringLiteral(", "));
+}
+
 QString legal_name_of(const Party& party)
 {
     return party.legal_name.trimmed().isEmpty() ? party.name.trimmed() : party.legal_name.trimmed();
@@ -67,6 +77,28 @@ QString vat_identifier(const QString& tax_id, const QString& country_code)
     const QString country = country_code.toUpper();
     return (country == QLatin1String("GR") ? QStringLiteral("EL") : country) + id;
 }
+
+std::optional<PeppolEndpoint> peppol_endpoint(const Party& party)
+{
+    // The EAS codes of VAT numbers, by the identifier's country prefix (Greece's EL).
+    static const QHash<QString, QString> schemes{
+        {"AD", "9922"}, {"AL", "9923"}, {"AT", "9914"}, {"BA", "9924"}, {"BE", "9925"}, {"BG", "9926"},
+        {"CH", "9927"}, {"CY", "9928"}, {"CZ", "9929"}, {"DE", "9930"}, {"DK", "0198"}, {"EE", "9931"},
+        {"EL", "9933"}, {"ES", "9920"}, {"FI", "0213"}, {"FR", "9957"}, {"GB", "9932"}, {"HR", "9934"},
+        {"HU", "9910"}, {"IE", "9935"}, {"IT", "0211"}, {"LI", "9936"}, {"LT", "9937"}, {"LU", "9938"},
+        {"LV", "9939"}, {"MC", "9940"}, {"ME", "9941"}, {"MK", "9942"}, {"MT", "9943"}, {"NL", "9944"},
+        {"PL", "9945"}, {"PT", "9946"}, {"RO", "9947"}, {"RS", "9948"}, {"SI", "9949"}, {"SK", "9950"},
+        {"SM", "9951"}, {"TR", "9952"}, {"VA", "9953"},
+    };
+    const QString id = vat_identifier(party.tax_id, party.country_code);
+    const QString scheme = schemes.value(id.left(2).toUpper());
+    if (id.size() < 4 || scheme.isEmpty())
+        return std::nullopt;
+    // Serbia's scheme takes the PIB without its prefix, as SEF does.
+    return PeppolEndpoint{scheme, scheme == QLatin1String("9948") ? id.mid(2) : id};
+}
+
+bool peppol_german_rules(const Party& seller) { return seller.country_code.trimmed().toUpper() == QLatin1String("DE"); }
 
 QString serbian_pib(const QString& tax_id)
 {

@@ -7,6 +7,7 @@
 #include "invoice/vat_grounds.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 // "19", "7.5", "0": a rate as typed, without trailing zeros.
@@ -19,12 +20,26 @@ QString price_discount_text(const InvoiceLine& line);
 // The line's unit code: as chosen, else C62.
 QString line_unit_code(const InvoiceLine& line);
 
+// An address typed over several lines, as one street line.
+QString address_line(const QString& address);
+
 // The name a party is known to the law by: a buyer's legal name, else the name shown.
 QString legal_name_of(const Party& party);
 
 // A VAT identifier with its country prefix: "DE123456789" from "123456789" in
 // Germany, kept when it starts with two letters; Greece's prefix is EL.
 QString vat_identifier(const QString& tax_id, const QString& country_code);
+// A party's Peppol address: its VAT identifier under the scheme of the
+// Electronic Address Scheme list that names its country's VAT numbers (9930
+// Germany, 9925 Belgium, 0211 Italy, ...); nothing where the party has no VAT
+// identifier of such a country.
+struct PeppolEndpoint {
+    QString scheme, id;
+};
+std::optional<PeppolEndpoint> peppol_endpoint(const Party& party);
+// Whether Peppol's German rules (DE-R) apply: a seller in Germany.
+bool peppol_german_rules(const Party& seller);
+
 // A Serbian PIB: nine digits, an "RS" before them allowed; empty otherwise.
 QString serbian_pib(const QString& tax_id);
 // The model-97 reference of a document number made of digits (separators

@@ -4,15 +4,6 @@
 
 namespace {
 
-// An address typed over several lines, as one street line.
-QString street_line(const QString& address)
-{
-    QStringList parts;
-    for (const QString& line : address.split('\n'))
-        if (!line.trimmed().isEmpty())
-            parts << line.trimmed();
-    return parts.join(QStringLiteral(", "));
-}
 
 void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool vat_ids, bool seller)
 {
@@ -20,7 +11,11 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
     // Serbian SEF finds a party by its PIB; elsewhere the e-mail address reaches it.
     if (profile == EinvoiceProfile::Sef)
         ubl.value("EndpointID", serbian_pib(party.tax_id), "schemeID", QStringLiteral("9948"));
-    else
+    else if (profile == EinvoiceProfile::Peppol) {
+        // The network finds a party by its VAT number under its country's scheme.
+        if (const std::optional<PeppolEndpoint> endpoint = peppol_endpoint(party))
+            ubl.value("EndpointID", endpoint->id, "schemeID", endpoint->scheme);
+    } else
         ubl.value("EndpointID", party.email, "schemeID", QStringLiteral("EM"));
     if (!vat_ids && !party.tax_id.trimmed().isEmpty()) {
         ubl.open("PartyIdentification");
@@ -37,7 +32,7 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
     ubl.value("Name", legal_name_of(party));
     ubl.close();
     ubl.open("PostalAddress");
-    ubl.value("StreetName", street_line(party.address));
+    ubl.value("StreetName", address_line(party.address));
     ubl.value("CityName", party.city);
     ubl.value("PostalZone", party.zip_code);
     if (!party.country_code.trimmed().isEmpty()) {

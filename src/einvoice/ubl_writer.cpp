@@ -155,7 +155,10 @@ void write_tax_total(UblXml& ubl, const Document& d)
         ubl.open("TaxSubtotal");
         ubl.amount("TaxableAmount", totals.money(group.base));
         ubl.amount("TaxAmount", totals.money(group.tax));
-        write_tax_category(ubl, "TaxCategory", group.category, group.rate, d.profile == EinvoiceProfile::XRechnung);
+        // Germany's rules want the rate of every breakdown (BR-DE-14, DE-R-014).
+        const bool german = d.profile == EinvoiceProfile::XRechnung
+                            || (d.profile == EinvoiceProfile::Peppol && peppol_german_rules(d.seller));
+        write_tax_category(ubl, "TaxCategory", group.category, group.rate, german);
         if (needs_exemption_reason(group.category)) {
             ubl.value("TaxExemptionReasonCode", listed_exemption_code(group.reason_code));
             ubl.value("TaxExemptionReason", group.reason);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QCoreApplication>
+#include <QCloseEvent>
 #include <QTimer>
 
 #include <utility>
@@ -104,7 +105,16 @@ void InvoiceApp::showEvent(QShowEvent* event)
 void InvoiceApp::closeEvent(QCloseEvent* event)
 {
     // The fields typed in the last moments are written before the window goes.
-    invoice_tab->write_pending();
+    // When that fails (a full disk), the user chooses, as in an editor: stay,
+    // and free some room or copy the text away, or close and lose it.
+    const Status written = invoice_tab->write_pending(InvoiceTab::Tell::Caller);
+    if (!written
+        && MessageBox::question(this, tr("confirm.close_unsaved_title"),
+                                fill(tr("confirm.close_unsaved"), {QString::fromStdString(written.error)}))
+               != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 

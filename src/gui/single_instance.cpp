@@ -46,10 +46,26 @@ QString record_in(const QByteArray& message)
     return {};
 }
 
-QString resolved(const QString& folder)
+// A folder as the system knows it, whatever path reaches it: its device and
+// inode; its resolved path where it cannot be looked at.
+QByteArray identity(const QString& folder)
 {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
+        return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+    return (canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical).toUtf8();
+}
+
+QString lock_error_text(QLockFile::LockError error)
+{
+    switch (error) {
+    case QLockFile::PermissionError: return QStringLiteral("permission denied");
+    case QLockFile::UnknownError: return QStringLiteral("the file could not be written");
+    case QLockFile::NoError:
+    case QLockFile::LockFailedError: break;
+    }
+    return {};
 }
 
 // The socket's path, in the temporary folder, short as socket paths must be.
@@ -70,11 +86,11 @@ int local_socket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 SingleInstance::SingleInstance(const QString& appdata_folder, const QString& work_folder, QObject* parent)
     : QObject(parent)
 {
-    const QByteArray both = (resolved(appdata_folder) + '\n' + resolved(work_folder)).toUtf8();
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(both, QCryptographicHash::Sha1).toHex().left(16));
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(identity(work_folder), QCryptographicHash::Sha1).toHex().left(16));
     name = QStringLiteral("tillory-") + hash;
-    // In the app-data folder: the same HOME shares it.
-    lock_path = QDir(appdata_folder).filePath(name + QStringLiteral(".lock"));
+    folder_lock_path = QDir(work_folder).filePath(QStringLiteral(".tillory_lock"));
+    appdata_lock_path = QDir(appdata_folder).filePath(name + QStringLiteral(".lock"));
     socket_path = QDir(QDir::tempPath()).filePath(name);
 }
 
@@ -86,18 +102,26 @@ SingleInstance::~SingleInstance()
     QFile::remove(socket_path);
 }
 
-bool SingleInstance::lock()
+SingleInstance::Lock SingleInstance::lock()
 {
-    QDir().mkpath(QFileInfo(lock_path).absolutePath());
-    file_lock = std::make_unique<QLockFile>(lock_path);
-    // Held only while the process lives: a lock left by a killed copy is stale
-    // at once (its process is gone), whatever its age.
-    file_lock->setStaleLockTime(0);
-    if (file_lock->tryLock(0))
-        return true;
-    const bool held = file_lock->error() == QLockFile::LockFailedError;
-    file_lock.reset();
-    return !held;
+    QStringList reasons;
+    for (const QString& path : {folder_lock_path, appdata_lock_path}) {
+        if (path == appdata_lock_path)
+            QDir().mkpath(QFileInfo(path).absolutePath());
+        file_lock = std::make_unique<QLockFile>(path);
+        // Held only while the process lives: a lock left by a killed copy is
+        // stale at once (its process is gone), whatever its age.
+        file_lock->setStaleLockTime(0);
+        if (file_lock->tryLock(0))
+            return Lock::Taken;
+        const QLockFile::LockError error = file_lock->error();
+        file_lock.reset();
+        if (error == QLockFile::LockFailedError)
+            return Lock::Held;
+        reasons << QDir::toNativeSeparators(path) + QStringLiteral(": ") + lock_error_text(error);
+    }
+    problem = reasons.join(QStringLiteral("; "));
+    return Lock::NotMade;
 }
 
 void SingleInstance::listen()

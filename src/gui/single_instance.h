@@ -1,10 +1,13 @@
 #pragma once
 // One program per data folder: two copies writing the same files would each
-// replace what the other wrote. The first start holds a lock named after the
-// app-data folder and the working folder and listens on a local socket of the
-// same name; a later start on the same pair finds the lock held, asks the
-// running copy to bring its window to the front (and to open the record it
-// was given, if any), and ends.
+// replace what the other wrote. The first start holds a lock in the working
+// folder itself (.tillory_lock), which holds however the folder is reached
+// (another spelling, a link, a bind mount) and whatever HOME each copy has;
+// where the folder takes no file (read-only, full), the lock is in the app-data
+// folder, named after the working folder's device and inode. It listens on a
+// local socket of that name; a later start on the same folder finds the lock
+// held, asks the running copy to bring its window to the front (and to open
+// the record it was given, if any), and ends.
 
 #include <QLockFile>
 #include <QObject>
@@ -18,9 +21,15 @@ public:
     SingleInstance(const QString& appdata_folder, const QString& work_folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock. False only when another live process holds it; a lock
-    // that cannot be made at all (a read-only folder) does not stop the start.
-    bool lock();
+    enum class Lock {
+        Taken,     // this copy holds it
+        Held,      // another live copy holds it
+        NotMade,   // it could be made nowhere: lock_problem() says why
+    };
+    // Takes the lock: in the working folder, else in the app-data folder.
+    Lock lock();
+    // Why the lock could not be made, in the system's words.
+    const QString& lock_problem() const { return problem; }
     // Listens for later starts (the lock held); needs the Qt application.
     void listen();
     // Asks the copy holding the lock to come to the front, and to open the
@@ -39,7 +48,8 @@ signals:
 
 private:
     QString name;
-    QString lock_path;
+    QString folder_lock_path, appdata_lock_path;
+    QString problem;
     std::unique_ptr<QLockFile> file_lock;
     QString socket_path;
     int listening = -1; // the listening socket, once listen() made it

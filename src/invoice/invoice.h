@@ -66,7 +66,9 @@ enum class TaxRounding { PerRate, PerLine };
 // What a document is: a proforma asks for payment and counts for no tax; the
 // others are issued documents, numbered in series of their own, never changed
 // once saved.
-enum class DocumentKind { Proforma, Invoice, AdvanceInvoice, CreditNote };
+// A payment reminder names an overdue invoice and asks it again, by a new
+// deadline; it is no tax document.
+enum class DocumentKind { Proforma, Invoice, AdvanceInvoice, CreditNote, Reminder };
 
 // A payment received against a document.
 struct Payment {
@@ -89,6 +91,22 @@ struct AdvanceDeduction {
     bool operator==(const AdvanceDeduction& other) const
     {
         return number == other.number && date == other.date && amount == other.amount;
+    }
+};
+
+// What a payment reminder states of the invoice it names (based_on), as it
+// stood the day the reminder was written: it prints the same ever after.
+struct ReminderFacts {
+    int level = 0;           // 1: the invoice's first reminder
+    QDate invoice_due_date;  // the invoice's own due date
+    double invoice_total = 0; // what the invoice asked (less its advance invoices)
+    double paid = 0;         // received against it (payments, credit notes)
+    double due = 0;          // still due that day
+
+    bool operator==(const ReminderFacts& other) const
+    {
+        return level == other.level && invoice_due_date == other.invoice_due_date
+               && invoice_total == other.invoice_total && paid == other.paid && due == other.due;
     }
 };
 
@@ -120,6 +138,7 @@ struct Invoice {
     PartyRecord buyer_record;
     std::vector<Payment> payments;
     std::vector<AdvanceDeduction> advances; // a final invoice's advance invoices
+    ReminderFacts reminder; // a payment reminder's
     TaxRounding tax_rounding = TaxRounding::PerRate;
 
     // A fresh invoice: no number, today's dates, due in 30 days.

@@ -69,6 +69,16 @@ void add_lineage(json::Document& doc, const Invoice& invoice, json::Allocator& a
         doc.AddMember("based_on_date", date_value(invoice.based_on_date, alloc), alloc);
     if (!invoice.advances.empty())
         doc.AddMember("advances", advance_records(invoice, alloc), alloc);
+    if (invoice.kind == DocumentKind::Reminder) {
+        const ReminderFacts& r = invoice.reminder;
+        json::Value facts(rapidjson::kObjectType);
+        facts.AddMember("level", r.level, alloc);
+        facts.AddMember("invoice_due_date", date_value(r.invoice_due_date, alloc), alloc);
+        facts.AddMember("invoice_total", amount_value(r.invoice_total, invoice.currency), alloc);
+        facts.AddMember("paid", amount_value(r.paid, invoice.currency), alloc);
+        facts.AddMember("due", amount_value(r.due, invoice.currency), alloc);
+        doc.AddMember("reminder", facts, alloc);
+    }
 }
 
 bool is_device_name(const QString& stem)
@@ -281,6 +291,20 @@ void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& 
     entries("advances", [&](const json::Value& entry, const QDate& day, double amount) {
         stored.advances.push_back({record_text(json::member(entry, "number")), day, amount});
     });
+    if (const json::Value* facts = json::member(doc, "reminder")) {
+        if (!facts->IsObject()) {
+            stored.changes << ReadChange{"read.not_record", {QStringLiteral("reminder")}};
+            return;
+        }
+        ReminderFacts r;
+        const json::Value* level = json::member(*facts, "level");
+        r.level = level && level->IsInt() ? std::max(1, level->GetInt()) : 1;
+        r.invoice_due_date = QDate::fromString(record_text(json::member(*facts, "invoice_due_date")), date_form);
+        r.invoice_total = record_number(json::member(*facts, "invoice_total"));
+        r.paid = record_number(json::member(*facts, "paid"));
+        r.due = record_number(json::member(*facts, "due"));
+        stored.reminder = r;
+    }
 }
 } // namespace
 
@@ -392,6 +416,7 @@ void take_document_keys(Invoice& invoice, const StoredInvoice& stored)
     invoice.payments = stored.payments;
     invoice.advances = stored.advances;
     invoice.tax_rounding = stored.tax_rounding;
+    invoice.reminder = stored.reminder.value_or(ReminderFacts());
 }
 
 bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }

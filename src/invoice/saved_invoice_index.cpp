@@ -3,6 +3,7 @@
 #include "invoice/document_kind.h"
 
 #include "core/atomic_file.h"
+#include "core/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,7 +40,7 @@
 
 namespace {
 
-constexpr quint32 index_version = 4; // 4: the records' seals
+constexpr quint32 index_version = 5; // 4: the records' seals; 5: its checksum, the files' change times
 // From this many files on, the index is written on a thread of its own.
 constexpr int written_behind = 5000;
 // From this many files on, the system is asked to report the folder's changes
@@ -69,6 +72,7 @@ struct Entry {
     QString name; // the file name as listed
     qint64 size = -1;
     qint64 modified = 0;
+    qint64 changed = 0; // the change time, which no one sets back by hand
     std::optional<SavedInvoice> columns; // nothing: the file holds no invoice
     quint64 walk = 0; // the last walk of the folder that found it
     // Its row of the index file and its texts: as read from the index file
@@ -149,17 +153,28 @@ bool wait_for_writes_at_the_end()
 }
 
 // The index file, all little-endian: a header (magic, version, rows, when it
-// was made, the bytes of the texts), one row of fixed size per file, then the
-// texts of every row, one after another, in one UTF-8 block. Read in one go
-// and checked whole; anything else is rebuilt.
+// was made, the bytes of the texts, the CRC-32 of all the rest), one row of
+// fixed size per file, then the texts of every row, one after another, in one
+// UTF-8 block. Read in one go and checked whole, its checksum first: a file
+// damaged anywhere, by a single byte, is rebuilt.
 constexpr char index_magic[8] = {'T', 'I', 'L', 'L', 'I', 'D', 'X', '\n'};
-constexpr size_t header_bytes = 8 + 4 + 4 + 8 + 8;
+constexpr size_t crc_at = 8 + 4 + 4 + 8 + 8;
+constexpr size_t header_bytes = crc_at + 4;
 enum Text { FileName, Number, DateText, Client, Currency, Problem, BasedOn, SealHash, PreviousSeal, texts };
 enum Flag : quint8 { HasDate = 1, HasDueDate = 2, HasTotal = 4, HasDue = 8 };
-// size, modified, date, due date, total, paid, due; kind, flags, document kind,
-// seal; where the row's texts start, and each one's length.
-constexpr size_t row_bytes = 7 * 8 + 4 + 4 + 4 * texts;
-constexpr size_t text_at_offset = 7 * 8 + 4; // where a row tells where its texts start
+// size, modified, changed, date, due date, total, paid, due; kind, flags,
+// document kind, seal; where the row's texts start, and each one's length.
+constexpr size_t row_bytes = 8 * 8 + 4 + 4 + 4 * texts;
+constexpr size_t text_at_offset = 8 * 8 + 4; // where a row tells where its texts start
+
+// The checksum the header carries: of the whole file but the checksum itself.
+quint32 index_crc(const char* bytes, size_t size)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes), crc_at);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes) + header_bytes, size - header_bytes);
+    return quint32(crc);
+}
 
 class Bytes {
 public:
@@ -212,18 +227,25 @@ QString path_prefix(const QDir& dir)
 // version, cut short).
 bool read_index(const QString& prefix, const QString& path, Held& held)
 {
-    QFile file(path);
-    // Far past any index of a folder one could list.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 30))
+    QFile file;
+    // A regular file only, never through a link: a pipe named so would hold the
+    // reading for ever. And far past any index of a folder one could list.
+    if (!regular_file::open(file, path, qint64(1) << 30, regular_file::Links::Refuse))
         return false;
     const QByteArray bytes = file.readAll();
     if (size_t(bytes.size()) < header_bytes || std::memcmp(bytes.constData(), index_magic, sizeof index_magic) != 0)
         return false;
+    {
+        const char* stored = bytes.constData() + crc_at;
+        if (take<quint32>(stored) != index_crc(bytes.constData(), size_t(bytes.size())))
+            return false;
+    }
     const char* at = bytes.constData() + sizeof index_magic;
     const quint32 version = take<quint32>(at);
     const quint32 count = take<quint32>(at);
     const qint64 made = take<qint64>(at);
     const quint64 text_bytes = take<quint64>(at);
+    take<quint32>(at); // the checksum, checked above
     if (version != index_version || text_bytes > quint64(bytes.size())
         || quint64(bytes.size()) != header_bytes + quint64(count) * row_bytes + text_bytes)
         return false;
@@ -244,6 +266,7 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
         const char* const row = at;
         entry.size = take<qint64>(at);
         entry.modified = take<qint64>(at);
+        entry.changed = take<qint64>(at);
         const qint64 date = take<qint64>(at), due_date = take<qint64>(at);
         const double total = take_double(at), paid = take_double(at), due = take_double(at);
         const quint8 kind = take<quint8>(at), flags = take<quint8>(at), document_kind = take<quint8>(at);
@@ -314,6 +337,7 @@ std::string pack(const Entry& e)
                          | (v.total ? HasTotal : 0) | (v.due ? HasDue : 0);
     out.put(qint64(e.size));
     out.put(qint64(e.modified));
+    out.put(qint64(e.changed));
     out.put(qint64(v.invoice_date.isValid() ? v.invoice_date.toJulianDay() : 0));
     out.put(qint64(v.due_date.isValid() ? v.due_date.toJulianDay() : 0));
     out.put_double(v.total.value_or(0));
@@ -362,6 +386,7 @@ std::optional<std::string> index_bytes(const Held& held)
     out.put(quint32(held.entries.size()));
     out.put(qint64(held.made));
     out.put(quint64(text_size));
+    out.put(quint32(0)); // the checksum, once the rest is there
     quint32 text_at = 0;
     for (const Entry& e : held.entries) {
         const size_t row_at = bytes.size();
@@ -372,6 +397,8 @@ std::optional<std::string> index_bytes(const Held& held)
     }
     for (const Entry& e : held.entries)
         bytes.append(texts_of(e));
+    const quint32 crc = qToLittleEndian(index_crc(bytes.data(), bytes.size()));
+    std::memcpy(&bytes[crc_at], &crc, sizeof crc);
     return bytes;
 }
 
@@ -394,8 +421,13 @@ struct Found {
     bool regular;
     qint64 size;
     qint64 modified;
+    qint64 changed;
     bool elsewhere;
 };
+
+#ifdef Q_OS_UNIX
+qint64 nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+#endif
 
 // Calls `visit` with each invoice_*.json of `folder`, in the folder's order.
 template <typename Visit>
@@ -415,9 +447,8 @@ void walk(const QString& folder, Visit visit)
             continue;
         struct stat st {};
         const bool known = ::fstatat(fd, e->d_name, &st, 0) == 0;
-        visit(Found{e->d_name, known && S_ISREG(st.st_mode), qint64(st.st_size),
-                    qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                    e->d_type != DT_REG || st.st_nlink != 1});
+        visit(Found{e->d_name, known && S_ISREG(st.st_mode), qint64(st.st_size), nanoseconds(st.st_mtim),
+                    nanoseconds(st.st_ctim), e->d_type != DT_REG || st.st_nlink != 1});
     }
     ::closedir(dir);
 #else
@@ -433,7 +464,7 @@ void walk(const QString& folder, Visit visit)
         const bool regular = file.is_regular_file(failed) && !failed;
         const qint64 size = regular ? qint64(file.file_size(failed)) : 0;
         const qint64 modified = regular ? qint64(file.last_write_time(failed).time_since_epoch().count()) : 0;
-        visit(Found{name.c_str(), regular && !failed, size, modified, true});
+        visit(Found{name.c_str(), regular && !failed, size, modified, 0, true});
     }
 #endif
 }
@@ -442,12 +473,21 @@ void walk(const QString& folder, Visit visit)
 
 namespace {
 
-// The index file's size and time, as a listing compares them.
+// The index file's size and time, as a listing compares them; none for
+// anything but a regular file under its name (a link, a pipe), which the next
+// write replaces.
 std::pair<qint64, qint64> index_stamp(const QString& path)
 {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {-1, 0};
+    return {qint64(st.st_size), nanoseconds(st.st_ctim)}; // any change to it, a copy put back too
+#else
     const QFileInfo info(path);
     return info.exists() ? std::pair<qint64, qint64>{info.size(), info.lastModified().toMSecsSinceEpoch()}
                          : std::pair<qint64, qint64>{-1, 0};
+#endif
 }
 
 // Past this many changes since a caller's last listing, it starts again from
@@ -471,6 +511,7 @@ void look_at(Held& held, const QByteArray& key, const Found& file, const ReadSav
     // refuses it unopened), but never kept as known.
     found->size = file.regular ? file.size : -1;
     found->modified = file.regular ? file.modified : 0;
+    found->changed = file.regular ? file.changed : 0;
     std::optional<SavedInvoice> before = std::move(found->columns);
     found->columns = read(found->name);
     found->packed = pack(*found);
@@ -507,8 +548,8 @@ void look_at_reported(Held& held, const QDir& dir, const QSet<QByteArray>& repor
         const bool elsewhere = ::lstat(path.constData(), &link) != 0 || S_ISLNK(link.st_mode) || st.st_nlink != 1;
         held.watch_tells_all = held.watch_tells_all && !elsewhere;
         look_at(held, name,
-                Found{name.constData(), S_ISREG(st.st_mode), qint64(st.st_size),
-                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, elsewhere},
+                Found{name.constData(), S_ISREG(st.st_mode), qint64(st.st_size), nanoseconds(st.st_mtim),
+                      nanoseconds(st.st_ctim), elsewhere},
                 read, changes);
         changed = true;
     }
@@ -526,6 +567,7 @@ void write_index(const Held& held, const QString& folder, std::pair<qint64, qint
     const std::optional<std::string> bytes = index_bytes(held);
     atomic_file::Options options;
     options.sync = false; // rebuilt from the invoices when lost
+    options.regular_only = true; // never written through a link or into a pipe
     const QString index_path = dir.filePath(saved_invoice_index_file);
     if (bytes && atomic_file::replace(index_path, *bytes, options))
         written = index_stamp(index_path);
@@ -609,7 +651,8 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
             const QByteArray key = QByteArray::fromRawData(file.name, int(std::strlen(file.name)));
             const auto found = held.entries.find(key);
             if (found != held.entries.end() && file.regular && found->size == file.size
-                && found->modified == file.modified && file.modified < held.made - settle) {
+                && found->modified == file.modified && found->changed == file.changed
+                && std::max(file.modified, file.changed) < held.made - settle) {
                 found->walk = held.walks;
                 return;
             }

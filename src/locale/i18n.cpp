@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -141,18 +142,43 @@ void I18n::load_lang(const std::string& l)
         bundles[default_lang] = _load_file(default_lang);
 }
 
-I18n::Bundle I18n::_load_file(const std::string& l) const
+namespace {
+
+// Only texts are translations; null and any other kind count as missing.
+I18n::Bundle bundle_of(const json::Value& table)
 {
-    Bundle bundle;
-    json::Document doc;
-    const QString path = _file(l);
-    if (path.isEmpty() || !json::read_file(path, doc) || !doc.IsObject())
+    I18n::Bundle bundle;
+    if (!table.IsObject())
         return bundle;
-    // Only texts are translations; null and any other kind count as missing.
-    for (const auto& m : doc.GetObject())
+    for (const auto& m : table.GetObject())
         if (m.value.IsString())
             bundle[std::string(m.name.GetString(), m.name.GetStringLength())] = std::string(json::view(m.value));
     return bundle;
+}
+
+const std::string* text_in(const I18n::Bundle& bundle, const std::string& key)
+{
+    const auto it = bundle.find(key);
+    return it == bundle.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+I18n::Bundle I18n::_load_file(const std::string& l) const
+{
+    json::Document doc;
+    const QString path = _file(l);
+    if (path.isEmpty() || !json::read_file(path, doc) || !doc.IsObject())
+        return {};
+    return bundle_of(doc);
+}
+
+const std::string* I18n::builtin(const std::string& l, const std::string& key) const
+{
+    auto table = builtin_tables.find(l);
+    if (table == builtin_tables.end())
+        table = builtin_tables.emplace(l, bundle_of(default_locales::table(l))).first;
+    return text_in(table->second, key);
 }
 
 const std::string* I18n::find(const std::string& l, const std::string& key) const
@@ -170,19 +196,42 @@ std::string I18n::tr(const std::string& key) const
         return *text;
     if (const std::string* text = find(default_lang, key))
         return *text;
+    // The files lack it: written by an earlier version, or never written at all.
+    if (const std::string* text = builtin(lang, key))
+        return *text;
+    if (const std::string* text = builtin(default_lang, key))
+        return *text;
     log_warning("Missing i18n key: " + key + " (lang=" + lang + ")");
     return key;
 }
 
 std::function<QString(const QString& key)> I18n::texts_of(const std::string& language) const
 {
-    auto bundle = std::make_shared<Bundle>(_load_file(language));
-    return [this, bundle](const QString& key) {
+    // Kept by the page's caller, which may use it on another thread (one at a
+    // time): what the files lack is read from the built-in tables into it.
+    struct Texts {
+        std::string language, fallback_language;
+        Bundle file, fallback;
+        std::optional<Bundle> own_builtin, fallback_builtin;
+    };
+    auto texts = std::make_shared<Texts>();
+    texts->language = language;
+    texts->fallback_language = default_lang;
+    texts->file = _load_file(language);
+    if (const auto found = bundles.find(default_lang); found != bundles.end())
+        texts->fallback = found->second;
+    return [texts](const QString& key) {
         const std::string k = key.toStdString();
-        if (const auto it = bundle->find(k); it != bundle->end())
-            return QString::fromStdString(it->second);
-        if (const std::string* text = find(default_lang, k))
-            return QString::fromStdString(*text);
+        for (const Bundle* bundle : {&texts->file, &texts->fallback})
+            if (const std::string* text = text_in(*bundle, k))
+                return QString::fromStdString(*text);
+        if (!texts->own_builtin) {
+            texts->own_builtin = bundle_of(default_locales::table(texts->language));
+            texts->fallback_builtin = bundle_of(default_locales::table(texts->fallback_language));
+        }
+        for (const Bundle* bundle : {&*texts->own_builtin, &*texts->fallback_builtin})
+            if (const std::string* text = text_in(*bundle, k))
+                return QString::fromStdString(*text);
         return key;
     };
 }

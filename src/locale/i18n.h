@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 // Interface texts by dotted key, from data/locales/<code>/app.json, falling back
-// to the default language and then to the key itself.
+// to the default language's file, then to the built-in tables of the language
+// and of the default language (where the files could not be written, a HOME
+// read-only or full), and only then to the key itself.
 class I18n {
 public:
     using Bundle = std::unordered_map<std::string, std::string>;
@@ -29,6 +31,9 @@ public:
 
 private:
     const std::string* find(const std::string& lang, const std::string& key) const;
+    // The built-in table of `lang`, read when a key is first missing from the files.
+    const std::string* builtin(const std::string& lang, const std::string& key) const;
+    mutable std::unordered_map<std::string, Bundle> builtin_tables;
 
     std::string default_lang;
     std::string lang;

@@ -15,6 +15,7 @@ const char* title_key(DocumentKind kind)
     case DocumentKind::Invoice: return "pdf.invoice_title";
     case DocumentKind::AdvanceInvoice: return "pdf.advance_invoice_title";
     case DocumentKind::CreditNote: return "pdf.credit_note_title";
+    case DocumentKind::Reminder: return "pdf.reminder_title";
     case DocumentKind::Proforma: break;
     }
     return "pdf.proforma_title";
@@ -28,6 +29,7 @@ const char* number_key(DocumentKind kind)
     case DocumentKind::Invoice: return "pdf.invoice_number";
     case DocumentKind::AdvanceInvoice: return "pdf.advance_invoice_number";
     case DocumentKind::CreditNote: return "pdf.credit_note_number";
+    case DocumentKind::Reminder: return "pdf.reminder_number";
     case DocumentKind::Proforma: break;
     }
     return "pdf.proforma_number";
@@ -39,6 +41,7 @@ std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Part
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     // The classic proforma keeps the labels it always had.
     const bool proforma = invoice.kind == DocumentKind::Proforma && !first_layout;
+    const bool reminder = invoice.kind == DocumentKind::Reminder;
     const bool invoice_like = invoice.kind == DocumentKind::Invoice || invoice.kind == DocumentKind::AdvanceInvoice;
     std::vector<Row> rows{{t(first_layout && invoice.kind == DocumentKind::Proforma ? "pdf.invoice_number"
                                                                                     : number_key(invoice.kind)),
@@ -50,14 +53,17 @@ std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Part
     // A British seller's date of supply is its tax point (HMRC VAT Notice 700,
     // 16.3); an offer has supplied nothing yet.
     const bool british = seller.country_code.compare(QLatin1String("GB"), Qt::CaseInsensitive) == 0;
-    if (!proforma)
+    if (!proforma && !reminder)
         rows.emplace_back(t(british ? "pdf.tax_point" : "pdf.transaction_date"), date(invoice.transaction_date));
-    rows.emplace_back(t("pdf.due_date"), date(invoice.due_date));
+    // A reminder's due date is its new deadline.
+    rows.emplace_back(t(reminder ? "pdf.pay_by" : "pdf.due_date"), date(invoice.due_date));
     if (!invoice.based_on.isEmpty() && invoice.kind != DocumentKind::Proforma) {
         const QString source = invoice.based_on_date.isValid()
                                    ? fill(t("pdf.number_of_date"), {invoice.based_on, date(invoice.based_on_date)})
                                    : invoice.based_on;
-        rows.emplace_back(t(invoice.kind == DocumentKind::CreditNote ? "pdf.corrected_invoice" : "pdf.proforma_reference"),
+        rows.emplace_back(t(invoice.kind == DocumentKind::CreditNote ? "pdf.corrected_invoice"
+                            : reminder                               ? "pdf.reminded_invoice"
+                                                                     : "pdf.proforma_reference"),
                           source);
     }
     return rows;

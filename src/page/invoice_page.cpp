@@ -13,13 +13,20 @@ QString document_language(const Invoice& invoice, const QString& interface_langu
     return invoice.document_language.isEmpty() ? interface_language : invoice.document_language;
 }
 
+Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
+              const QString& language)
+{
+    // A reminder is a letter of one layout, whatever the format of its invoice.
+    if (invoice.format == QLatin1String("ProformaClassic") && invoice.kind != DocumentKind::Reminder)
+        return proforma_classic::render(invoice, seller, pdf, tr, language);
+    return proforma_universal::render(invoice, seller, pdf, tr, language);
+}
+
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const proforma::Translate& tr,
              const QString& language)
 {
-    if (invoice.format == QLatin1String("ProformaClassic"))
-        return proforma_classic::build(invoice, seller, filename, tr, language);
     QByteArray bytes;
-    if (Status made = proforma_universal::render(invoice, seller, bytes, tr, language); !made)
+    if (Status made = render(invoice, seller, bytes, tr, language); !made)
         return made;
     return proforma::write_pdf(filename, bytes);
 }

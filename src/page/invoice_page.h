@@ -17,6 +17,10 @@ void prepare();
 // The language the page is printed in: the invoice's own, or `interface_language`.
 QString document_language(const Invoice& invoice, const QString& interface_language);
 
+// The page as bytes, in the layout of the invoice's format.
+Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
+              const QString& language);
+
 // Writes the page to `filename`, replaced only by a complete document. `tr` gives
 // the texts of `language`, whose number style the Universal page follows.
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const proforma::Translate& tr,

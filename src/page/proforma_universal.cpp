@@ -12,6 +12,7 @@
 #include "page/document_blocks.h"
 #include "page/page_sheet.h"
 #include "page/payment_block.h"
+#include "page/reminder_block.h"
 #include "page/tax_breakdown.h"
 #include "pdf/pdf_layout.h"
 
@@ -192,11 +193,17 @@ void lay_out(const Sheet& s, const QString& title)
     s.doc.gap(4);
     details_and_buyer(s);
     s.doc.gap(5);
-    item_lines(s);
-    s.doc.gap(4);
-    totals(s);
-    s.doc.gap(3);
-    tax_breakdown(s);
+    if (s.invoice.kind == DocumentKind::Reminder) {
+        // A reminder asks again what its invoice asks: no lines of its own beyond its fee.
+        reminder_block(s);
+        s.doc.gap(3);
+    } else {
+        item_lines(s);
+        s.doc.gap(4);
+        totals(s);
+        s.doc.gap(3);
+        tax_breakdown(s);
+    }
     if (const auto paid = document_blocks::paid_mark(s.tr, s.invoice, s.owed, [&s](const QDate& d) { return s.date(d); })) {
         s.doc.gap(4);
         s.doc.table(*paid);
@@ -214,7 +221,8 @@ Status render(
     const DocumentMoney owed = document_money(invoice);
     const MoneyTotals& money = owed.totals;
     const Numbers numbers{page_locale(language, seller.country_code), invoice.currency, money.places, {}};
-    const QString title = document_blocks::title(tr, invoice.kind);
+    const QString title = invoice.kind == DocumentKind::Reminder ? reminder_title(tr, invoice.reminder.level)
+                                                                 : document_blocks::title(tr, invoice.kind);
 
     pdf::PageSetup page;
     page.title = title + ' ' + invoice.number;

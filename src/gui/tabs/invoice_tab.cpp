@@ -1,5 +1,7 @@
 #include "gui/tabs/invoice_tab.h"
 
+#include "delivery/hybrid_pdf.h"
+
 #include "core/clock.h"
 #include "core/file_copies.h"
 #include "core/logger.h"
@@ -143,22 +145,28 @@ void InvoiceTab::field_edited()
 
 bool InvoiceTab::write_waiting() const { return fields_edited; }
 
-void InvoiceTab::write_pending()
+Status InvoiceTab::write_pending(Tell tell)
 {
+    if (tell == Tell::Caller) {
+        // A write under way off the window's thread ends first, and how it went is taken in.
+        current_invoice_writer.flush();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
     if (!fields_edited)
-        return;
+        return Status::success();
     const Status saved = write_current_invoice();
     if (saved) {
         write_failed = false;
         print_line("Current invoice fields saved");
-        return;
+        return saved;
     }
     print_line("Error saving current invoice: " + saved.error);
     fields_edited = true; // tried again at the next edit or at close
     // Told once until a write succeeds again, not at every pause in typing.
-    if (!std::exchange(write_failed, true))
+    if (tell == Tell::Once && !std::exchange(write_failed, true))
         MessageBox::critical(this, tr("Error"),
                              fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
+    return saved;
 }
 
 QString InvoiceTab::tr(const QString& text) const { return translator().tr(text); }
@@ -526,7 +534,9 @@ void InvoiceTab::report_current_invoice(const Status& saved, size_t lines)
         return;
     }
     print_line("Error saving current invoice: " + saved.error);
-    // The line stays on screen; without the file it would be gone after a restart.
+    // The line stays on screen; without the file it would be gone after a
+    // restart: the file is behind the form until a write succeeds.
+    fields_edited = true;
     MessageBox::critical(this, tr("Error"),
                          fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
 }
@@ -692,6 +702,7 @@ void InvoiceTab::open_invoice()
     case Action::RecordPayment: record_payment(choice.path); return;
     case Action::ExportEInvoice: export_einvoice(choice.path); return;
     case Action::SendByMail: send_by_mail(choice.path); return;
+    case Action::MakeReminder: make_document(DocumentKind::Reminder, choice.path); return;
     case Action::Open:
     case Action::Duplicate: break;
     }
@@ -881,17 +892,32 @@ void InvoiceTab::print_pdf()
     const QString language =
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
     const auto texts = i18n().texts_of(language.toStdString());
+    // An issued document prints as Factur-X where Settings chose it: its CII inside the PDF.
+    const bool hybrid = editor.read_only() && facturx_chosen();
+    QStringList not_inside;
     // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
     const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path, [&] {
+        if (hybrid) {
+            const Status written = write_hybrid_pdf(printed, seller, printed.buyer, path, texts, language,
+                                                    QStringLiteral("en16931"), &not_inside);
+            if (written || not_inside.isEmpty())
+                return written;
+        }
         return invoice_page::build(printed, seller, path, texts, language);
     });
     if (!made) {
         MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));
         return;
     }
-    QString done = fill(tr("PDF invoice saved as {}"), {path});
+    QString done = fill(tr(hybrid && not_inside.isEmpty() ? "invoice.facturx_saved" : "PDF invoice saved as {}"), {path});
+    // What the document lacks to be Factur-X: printed as a plain PDF, and told.
+    if (hybrid && !not_inside.isEmpty()) {
+        MessageBox::warning(this, tr("Warning"),
+                            done + "\n\n" + tr("warn.einvoice_not_written") + "\n\n" + not_inside.join('\n'));
+        return;
+    }
     // An issued document's e-invoice goes beside its PDF when Settings ask for it.
-    if (editor.read_only() && einvoice_beside_pdf()) {
+    if (editor.read_only() && einvoice_beside_pdf() && !hybrid) {
         const QString xml = einvoice_beside(path, printed.number);
         const QString missing = write_einvoice_of(printed, xml);
         if (!missing.isEmpty()) {

@@ -105,8 +105,10 @@ public:
     // product saved in the Pricelist tab is offered by the item dialog at once.
     void reload_pricelist(const json::Value* records = nullptr);
     // Writes the invoice in progress now when a field changed since the last
-    // write (the window closes); otherwise nothing.
-    void write_pending();
+    // write; otherwise nothing. A failure is told once until a write succeeds
+    // again, or, with Tell::Caller (the window closing), left to the caller.
+    enum class Tell { Once, Caller };
+    Status write_pending(Tell tell = Tell::Once);
     // Whether a field change waits to be written.
     bool write_waiting() const;
 
@@ -157,7 +159,8 @@ public:
     QComboBox* kind_combo = nullptr; // the document's kind
     QLabel* document_state = nullptr; // issued, paid, what is still due
     QPushButton *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
-                *record_payment_btn = nullptr, *export_einvoice_btn = nullptr, *send_btn = nullptr;
+                *make_reminder_btn = nullptr, *record_payment_btn = nullptr, *export_einvoice_btn = nullptr,
+                *send_btn = nullptr;
     QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
                 *refresh_btn = nullptr;
 
@@ -165,7 +168,7 @@ private:
     // Every fixed text of the tab and the dates' form, in the interface language:
     // made at start and on every language change, shown when built.
     struct Shown {
-        QString kind, make_invoice, make_advance, make_credit_note, record_payment, export_einvoice, send;
+        QString kind, make_invoice, make_advance, make_credit_note, make_reminder, record_payment, export_einvoice, send;
         QStringList kinds;
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;

@@ -57,7 +57,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
     // Made only from a document saved under its number, from its record: that
     // number is what the new one names, and the record what it takes over. The
     // form's document counts only when it is that record as saved.
-    const bool from_proforma = kind != DocumentKind::CreditNote;
+    const bool from_proforma = kind != DocumentKind::CreditNote && kind != DocumentKind::Reminder;
     const QString from = path.isEmpty() ? saved_invoice_file_name(editor.document().number) : path;
     StoredInvoice record;
     const bool saved = QFileInfo(from).isFile() && read_stored_invoice(from, record)
@@ -102,6 +102,10 @@ void InvoiceTab::record_payment(const QString& path)
         return;
     if (document.kind == DocumentKind::CreditNote) {
         MessageBox::warning(this, tr("Warning"), tr("warn.credit_note_not_paid"));
+        return;
+    }
+    if (!takes_payments(document.kind)) {
+        MessageBox::warning(this, tr("Warning"), fill(tr("warn.payment_on_invoice"), {document.based_on}));
         return;
     }
     // What it still asks: an invoice's less its credit notes, as the list counts it.
@@ -171,10 +175,11 @@ void InvoiceTab::show_document_state()
     const bool saved = !d.number.isEmpty() && QFileInfo::exists(saved_invoice_file_name(d.number));
     make_invoice_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
     make_advance_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
-    make_credit_note_btn->setEnabled(fixed && d.kind != DocumentKind::CreditNote);
-    record_payment_btn->setEnabled(saved && d.kind != DocumentKind::CreditNote); // a credit note is not paid
+    make_credit_note_btn->setEnabled(fixed && (d.kind == DocumentKind::Invoice || d.kind == DocumentKind::AdvanceInvoice));
+    make_reminder_btn->setEnabled(fixed && (d.kind == DocumentKind::Invoice || d.kind == DocumentKind::AdvanceInvoice));
+    record_payment_btn->setEnabled(saved && takes_payments(d.kind));
     send_btn->setEnabled(saved);
-    export_einvoice_btn->setEnabled(fixed);
+    export_einvoice_btn->setEnabled(fixed && is_tax_document(d.kind));
     QStringList state;
     if (!d.based_on.isEmpty())
         state << fill(tr("invoice.based_on"), {d.based_on});
@@ -225,7 +230,7 @@ void InvoiceTab::export_einvoice(const QString& path)
     Invoice document;
     if (!read_as_saved(path.isEmpty() ? saved_invoice_file_name(editor.document().number) : path, document))
         return;
-    if (!is_issued(document.kind)) {
+    if (!is_tax_document(document.kind)) {
         MessageBox::warning(this, tr("Warning"), tr("warn.einvoice_needs_issued"));
         return;
     }

@@ -11,6 +11,7 @@
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/ledger.h"
+#include "invoice/payment_reminder.h"
 #include "invoice/read_changes.h"
 #include "invoice/record_seal.h"
 
@@ -129,6 +130,13 @@ public:
                 state = fill(invoiced_as, {s.invoiced_as.join(", ")});
             if (s.status == PaymentStatus::Credit && !s.credits.isEmpty())
                 state = fill(credit_for, {s.credits});
+            if (!s.reminds.isEmpty())
+                state = fill(reminder_for, {s.reminds});
+            // An invoice shows its last reminder beside how it stands.
+            if (s.reminders > 0)
+                state += QStringLiteral(" · ")
+                         + fill(last_reminder, {QString::number(s.reminders), s.last_reminder,
+                                                s.reminded_on.toString(date_format)});
             if (seal_faults.contains(invoice.file_name))
                 state += QStringLiteral(" · ") + seal_broken;
             return state;
@@ -152,9 +160,10 @@ public:
     }
 
     QString headers[Columns];
-    QString kinds[4];  // by DocumentKind
+    QString kinds[std::size(document_kinds)]; // by DocumentKind
     QString states[std::size(payment_statuses)]; // by PaymentStatus
     QString invoiced_as, credit_for; // a proforma's invoices, a credit note's invoice: "{}"
+    QString reminder_for, last_reminder; // a reminder's invoice; an invoice's last reminder: level, number, date
     QString seal_broken;
 
 private:
@@ -201,6 +210,8 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     }
     model->invoiced_as = tr("status.invoiced_as");
     model->credit_for = tr("status.credit_for");
+    model->reminder_for = tr("status.reminder_for");
+    model->last_reminder = tr("status.last_reminder");
     model->seal_broken = tr("status.seal_broken");
     model->headers[SavedInvoicesModel::Kind] = tr("open.kind");
     model->headers[SavedInvoicesModel::Paid] = tr("open.paid");
@@ -241,6 +252,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     record_payment_btn = buttons->addButton(tr("btn.record_payment"), QDialogButtonBox::ActionRole);
     export_einvoice_btn = buttons->addButton(tr("btn.export_einvoice"), QDialogButtonBox::ActionRole);
     send_btn = buttons->addButton(tr("btn.send_by_mail"), QDialogButtonBox::ActionRole);
+    make_reminder_btn = buttons->addButton(tr("btn.make_reminder"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     open_btn->setDefault(true);
     layout->addWidget(buttons);
@@ -256,6 +268,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     connect(export_einvoice_btn, &QPushButton::clicked, this,
             [this] { finish(OpenInvoiceChoice::Action::ExportEInvoice); });
     connect(send_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::SendByMail); });
+    connect(make_reminder_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::MakeReminder); });
     for (QComboBox* filter : {kind_filter, state_filter})
         connect(filter, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this] { apply_filter(filter_edit->text()); });
@@ -325,9 +338,10 @@ void OpenInvoiceDialog::selection_changed()
     make_advance_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
     make_credit_note_btn->setEnabled(invoice
                                      && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));
-    record_payment_btn->setEnabled(invoice && kind != DocumentKind::CreditNote); // a credit note is not paid
-    export_einvoice_btn->setEnabled(invoice && kind != DocumentKind::Proforma);
+    record_payment_btn->setEnabled(invoice && takes_payments(kind));
+    export_einvoice_btn->setEnabled(invoice && is_tax_document(kind));
     send_btn->setEnabled(invoice);
+    make_reminder_btn->setEnabled(invoice && may_be_reminded(model->standing_at(row)));
 }
 
 void OpenInvoiceDialog::finish(OpenInvoiceChoice::Action action)

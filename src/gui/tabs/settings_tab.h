@@ -54,8 +54,9 @@ public:
     QPushButton* save_btn = nullptr;
     QLineEdit* company_swift = nullptr;
     QLineEdit* invoice_number_pattern = nullptr; // the top-level key, not part of company_info
-    // The series of the issued documents: invoice, advance invoice, credit note (top-level keys too).
-    QLineEdit* series_patterns[3] = {};
+    // The series of the issued documents: invoice, advance invoice, credit note,
+    // payment reminder (top-level keys too).
+    QLineEdit* series_patterns[4] = {};
     // For e-invoices: the company's country as an ISO code, its contact person
     // and place of issue (kept in company_info only when given); the profile
     // and whether every issued document's PDF gets its e-invoice beside it
@@ -68,6 +69,8 @@ public:
     // The rate new lines start at (top-level key standard_tax_rate): until one
     // is stored or typed, proposed from the company's country.
     QDoubleSpinBox* standard_rate = nullptr;
+    // A payment reminder's fee (top-level key reminder_fee), 0 for none.
+    QDoubleSpinBox* reminder_fee = nullptr;
 
 signals:
     void language_changed(const QString& language);
