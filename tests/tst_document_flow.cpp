@@ -157,7 +157,7 @@ private slots:
         QStringList firsts;
         for (DocumentKind kind : document_kinds)
             firsts << next_invoice_number(default_number_pattern(kind), date, {});
-        QCOMPARE(firsts, (QStringList{"2026-001", "INV-2026-001", "ADV-2026-001", "CN-2026-001", "REM-2026-001"}));
+        QCOMPARE(firsts, (QStringList{"2026-001", "INV-2026-001", "ADV-2026-001", "CN-2026-001", "REM-2026-001", "QUO-2026-001"}));
         // A proforma's numbers do not move the invoices' on, nor the other way round.
         const QStringList saved{"2026-001", "2026-002", "INV-2026-001"};
         QCOMPARE(next_invoice_number(default_number_pattern(DocumentKind::Invoice), date, saved), QString("INV-2026-002"));

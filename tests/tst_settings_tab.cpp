@@ -172,8 +172,8 @@ void TestSettingsTab::saves_company_block()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
              QString::fromStdString(json::write(expected, 0)));
-    // One save stores eleven times, in order (the five number patterns, the reminder fee, then the standard rate).
-    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 11);
+    // One save stores twelve times, in order (the six number patterns, the reminder fee, then the standard rate).
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 12);
 }
 
 void TestSettingsTab::invoice_number_pattern_data()

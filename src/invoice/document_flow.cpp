@@ -17,6 +17,7 @@ Invoice made_from(const Invoice& source, DocumentKind kind, const QDate& today)
     made.kind = kind;
     made.based_on = source.number;
     made.based_on_date = source.invoice_date;
+    made.based_on_quote = source.kind == DocumentKind::Quote;
     made.client = source.client;
     made.swift = source.swift;
     made.buyer = source.buyer;
@@ -163,6 +164,11 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
     if (advance.lines.empty())
         advance = advance_counted(proforma, received, today, line_name, line_description, TaxRounding::PerLine);
     return advance;
+}
+
+Invoice proforma_from_quote(const Invoice& quote, const QDate& today)
+{
+    return made_from(quote, DocumentKind::Proforma, today);
 }
 
 Invoice credit_note_for(const Invoice& invoice, const QDate& today)

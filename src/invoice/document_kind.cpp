@@ -7,6 +7,7 @@ QString kind_key(DocumentKind kind)
     case DocumentKind::AdvanceInvoice: return QStringLiteral("advance_invoice");
     case DocumentKind::CreditNote: return QStringLiteral("credit_note");
     case DocumentKind::Reminder: return QStringLiteral("reminder");
+    case DocumentKind::Quote: return QStringLiteral("quote");
     case DocumentKind::Proforma: break;
     }
     return QStringLiteral("proforma");
@@ -27,6 +28,7 @@ const char* number_pattern_key(DocumentKind kind)
     case DocumentKind::AdvanceInvoice: return "invoice_number_pattern_advance_invoice";
     case DocumentKind::CreditNote: return "invoice_number_pattern_credit_note";
     case DocumentKind::Reminder: return "invoice_number_pattern_reminder";
+    case DocumentKind::Quote: return "invoice_number_pattern_quote";
     case DocumentKind::Proforma: break;
     }
     return "invoice_number_pattern";
@@ -39,6 +41,7 @@ const char* default_number_pattern(DocumentKind kind)
     case DocumentKind::AdvanceInvoice: return "ADV-{YYYY}-{NNN}";
     case DocumentKind::CreditNote: return "CN-{YYYY}-{NNN}";
     case DocumentKind::Reminder: return "REM-{YYYY}-{NNN}";
+    case DocumentKind::Quote: return "QUO-{YYYY}-{NNN}";
     case DocumentKind::Proforma: break;
     }
     return default_invoice_number_pattern;

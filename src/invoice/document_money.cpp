@@ -35,7 +35,8 @@ PaymentStatus payment_status(const DocumentMoney& money, const QDate& due_date, 
 PaymentStatus payment_status(const Invoice& invoice, const QDate& today)
 {
     switch (invoice.kind) {
-    case DocumentKind::Proforma: return PaymentStatus::Offered;
+    case DocumentKind::Proforma:
+    case DocumentKind::Quote: return PaymentStatus::Offered;
     case DocumentKind::CreditNote: return PaymentStatus::Credit;
     case DocumentKind::Invoice:
     case DocumentKind::AdvanceInvoice:

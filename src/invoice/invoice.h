@@ -68,7 +68,8 @@ enum class TaxRounding { PerRate, PerLine };
 // once saved.
 // A payment reminder names an overdue invoice and asks it again, by a new
 // deadline; it is no tax document.
-enum class DocumentKind { Proforma, Invoice, AdvanceInvoice, CreditNote, Reminder };
+// A quote offers a sale before it is made: never owed, no tax document.
+enum class DocumentKind { Proforma, Invoice, AdvanceInvoice, CreditNote, Reminder, Quote };
 
 // A payment received against a document.
 struct Payment {
@@ -134,6 +135,9 @@ struct Invoice {
     DocumentKind kind = DocumentKind::Proforma;
     QString based_on; // the number of the document this one was made from
     QDate based_on_date; // that document's date (a credit note names it)
+    // That document's kind where it is a quote (a proforma or an invoice made
+    // from one); otherwise what the kind made implies.
+    bool based_on_quote = false;
     PartyRecord seller_record; // as saved; empty until then
     PartyRecord buyer_record;
     std::vector<Payment> payments;

@@ -69,6 +69,8 @@ void add_lineage(json::Document& doc, const Invoice& invoice, json::Allocator& a
         doc.AddMember("based_on_date", date_value(invoice.based_on_date, alloc), alloc);
     if (!invoice.advances.empty())
         doc.AddMember("advances", advance_records(invoice, alloc), alloc);
+    if (invoice.based_on_quote)
+        doc.AddMember("based_on_kind", text_value(kind_key(DocumentKind::Quote), alloc), alloc);
     if (invoice.kind == DocumentKind::Reminder) {
         const ReminderFacts& r = invoice.reminder;
         json::Value facts(rapidjson::kObjectType);
@@ -291,6 +293,9 @@ void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& 
     entries("advances", [&](const json::Value& entry, const QDate& day, double amount) {
         stored.advances.push_back({record_text(json::member(entry, "number")), day, amount});
     });
+    std::optional<QString> based_on_kind;
+    text("based_on_kind", based_on_kind);
+    stored.based_on_quote = based_on_kind == kind_key(DocumentKind::Quote);
     if (const json::Value* facts = json::member(doc, "reminder")) {
         if (!facts->IsObject()) {
             stored.changes << ReadChange{"read.not_record", {QStringLiteral("reminder")}};
@@ -417,6 +422,7 @@ void take_document_keys(Invoice& invoice, const StoredInvoice& stored)
     invoice.advances = stored.advances;
     invoice.tax_rounding = stored.tax_rounding;
     invoice.reminder = stored.reminder.value_or(ReminderFacts());
+    invoice.based_on_quote = stored.based_on_quote;
 }
 
 bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }

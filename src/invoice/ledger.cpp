@@ -29,8 +29,8 @@ std::vector<Standing> standings(const std::vector<SavedInvoice>& saved, const QD
             continue;
         if (d.kind == DocumentKind::CreditNote) {
             credited[d.based_on] += minor_of(d.total, d.currency);
-        } else if (d.kind == DocumentKind::Invoice) {
-            invoiced[d.based_on] << d.number;
+        } else if (d.kind == DocumentKind::Invoice || d.kind == DocumentKind::Proforma) {
+            invoiced[d.based_on] << d.number; // a quote's proforma too
         } else if (d.kind == DocumentKind::Reminder) {
             ++reminders[d.based_on];
             const SavedInvoice*& last = last_reminder[d.based_on];
@@ -57,6 +57,7 @@ std::vector<Standing> standings(const std::vector<SavedInvoice>& saved, const QD
             s.status = PaymentStatus::Overdue;
             break;
         case DocumentKind::Proforma:
+        case DocumentKind::Quote:
             s.invoiced_as = invoiced.value(d.number);
             s.status = s.invoiced_as.isEmpty() ? PaymentStatus::Offered : PaymentStatus::Invoiced;
             break;

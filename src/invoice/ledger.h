@@ -1,8 +1,8 @@
 #pragma once
 // What is owed, from the saved documents as a list shows them: an invoice or
 // an advance invoice asks its total, less the advance invoices it deducts, its
-// payments and its credit notes; a proforma is never owed (it is offered, or
-// invoiced as the invoices made from it); a credit note owes nothing and is
+// payments and its credit notes; a proforma or a quote is never owed (it is
+// offered, or invoiced as the invoices, or a quote's proformas, made from it); a credit note owes nothing and is
 // never unpaid; a payment reminder owes nothing of its own (what it asks is its
 // invoice's) and stands as its invoice does. Owed, per currency, is the sum of what the invoices and
 // advance invoices still ask, so that the list's sums add up with its rows.

@@ -32,6 +32,7 @@
 #include "settings/config.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -202,6 +203,10 @@ void InvoiceTab::set_kinds()
     const QSignalBlocker quiet(kind_combo);
     kind_combo->clear();
     kind_combo->addItems(shown.kinds);
+    // Only a new sale's kinds can be chosen; the others are made by their steps.
+    if (auto* entries = qobject_cast<QStandardItemModel*>(kind_combo->model()))
+        for (int i = 0; i < entries->rowCount(); ++i)
+            entries->item(i)->setEnabled(is_offer(static_cast<DocumentKind>(i)));
     kind_combo->setCurrentIndex(static_cast<int>(editor.document().kind));
 }
 
@@ -703,6 +708,7 @@ void InvoiceTab::open_invoice()
     case Action::ExportEInvoice: export_einvoice(choice.path); return;
     case Action::SendByMail: send_by_mail(choice.path); return;
     case Action::MakeReminder: make_document(DocumentKind::Reminder, choice.path); return;
+    case Action::MakeProforma: make_document(DocumentKind::Proforma, choice.path); return;
     case Action::Open:
     case Action::Duplicate: break;
     }

@@ -69,6 +69,7 @@ QGroupBox* InvoiceTab::build_header_group()
         kind_layout->addWidget(b);
         return b;
     };
+    make_proforma_btn = step([this] { make_document(DocumentKind::Proforma); });
     make_invoice_btn = step([this] { make_document(DocumentKind::Invoice); });
     make_advance_btn = step([this] { make_document(DocumentKind::AdvanceInvoice); });
     make_credit_note_btn = step([this] { make_document(DocumentKind::CreditNote); });
@@ -224,6 +225,7 @@ void InvoiceTab::set_texts()
     shown.record_payment = tr("btn.record_payment");
     shown.export_einvoice = tr("btn.export_einvoice");
     shown.make_reminder = tr("btn.make_reminder");
+    shown.make_proforma = tr("btn.make_proforma");
     shown.send = tr("btn.send_by_mail");
     // The screen's own keys; the page's labels of the same wording are other keys.
     shown.number = tr("invoice.number");
@@ -280,6 +282,7 @@ void InvoiceTab::show_texts()
     record_payment_btn->setText(shown.record_payment);
     export_einvoice_btn->setText(shown.export_einvoice);
     make_reminder_btn->setText(shown.make_reminder);
+    make_proforma_btn->setText(shown.make_proforma);
     send_btn->setText(shown.send);
     set_row_label(invoice_number->parentWidget(), shown.number);
     next_number_btn->setText(shown.next_number);

@@ -148,7 +148,10 @@ std::optional<Invoice> InvoiceTab::made_document(DocumentKind kind, const Invoic
             return std::nullopt;
         return payment_reminder_for(source, *standing, today, step->date, step->amount, tr("invoice.reminder_fee_line"));
     }
-    case DocumentKind::Proforma: break;
+    case DocumentKind::Proforma:
+        // A quote accepted becomes the proforma that asks for payment.
+        return proforma_from_quote(source, today);
+    case DocumentKind::Quote: break;
     }
     return std::nullopt;
 }
@@ -193,7 +196,8 @@ std::optional<Refusal> InvoiceTab::save_refused(const Invoice& document, const S
         if (!source(from) || (from.kind != DocumentKind::Invoice && from.kind != DocumentKind::AdvanceInvoice))
             return Refusal{"warn.make_from_invoice", {}};
         return std::nullopt;
-    case DocumentKind::Proforma: break;
+    case DocumentKind::Proforma:
+    case DocumentKind::Quote: break;
     }
     return std::nullopt;
 }

@@ -246,6 +246,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     auto* buttons = new QDialogButtonBox(this);
     open_btn = buttons->addButton(tr("Open"), QDialogButtonBox::AcceptRole);
     duplicate_btn = buttons->addButton(tr("Duplicate"), QDialogButtonBox::ActionRole);
+    make_proforma_btn = buttons->addButton(tr("btn.make_proforma"), QDialogButtonBox::ActionRole);
     make_invoice_btn = buttons->addButton(tr("btn.make_invoice"), QDialogButtonBox::ActionRole);
     make_advance_btn = buttons->addButton(tr("btn.make_advance"), QDialogButtonBox::ActionRole);
     make_credit_note_btn = buttons->addButton(tr("btn.make_credit_note"), QDialogButtonBox::ActionRole);
@@ -268,6 +269,7 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     connect(export_einvoice_btn, &QPushButton::clicked, this,
             [this] { finish(OpenInvoiceChoice::Action::ExportEInvoice); });
     connect(send_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::SendByMail); });
+    connect(make_proforma_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::MakeProforma); });
     connect(make_reminder_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::MakeReminder); });
     for (QComboBox* filter : {kind_filter, state_filter})
         connect(filter, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -334,7 +336,8 @@ void OpenInvoiceDialog::selection_changed()
     const DocumentKind kind = invoice ? model->at(row).kind : DocumentKind::Proforma;
     open_btn->setEnabled(invoice);
     duplicate_btn->setEnabled(invoice);
-    make_invoice_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
+    make_invoice_btn->setEnabled(invoice && is_offer(kind));
+    make_proforma_btn->setEnabled(invoice && kind == DocumentKind::Quote);
     make_advance_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
     make_credit_note_btn->setEnabled(invoice
                                      && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));

@@ -36,7 +36,7 @@
 namespace {
 // The kinds numbered in series besides the proforma's, as series_patterns holds them.
 constexpr DocumentKind issued_kinds[] = {DocumentKind::Invoice, DocumentKind::AdvanceInvoice, DocumentKind::CreditNote,
-                                         DocumentKind::Reminder};
+                                         DocumentKind::Reminder, DocumentKind::Quote};
 constexpr int series_count = int(std::size(issued_kinds));
 
 struct Language {
@@ -239,7 +239,7 @@ void SettingsTab::set_texts()
     for (const auto& [field, label] : rows)
         set_row_label(field, tr(label));
     const char* series_labels[] = {"settings.pattern_invoice", "settings.pattern_advance_invoice",
-                                   "settings.pattern_credit_note", "settings.pattern_reminder"};
+                                   "settings.pattern_credit_note", "settings.pattern_reminder", "settings.pattern_quote"};
     for (int i = 0; i < series_count; ++i)
         set_row_label(series_patterns[i], tr(series_labels[i]));
     einvoice_beside_pdf->setText(tr("settings.einvoice_beside_pdf"));
@@ -374,7 +374,7 @@ void SettingsTab::save_settings()
     // A pattern whose numbers would be cut to one file name could never give a
     // free number: refused before anything is stored.
     QLineEdit* const patterns[] = {invoice_number_pattern, series_patterns[0], series_patterns[1], series_patterns[2],
-                                   series_patterns[3]};
+                                   series_patterns[3], series_patterns[4]};
     QStringList used;
     for (QLineEdit* pattern : patterns) {
         if (!InvoiceNumberPattern(pattern->text()).fits_file_name()) {

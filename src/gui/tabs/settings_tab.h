@@ -55,8 +55,8 @@ public:
     QLineEdit* company_swift = nullptr;
     QLineEdit* invoice_number_pattern = nullptr; // the top-level key, not part of company_info
     // The series of the issued documents: invoice, advance invoice, credit note,
-    // payment reminder (top-level keys too).
-    QLineEdit* series_patterns[4] = {};
+    // payment reminder, quote (top-level keys too).
+    QLineEdit* series_patterns[5] = {};
     // For e-invoices: the company's country as an ISO code, its contact person
     // and place of issue (kept in company_info only when given); the profile
     // and whether every issued document's PDF gets its e-invoice beside it
