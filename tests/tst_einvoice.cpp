@@ -395,18 +395,28 @@ void TestEinvoice::vat_ids_carry_their_country_prefix_data()
     QTest::addColumn<QString>("tax_id");
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("vat_id");
+    QTest::addColumn<QString>("tax_number"); // BT-32, the PartyTaxScheme of scheme FC
+    // A Steuernummer is a tax number (BT-32), never a VAT ID made up from it.
+    QTest::newRow("a Steuernummer") << "214/5678/1234"
+                                    << "DE"
+                                    << ""
+                                    << "214/5678/1234";
     QTest::newRow("digits in Germany") << "123456789"
                                        << "DE"
-                                       << "DE123456789";
+                                       << "DE123456789"
+                                       << "";
     QTest::newRow("spaced, prefixed") << "DE 123 456 789"
                                       << "DE"
-                                      << "DE123456789";
+                                      << "DE123456789"
+                                      << "";
     QTest::newRow("Greece is EL") << "094014201"
                                   << "GR"
-                                  << "EL094014201";
+                                  << "EL094014201"
+                                  << "";
     QTest::newRow("Austria's U") << "ATU12345678"
                                  << "AT"
-                                 << "ATU12345678";
+                                 << "ATU12345678"
+                                 << "";
 }
 
 void TestEinvoice::vat_ids_carry_their_country_prefix()
@@ -414,12 +424,22 @@ void TestEinvoice::vat_ids_carry_their_country_prefix()
     QFETCH(QString, tax_id);
     QFETCH(QString, country);
     QFETCH(QString, vat_id);
+    QFETCH(QString, tax_number);
     Party seller = german_seller();
     seller.tax_id = tax_id;
     seller.country_code = country;
     const UblRead xml = written(
-        document(DocumentKind::Invoice, "EUR", {item("Cable", 1, 10, 0, 19)}), seller, german_buyer(), "en16931");
-    QCOMPARE(xml.value("cac:AccountingSupplierParty/cac:Party/cac:PartyTaxScheme/cbc:CompanyID"), vat_id);
+        document(DocumentKind::Invoice, "EUR", {item("Cable", 1, 10, 0, 19)}), seller, german_buyer(), "xrechnung");
+    const QString schemes = "cac:AccountingSupplierParty/cac:Party/cac:PartyTaxScheme/";
+    QStringList expected;
+    if (!vat_id.isEmpty())
+        expected << vat_id + " VAT";
+    if (!tax_number.isEmpty())
+        expected << tax_number + " FC";
+    QStringList found;
+    for (int i = 0; i < xml.values(schemes + "cbc:CompanyID").size(); ++i)
+        found << xml.values(schemes + "cbc:CompanyID")[i] + ' ' + xml.values(schemes + "cac:TaxScheme/cbc:ID")[i];
+    QCOMPARE(found, expected);
 }
 
 void TestEinvoice::refused_with_the_reason_data()

@@ -152,8 +152,9 @@ void write_line(CiiXml& cii, const Document& d, size_t index)
 void write_party(CiiXml& cii, const char* element, const Party& party, const Document& d)
 {
     cii.open(element);
-    // Outside the scope of VAT the tax number identifies the party.
-    if (!d.vat_ids)
+    // Outside the scope of VAT the tax number identifies the party; so does a buyer's tax number.
+    const bool buyer_number = &party == &d.buyer && vat_identifier(party.tax_id, party.country_code).isEmpty();
+    if (!d.vat_ids || buyer_number)
         cii.value("ID", party.tax_id);
     cii.value("Name", legal_name_of(party));
     if (!party.registration_number.trimmed().isEmpty()) {
@@ -192,6 +193,13 @@ void write_party(CiiXml& cii, const char* element, const Party& party, const Doc
     if (d.vat_ids && !vat_id.isEmpty()) {
         cii.open("SpecifiedTaxRegistration");
         cii.value("ID", vat_id, "schemeID", QStringLiteral("VA"));
+        cii.close();
+    }
+    // The seller's tax number (BT-32, scheme FC), never passed off as a VAT number.
+    const QString tax_number = &party == &d.seller && d.vat_ids ? tax_registration_of(party) : QString();
+    if (!tax_number.isEmpty()) {
+        cii.open("SpecifiedTaxRegistration");
+        cii.value("ID", tax_number, "schemeID", QStringLiteral("FC"));
         cii.close();
     }
     cii.close();

@@ -86,9 +86,13 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
     // Outside the scope of VAT is invoiced alone, without VAT identifiers.
     gaps.need(!(outside_scope && inside_scope), "einvoice.outside_scope_mixed");
     // Within VAT the seller's VAT number; outside it, some number that identifies the seller.
-    gaps.need(!blank(seller.tax_id) || (!inside_scope && !blank(seller.registration_number)), "einvoice.seller_vat_id");
+    gaps.need(!blank(seller.tax_id) || !blank(seller.tax_number) || (!inside_scope && !blank(seller.registration_number)),
+              "einvoice.seller_vat_id");
+    // A reverse charge names the buyer's VAT number (BR-AE-02), not another tax number.
     if (reverse_charge)
-        gaps.need(!blank(buyer.tax_id), "einvoice.buyer_vat_id");
+        gaps.need(!vat_identifier(buyer.tax_id, buyer.country_code).isEmpty()
+                      || (profile == EinvoiceProfile::Sef && !serbian_pib(buyer.tax_id).isEmpty()),
+                  "einvoice.buyer_vat_id");
 }
 
 // BR-CO-17 as the rules reckon it: |tax| − 1 < round(|base| × rate / 100, 2

@@ -55,6 +55,7 @@ struct Party {
     QString place_of_issue; // a seller's: printed beside the invoice date when set
     QString legal_name; // a buyer's: its company, or the person's name when there is none
     QString public_funds_id; // a Serbian public-sector buyer's JBKJS (five digits)
+    QString tax_number; // a seller's national tax number beside its VAT ID (a German Steuernummer)
 };
 
 // How a document's VAT is rounded: each rate's VAT is the rate applied to the

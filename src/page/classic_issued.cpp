@@ -1,5 +1,7 @@
 #include "page/classic_issued.h"
 
+#include "invoice/tax_ids.h"
+
 #include "locale/address_order.h"
 #include "locale/capital_numerals.h"
 #include "page/document_blocks.h"
@@ -42,7 +44,8 @@ void seller_block(const Sheet& s)
     const Party& p = s.seller;
     for (const auto& [label, value] : given({{{}, p.address}, {{}, city_line(p.city, p.zip_code, p.country, s.language)},
              {{}, p.country}, {s.t("company.phone"), p.phone}, {s.t("company.email"), p.email},
-             {s.t("pdf.vat_no"), p.tax_id}, {s.t("company.registration"), p.registration_number}}))
+             {s.t(tax_id_label_key(p.tax_id, p.country_code)), p.tax_id}, {s.t("pdf.tax_number"), p.tax_number},
+             {s.t("company.registration"), p.registration_number}}))
         block.line_break().text(label.isEmpty() ? value : label_and_value(label, value));
     s.doc.paragraph(block);
 }
