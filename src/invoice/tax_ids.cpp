@@ -1,6 +1,6 @@
 #include "invoice/tax_ids.h"
 
-#include "locale/address_order.h"
+#include "locale/country_names.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -54,7 +54,8 @@ bool is_vat_id(const QString& id)
     if (!match.hasMatch() || !text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
         return false;
     const QString prefix = match.captured(1);
-    return prefix == QLatin1String("EL") || prefix == QLatin1String("XI") || country_code(prefix) == prefix;
+    // ISO's list of codes, not the countries' names: no names of every country made for this.
+    return prefix == QLatin1String("EL") || prefix == QLatin1String("XI") || is_country_code(prefix);
 }
 
 QString vat_id_of(const QString& id, const QString& country_code)
