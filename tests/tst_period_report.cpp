@@ -9,12 +9,16 @@
 #include "invoice/saved_invoices.h"
 #include "locale/default_locales.h"
 #include "pdf_pages.h"
+#include "gui/tabs/report_dialog.h"
 #include "reports/period_report.h"
 #include "reports/report_csv.h"
 #include "reports/report_page.h"
 #include "test_env.h"
 
+#include <QDateEdit>
 #include <QJsonArray>
+#include <QPushButton>
+#include <QTextBrowser>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -376,6 +380,54 @@ private slots:
         const QString text = pdf.all_text();
         for (const QString& line : printed)
             QVERIFY2(text.contains(line), qPrintable(line + " in\n" + text));
+    }
+
+    // In the window: the figures of the period chosen, and the bookkeeper's
+    // folder with the journal and every document's PDF named by number.
+    void window_and_bookkeeper()
+    {
+        TestEnv env;
+        Invoice d = Invoice::blank(QDate(2027, 1, 10));
+        d.number = "INV-2027-001";
+        d.kind = DocumentKind::Invoice;
+        d.based_on = "P-1";
+        d.currency = "EUR";
+        d.client = "Ana - Acme";
+        InvoiceLine line;
+        line.quantity = 3;
+        line.price = 1234.5;
+        line.tax = 19;
+        d.lines = {line};
+        QVERIFY(save_invoice_record(d, nullptr));
+        Invoice offer = d;
+        offer.kind = DocumentKind::Quote;
+        offer.number = "QUO-2027-001";
+        offer.based_on.clear();
+        QVERIFY(save_invoice_record(offer, nullptr));
+        ReportDialog dialog(nullptr, env.work(), QDate(2027, 1, 20));
+        QCOMPARE(dialog.from_edit->date(), QDate(2027, 1, 1)); // this month
+        QCOMPARE(dialog.to_edit->date(), QDate(2027, 1, 31));
+        const QString shown = dialog.figures->toPlainText();
+        QVERIFY2(shown.contains("€3,703.50") && shown.contains("€703.67") && shown.contains("Quote"), qPrintable(shown));
+        dialog.from_edit->setDate(QDate(2026, 12, 1));
+        dialog.to_edit->setDate(QDate(2026, 12, 31));
+        QVERIFY(dialog.figures->toPlainText().contains("No documents in this period."));
+        dialog.from_edit->setDate(QDate(2027, 1, 1));
+        dialog.to_edit->setDate(QDate(2027, 1, 31));
+
+        const QString folder = env.home() + "/for the bookkeeper";
+        ui().queue_file_name(folder);
+        dialog.bookkeeper_btn->click();
+        const QList<MessageBox::Shown> boxes = ui().take_boxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.startsWith("The period's journal and 2 documents were written to " + folder + "."),
+                 qPrintable(boxes[0].text));
+        QStringList files = QDir(folder).entryList(QDir::Files);
+        QVERIFY(files.contains("journal_2027-01-01_2027-01-31.csv"));
+        QVERIFY(files.contains("invoice_INV-2027-001.pdf"));
+        QVERIFY(files.contains("invoice_QUO-2027-001.pdf"));
+        QVERIFY(!files.contains("invoice_QUO-2027-001.xml")); // no tax document
+        QCOMPARE(read_pdf(folder + "/invoice_QUO-2027-001.pdf").pages.value(0).lines.value(0), QString("QUOTATION"));
     }
 };
 
