@@ -107,7 +107,10 @@ int run_report_command(const QStringList& args)
     Config& settings = config();
     const QString language = settings.language();
     const auto texts = i18n().texts_of(language.toStdString());
-    const PeriodReport report = period_report(list_saved_invoices(QDir::currentPath()), a.from, a.to, Clock::today());
+    PeriodReport report;
+    visit_saved_invoices(QDir::currentPath(), [&](const std::vector<SavedInvoice>& saved) {
+        report = period_report(saved, a.from, a.to, Clock::today());
+    });
     if (a.csv) {
         const QByteArray csv = report_csv(report, texts, csv_style(language, a.separator, a.decimal));
         if (a.output.isEmpty()) {

@@ -541,6 +541,12 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
     return sorted(made_of(folder));
 }
 
+void visit_saved_invoices(const QString& folder, const std::function<void(const std::vector<SavedInvoice>&)>& use)
+{
+    const std::lock_guard<std::mutex> lock(made_mutex);
+    use(made_of(folder).invoices);
+}
+
 QString next_saved_invoice_number(const QString& folder, const QString& pattern, const QDate& invoice_date)
 {
     const std::lock_guard<std::mutex> lock(made_mutex);

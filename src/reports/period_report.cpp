@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 namespace {
 
@@ -19,13 +18,29 @@ struct Counted {
     int sign = 1;
 };
 
-using GroupKey = std::tuple<bool, double, QString, QString, QString>; // a ground, rate, category, code, reason
-
-GroupKey key_of(const TaxGroup& g)
+// The row of `g` among a currency's few: a rate, or a ground of 0 % by its
+// category, code and reason.
+ReportTaxRow& row_of(std::vector<ReportTaxRow>& rows, const TaxGroup& g)
 {
     const bool ground = g.category != QLatin1String("S");
-    return {ground, ground ? 0.0 : g.rate, ground ? g.category : QString(), ground ? g.reason_code : QString(),
-            ground ? g.reason : QString()};
+    for (ReportTaxRow& r : rows)
+        if (r.category == g.category
+            && (ground ? r.reason_code == g.reason_code && r.reason == g.reason : r.rate == g.rate))
+            return r;
+    rows.push_back({g.category, ground ? 0 : g.rate, ground ? g.reason : QString(), ground ? g.reason_code : QString(),
+                    0, 0});
+    return rows.back();
+}
+
+// The rates ascending, then the grounds as they first came.
+void order_rows(std::vector<ReportTaxRow>& rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const ReportTaxRow& a, const ReportTaxRow& b) {
+        const bool ga = a.category != QLatin1String("S"), gb = b.category != QLatin1String("S");
+        if (ga != gb)
+            return gb;
+        return !ga && a.rate < b.rate;
+    });
 }
 
 int bracket(qint64 days_past_due)
@@ -52,7 +67,6 @@ PeriodReport period_report(const std::vector<SavedInvoice>& saved, const QDate& 
             advance_invoices.insert(d.number, &d);
 
     QMap<QString, CurrencyReport> by_currency;
-    std::map<QString, std::map<GroupKey, ReportTaxRow>> taxes;
     std::map<QString, QHash<QString, long long>> revenue;
     for (size_t i = 0; i < saved.size(); ++i) {
         const SavedInvoice& d = saved[i];
@@ -85,13 +99,7 @@ PeriodReport period_report(const std::vector<SavedInvoice>& saved, const QDate& 
                     counted.push_back({advance->tax, -1});
             for (const Counted& c : counted)
                 for (const TaxGroup& g : c.groups) {
-                    ReportTaxRow& t = taxes[d.currency][key_of(g)];
-                    if (t.category.isEmpty()) {
-                        t.category = g.category;
-                        t.rate = g.category == QLatin1String("S") ? g.rate : 0;
-                        t.reason = g.reason;
-                        t.reason_code = g.reason_code;
-                    }
+                    ReportTaxRow& t = row_of(r.taxes, g);
                     t.base += c.sign * g.base;
                     t.tax += c.sign * g.tax;
                     row.net += c.sign * g.base;
@@ -111,8 +119,7 @@ PeriodReport period_report(const std::vector<SavedInvoice>& saved, const QDate& 
     }
     for (auto it = by_currency.begin(); it != by_currency.end(); ++it) {
         CurrencyReport& r = it.value();
-        for (const auto& [key, row] : taxes[r.currency])
-            r.taxes.push_back(row);
+        order_rows(r.taxes);
         for (auto c = revenue[r.currency].cbegin(); c != revenue[r.currency].cend(); ++c)
             r.clients.push_back({c.key(), c.value()});
         std::sort(r.clients.begin(), r.clients.end(), [](const ClientRevenue& a, const ClientRevenue& b) {
