@@ -1,6 +1,9 @@
 // What the law and each country's usage ask of a printed document, read back
 // from the page for every kind, language and format a rule touches.
+#include "invoice/document_flow.h"
 #include "locale/capital_numerals.h"
+#include "locale/date_display.h"
+#include "locale/simple_translator.h"
 #include "locale/default_locales.h"
 #include "page/invoice_page.h"
 #include "pdf_pages.h"
@@ -75,6 +78,18 @@ InvoiceLine zero_line(const QString& name, double price, const QString& category
 
 // The page's text with its lines joined, so that a row wrapped in its column still reads whole.
 QString flat(const Pdf& pdf) { return pdf.all_text().simplified(); }
+
+// Whether `label` and then `amounts` stand in `text` as one table row: the
+// label read whole though its column may wrap it around the amounts.
+bool reads_as_row(const QString& text, const QString& label, const QString& amounts)
+{
+    for (int at = text.indexOf(label.left(28)); at >= 0; at = text.indexOf(label.left(28), at + 1)) {
+        const QString row = text.mid(at, label.size() + amounts.size() + 1);
+        if (row.contains(amounts) && QString(row).remove(amounts).simplified() == label)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -255,7 +270,10 @@ private slots:
                                "Please quote the invoice number as your payment reference."}
                 << QStringList{"Transaction Date", "payment order"};
             QTest::newRow(qPrintable(QStringLiteral("US %1").arg(int(kind))))
-                << "US" << int(kind) << QStringList{"Invoice Date: Jan 4, 2027", "Transaction Date: Jan 4, 2027"}
+                << "US" << int(kind)
+                << QStringList{"Invoice Date: Jan 4, 2027",
+                               kind == DocumentKind::AdvanceInvoice ? "Payment received: Jan 4, 2027"
+                                                                    : "Transaction Date: Jan 4, 2027"}
                 << QStringList{"Tax point"};
         }
     }
@@ -305,7 +323,10 @@ private slots:
                     for (int other = 0; other < 4; ++other)
                         if (other != kind && !label.contains(numbers[language][other]))
                             absent << ' ' + numbers[language][other];
-                    (kind == 0 && !classic_proforma ? absent : present) << t("pdf.transaction_date");
+                    // An advance invoice states the day its money came in place of a date of supply.
+                    (kind == 0 && !classic_proforma ? absent : kind == 2 ? absent : present) << t("pdf.transaction_date");
+                    if (kind == 2)
+                        present << t("pdf.payment_received");
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(kind).arg(language)))
                         << format << kind << language << present << absent;
                 }
@@ -391,6 +412,142 @@ private slots:
         for (const char* key : {"client.swift", "company.phone", "company.registration"})
             for (const QString& line : pdf.pages[0].lines)
                 QVERIFY2(!line.endsWith(table_of(language)(key)), qPrintable(line));
+    }
+
+    // A final invoice states the whole supply, deducts each advance invoice with
+    // its net amount and VAT at each rate, and owes the VAT of what remains
+    // alone (§ 14 (5) UStG, UStAE 14.8 (7); čl. 42 ZPDV). A record saved before
+    // the advances' rates were kept works them out where the supply has one
+    // rate, and otherwise deducts the advances' totals as it was issued.
+    void final_invoice_settles_advances_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("record"); // kept: the advances' rates kept; derived: one rate; totals: neither
+        QTest::addColumn<QStringList>("rows"); // label keys and figures: a row's label, then its amounts, …
+        // Amounts as each language writes them: de and sr 1.190,00, es 1190,00, en and zh 1,190.00.
+        const auto money = [](const QString& language, const QString& plain) {
+            QString text = plain;
+            if (language == "de" || language == "sr" || language == "es") {
+                text.replace('.', '#').replace(',', language == "es" ? "" : ".").replace('#', ',');
+            }
+            return text + " EUR";
+        };
+        for (const QString& format : formats)
+            for (const QString& language : languages) {
+                const auto t = table_of(language);
+                const auto m = [&](const QString& plain) { return money(language, plain); };
+                const auto amounts = [&](const QString& base, const QString& tax, const QString& gross) {
+                    return m(base) + ' ' + m(tax) + ' ' + m(gross);
+                };
+                const auto rate = [&](const char* percent) { return fill(t("pdf.tax_rate_row"), {percent}); };
+                const auto row = [&](const QString& what, const char* percent) {
+                    return fill(t("pdf.settlement_row"), {what, rate(percent)});
+                };
+                const auto advance = [&](const char* number, const QDate& date) {
+                    return fill(t("pdf.advance_deducted"), {number, document_date(date, language, "DE")});
+                };
+                const QDate first(2027, 1, 2), second(2027, 1, 3);
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 kept").arg(format, language)))
+                    << format << language << "kept"
+                    << QStringList{row(t("pdf.settlement_supply"), "7"), amounts("50.00", "3.50", "53.50"),
+                                   row(t("pdf.settlement_supply"), "19"), amounts("1,000.00", "190.00", "1,190.00"),
+                                   row(advance("ADV-2027-001", first), "19"), amounts("-200.00", "-38.00", "-238.00"),
+                                   row(advance("ADV-2027-001", first), "7"), amounts("-10.00", "-0.70", "-10.70"),
+                                   row(advance("ADV-2027-002", second), "19"), amounts("-100.00", "-19.00", "-119.00"),
+                                   row(t("pdf.settlement_remaining"), "7"), amounts("40.00", "2.80", "42.80"),
+                                   row(t("pdf.settlement_remaining"), "19"), amounts("700.00", "133.00", "833.00"),
+                                   t("pdf.amount_due"), m("875.80")};
+                // 238.00 at 19 %: 200.00 and 38.00.
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 derived").arg(format, language)))
+                    << format << language << "derived"
+                    << QStringList{row(advance("ADV-2027-001", first), "19"), amounts("-200.00", "-38.00", "-238.00"),
+                                   row(t("pdf.settlement_remaining"), "19"), amounts("800.00", "152.00", "952.00"),
+                                   t("pdf.amount_due"), m("952.00")};
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 totals").arg(format, language)))
+                    << format << language << "totals"
+                    << QStringList{advance("ADV-2027-002", second), m("-119.00"), t("pdf.amount_due"), m("1,124.50")};
+            }
+    }
+    void final_invoice_settles_advances()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, language);
+        QFETCH(QString, record);
+        QFETCH(QStringList, rows);
+        TestEnv env;
+        std::vector<InvoiceLine> lines{invoice_line("Beratung", 10, 100, 0, 19)};
+        if (record != "derived")
+            lines.push_back(invoice_line("Buch", 2, 25, 0, 7));
+        Invoice invoice = document(DocumentKind::Invoice, format, lines);
+        if (record == "kept")
+            invoice.advances = {{"ADV-2027-001", QDate(2027, 1, 2), 248.70, {{"S", 19, 200, 38}, {"S", 7, 10, 0.70}}},
+                                {"ADV-2027-002", QDate(2027, 1, 3), 119, {{"S", 19, 100, 19}}}};
+        else if (record == "derived")
+            invoice.advances = {{"ADV-2027-001", QDate(2027, 1, 2), 238, {}}};
+        else
+            invoice.advances = {{"ADV-2027-002", QDate(2027, 1, 3), 119, {}}};
+        const Pdf pdf = printed(invoice, seller(), language);
+        const QString text = flat(pdf);
+        for (int i = 0; i + 1 < rows.size(); i += 2)
+            QVERIFY2(reads_as_row(text, rows[i], rows[i + 1]), qPrintable(rows[i] + " | " + rows[i + 1] + "\n in \n" + text));
+        // Settled rate by rate only where the rates are known.
+        QCOMPARE(text.contains(table_of(language)("pdf.settlement_title")), record != "totals");
+    }
+
+    // An advance invoice states the day the payment was received, not a date
+    // of supply (§ 14 (4) Nr. 6 UStG; čl. 42 ZPDV), and names what it pays
+    // for: the proforma's goods and services with their quantities.
+    void advance_invoice_states_receipt_and_goods_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("received"); // the label and the day, as the language writes them
+        QTest::addColumn<QStringList>("goods");
+        const QHash<QString, QString> days{{"en", "Jan 2, 2027"}, {"sr", "02.01.2027."}, {"de", "02.01.2027"},
+                                           {"es", "02/01/2027"}, {"zh", "2027年1月2日"}};
+        const QHash<QString, QString> hours{{"en", "1.5 h"}, {"sr", "1,5 h"}, {"de", "1,5 h"}, {"es", "1,5 h"},
+                                            {"zh", "1.5 h"}};
+        for (const QString& format : formats)
+            for (const QString& language : languages) {
+                const QString label = table_of(language)("pdf.payment_received");
+                QTest::newRow(qPrintable(format + ' ' + language))
+                    << format << language << label + (language == "zh" ? "" : " ") + days[language]
+                    << QStringList{"Beratung " + hours[language], "Buch 2"};
+            }
+    }
+    void advance_invoice_states_receipt_and_goods()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, language);
+        QFETCH(QString, received);
+        QFETCH(QStringList, goods);
+        TestEnv env;
+        InvoiceLine advice = invoice_line("Beratung", 1.5, 100, 0, 19);
+        advice.unit = "h";
+        const Invoice proforma =
+            document(DocumentKind::Proforma, format, {advice, invoice_line("Buch", 2, 25, 0, 7)});
+        const auto t = table_of(language);
+        // Received on 2 January, invoiced on the 4th.
+        Invoice advance = advance_invoice_from_proforma(proforma, 100, QDate(2027, 1, 2), t("invoice.advance_item"),
+                                                        t("invoice.advance_line"), language);
+        QVERIFY(!advance.lines.empty());
+        advance.number = "ADV-2027-001";
+        advance.invoice_date = QDate(2027, 1, 4);
+        const Pdf pdf = printed(advance, seller(), language);
+        const QString text = ' ' + pdf.all_text().simplified().replace(QStringLiteral("： "), QStringLiteral("："));
+        QVERIFY2(text.contains(received), qPrintable(received + "\n in \n" + text));
+        QVERIFY2(!text.contains(t("pdf.transaction_date")), qPrintable(text));
+        // Each rate's line names the goods of that rate with their quantities; the
+        // page shows them (a Chinese column breaks anywhere, so there by name).
+        QString described;
+        for (const InvoiceLine& line : advance.lines)
+            described += line.description + '\n';
+        for (const QString& good : goods) {
+            QVERIFY2(described.contains(fill(t("invoice.advance_line"), {"2027-001", good})), qPrintable(described));
+            QVERIFY2(text.contains(language == "zh" ? good.section(' ', 0, 0) : good),
+                     qPrintable(good + "\n in \n" + text));
+        }
     }
 
     // A word wider than its column breaks where German breaks it.

@@ -1,6 +1,9 @@
 #include "einvoice/ubl_figures.h"
 
 #include "core/decimal.h"
+#include "invoice/tax_ids.h"
+#include "locale/i18n.h"
+#include "locale/simple_translator.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -61,21 +64,28 @@ QString address_line(const QString& address)
     return parts.join(QStringLiteral(", "));
 }
 
+QString advance_line_name(const Invoice& invoice, const AdvanceDeduction& advance)
+{
+    const std::string language =
+        invoice.document_language.isEmpty() ? i18n().current_lang() : invoice.document_language.toStdString();
+    return fill(i18n().texts_of(language)(QStringLiteral("einvoice.advance_line")),
+                {advance.number, advance.date.isValid() ? advance.date.toString(Qt::ISODate) : QString()})
+        .trimmed();
+}
+
 QString legal_name_of(const Party& party)
 {
     return party.legal_name.trimmed().isEmpty() ? party.name.trimmed() : party.legal_name.trimmed();
 }
 
-QString vat_identifier(const QString& tax_id, const QString& country_code)
+QString vat_identifier(const QString& tax_id, const QString& country_code) { return vat_id_of(tax_id, country_code); }
+
+QString tax_registration_of(const Party& party)
 {
-    QString id = tax_id;
-    id.remove(QRegularExpression(QStringLiteral("[\\s.\\-/]")));
-    if (id.isEmpty())
-        return {};
-    if (id.size() > 2 && id.at(0).isLetter() && id.at(1).isLetter())
-        return id.left(2).toUpper() + id.mid(2);
-    const QString country = country_code.toUpper();
-    return (country == QLatin1String("GR") ? QStringLiteral("EL") : country) + id;
+    // A tax ID that is no VAT number is the tax number; a tax number typed beside it, itself.
+    if (!party.tax_number.trimmed().isEmpty())
+        return party.tax_number.trimmed();
+    return vat_id_of(party.tax_id, party.country_code).isEmpty() ? party.tax_id.trimmed() : QString();
 }
 
 std::optional<PeppolEndpoint> peppol_endpoint(const Party& party)

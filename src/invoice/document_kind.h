@@ -31,9 +31,13 @@ const char* number_pattern_key(DocumentKind kind);
 // other one with letters of its own, so no two kinds can give the same number.
 const char* default_number_pattern(DocumentKind kind);
 
-// Whether payments are recorded against the document: a reminder's are its invoice's.
-// A quote offers, and is paid as the proforma or invoice made of it.
-inline bool takes_payments(DocumentKind kind) { return kind != DocumentKind::Reminder && kind != DocumentKind::Quote; }
+// Whether payments are recorded against the document: a reminder's are its
+// invoice's, and a credit note is not paid. A quote offers, and is paid as
+// the proforma or invoice made of it.
+inline bool takes_payments(DocumentKind kind)
+{
+    return kind != DocumentKind::Reminder && kind != DocumentKind::CreditNote && kind != DocumentKind::Quote;
+}
 
 // The kinds a new sale starts as, chosen in the form: a proforma or a quote.
 inline bool is_offer(DocumentKind kind) { return kind == DocumentKind::Proforma || kind == DocumentKind::Quote; }

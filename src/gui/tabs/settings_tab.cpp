@@ -168,6 +168,10 @@ void SettingsTab::build_company_group()
     company_phone = line();
     company_email = line();
     company_tax_id = line();
+    // Where a country gives a business a VAT ID and a tax number (Germany's
+    // USt-IdNr. and Steuernummer, Austria's UID and Steuernummer), both.
+    company_tax_number = new QLineEdit(company_group);
+    company_tax_number_label = add_row(form, company_tax_number);
     company_registration = line();
     company_bank = line();
     bank_account_note = new QLabel(company_group);
@@ -203,8 +207,20 @@ void SettingsTab::build_company_group()
         if (!loading)
             rate_chosen = true;
     });
-    connect(company_country_code, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { propose_standard_rate(); });
+    connect(company_country_code, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        propose_standard_rate();
+        show_tax_number_row();
+    });
+}
+
+void SettingsTab::show_tax_number_row()
+{
+    static const QStringList both{"DE", "AT"};
+    const bool shown = both.contains(chosen_country(company_country_code)) || !company_tax_number->text().trimmed().isEmpty();
+    company_tax_number->setVisible(shown);
+    company_tax_number_label->setVisible(shown);
+    // Beside a tax number, the tax ID is the VAT ID.
+    set_row_label(company_tax_id, tr(shown ? "pdf.vat_id" : "Tax ID:"));
 }
 
 void SettingsTab::propose_standard_rate()
@@ -232,7 +248,7 @@ void SettingsTab::set_texts()
         {company_email, "Email:"},       {company_tax_id, "Tax ID:"},   {company_registration, "Registration:"},
         {company_bank, "Bank Account:"}, {company_swift, "SWIFT:"},
         {company_country_code, "settings.country_code"}, {company_contact, "settings.contact_name"},
-        {company_place, "settings.place_of_issue"},
+        {company_place, "settings.place_of_issue"}, {company_tax_number, "settings.tax_number"},
         {invoice_number_pattern, "settings.invoice_number_pattern"}, {einvoice_combo, "settings.einvoice_profile"},
         {standard_rate, "settings.standard_tax_rate"}, {reminder_fee, "settings.reminder_fee"},
     };
@@ -248,6 +264,7 @@ void SettingsTab::set_texts()
     show_company_country(chosen_country(company_country_code));
     save_btn->setText(tr("Save Settings"));
     show_bank_account_note();
+    show_tax_number_row();
 }
 
 void SettingsTab::show_company_country(const QString& code)
@@ -328,6 +345,8 @@ void SettingsTab::load_settings()
     show_company_country(text("country_code").isEmpty() ? country_code(text("country")) : text("country_code"));
     company_contact->setText(text("contact_name"));
     company_place->setText(text("place_of_issue"));
+    company_tax_number->setText(text("tax_number"));
+    show_tax_number_row();
     // Shown as stored, without storing it again.
     loading = true;
     const json::Value& rate = config.get(standard_rate_key);
@@ -366,6 +385,7 @@ void SettingsTab::save_settings()
         {"country_code", chosen_country(company_country_code)},
         {"contact_name", company_contact->text()},
         {"place_of_issue", company_place->text()},
+        {"tax_number", company_tax_number->text()},
     };
     for (const auto& [key, value] : einvoice_fields)
         if (!value.trimmed().isEmpty())

@@ -64,6 +64,9 @@ public:
     QComboBox* company_country_code = nullptr;
     QLineEdit* company_contact = nullptr;
     QLineEdit* company_place = nullptr;
+    // The company's national tax number beside its VAT ID (company_info.tax_number).
+    QLineEdit* company_tax_number = nullptr;
+    QLabel* company_tax_number_label = nullptr;
     QComboBox* einvoice_combo = nullptr;
     QCheckBox* einvoice_beside_pdf = nullptr;
     // The rate new lines start at (top-level key standard_tax_rate): until one
@@ -94,6 +97,8 @@ private:
     void store_einvoice_choice(const std::function<Status()>& store);
     // The standard rate proposed from the chosen country, unless one was stored or typed.
     void propose_standard_rate();
+    // The tax number's row where the company's country has both numbers, or one is stored.
+    void show_tax_number_row();
 
     Config& config;
     bool loading = false; // while the stored settings are shown
