@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -32,14 +33,17 @@ ReportTaxRow& row_of(std::vector<ReportTaxRow>& rows, const TaxGroup& g)
     return rows.back();
 }
 
-// The rates ascending, then the grounds as they first came.
+// The rates ascending, then the grounds by category, code and reason: the
+// same whatever order the documents were gone over in.
 void order_rows(std::vector<ReportTaxRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const ReportTaxRow& a, const ReportTaxRow& b) {
+    std::sort(rows.begin(), rows.end(), [](const ReportTaxRow& a, const ReportTaxRow& b) {
         const bool ga = a.category != QLatin1String("S"), gb = b.category != QLatin1String("S");
         if (ga != gb)
             return gb;
-        return !ga && a.rate < b.rate;
+        if (!ga)
+            return a.rate < b.rate;
+        return std::tie(a.category, a.reason_code, a.reason) < std::tie(b.category, b.reason_code, b.reason);
     });
 }
 

@@ -45,7 +45,7 @@ struct CurrencyReport {
     long long net = 0, tax = 0, gross = 0;
     long long paid = 0;  // of the tax documents of the period
     long long owed = 0;  // what they still ask, today
-    std::vector<ReportTaxRow> taxes;    // the rates ascending, then the grounds of 0 %
+    std::vector<ReportTaxRow> taxes;    // the rates ascending, then the grounds of 0 % by category
     std::vector<ClientRevenue> clients; // the greatest revenue first
     std::array<long long, age_brackets> open{}; // what the open items still ask
     std::array<int, age_brackets> open_count{};
