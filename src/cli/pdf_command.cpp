@@ -103,7 +103,7 @@ int run_pdf_command(const QStringList& args)
     for (const ReadChange& change : stored.changes)
         say(stderr, "tillory pdf: " + path + ": " + change_text(change));
 
-    const auto app = headless_gui_app();
+    const auto app = command_app();
     QuietProgress quiet;
     app_logger();
     Config& settings = config();
@@ -118,7 +118,7 @@ int run_pdf_command(const QStringList& args)
         say(stderr, "tillory pdf: " + clients + ": " + QString::fromStdString(register_error));
 
     const Status made =
-        invoice_page::build(invoice, seller, arguments.output, i18n().texts_of(language.toStdString()), language);
+        invoice_page::build(invoice, seller, arguments.output, page_texts(language.toStdString()), language);
     if (!made)
         return fail(QString::fromStdString(made.error));
     log_info("PDF printed from the command line: " + arguments.output);

@@ -10,8 +10,8 @@
 
 namespace invoice_page {
 
-// Loads what a page needs (the font files) ahead of the first one; GUI thread
-// only. After it, build may run on another thread, one page at a time.
+// Reads the font files a page may need ahead of the first one, while the user
+// is still choosing where to save.
 void prepare();
 
 // The language the page is printed in: the invoice's own, or `interface_language`.

@@ -1,7 +1,7 @@
 #pragma once
 // The proforma invoice as an A4 PDF, laid out from the invoice, the seller and a
-// key look-up alone; it reads no widget, file or setting of its own. Needs a
-// QGuiApplication; off the GUI thread only after prepare, one page at a time.
+// key look-up alone; it reads no widget, file or setting of its own. On any
+// thread, one page at a time.
 
 #include "invoice/invoice.h"
 #include "json/json_io.h"
@@ -17,9 +17,8 @@ namespace proforma_classic {
 // Turns a dotted key ("pdf.invoice_title") into the text to print.
 using Translate = proforma::Translate;
 
-// Loads every font file a page may need, so that a caller can do it while the
-// user is still choosing where to save, and so that the page can then be made
-// on another thread. GUI thread only.
+// Reads every font file a page may need, so that a caller can do it while the
+// user is still choosing where to save.
 void prepare();
 
 // Writes the PDF to `filename`. Without `tr` the keys print as they are. The

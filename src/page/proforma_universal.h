@@ -5,8 +5,7 @@
 // typed line breaks kept, "page N of M" on every page of a long invoice), and a
 // page a customer can pay from: the tax per rate under the
 // totals, then the payment instructions with a payment code when the currency
-// and the account allow one. Needs a QGuiApplication; off the GUI thread only
-// after invoice_page::prepare, one page at a time.
+// and the account allow one. On any thread, one page at a time.
 
 #include "invoice/invoice.h"
 #include "page/proforma_blocks.h"
