@@ -108,6 +108,7 @@ int run_pdf_command(const QStringList& args)
     app_logger();
     Config& settings = config();
     Invoice invoice = stored_document(stored, Clock::today(), settings.currency(), settings.invoice_format());
+    stored = StoredInvoice(); // its lines are the invoice's now: not held twice while the pages are made
     const QString language = invoice_page::document_language(invoice, settings.language());
     const Party seller = printed_seller(invoice, settings.get_company_info());
     std::string register_error;

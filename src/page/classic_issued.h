@@ -14,7 +14,7 @@
 
 namespace classic_issued {
 
-Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const proforma::Translate& tr,
               const QString& language);
 
 } // namespace classic_issued

@@ -18,10 +18,10 @@ Status build(const Invoice& invoice, const Party& seller, const QString& filenam
 {
     if (invoice.format == QLatin1String("ProformaClassic"))
         return proforma_classic::build(invoice, seller, filename, tr, language);
-    QByteArray bytes;
-    if (Status made = proforma_universal::render(invoice, seller, bytes, tr, language); !made)
-        return made;
-    return proforma::write_pdf(filename, bytes);
+    // Written into the file as the pages are made: a long invoice is never held whole.
+    return proforma::write_pdf(filename, [&](const pdf::Sink& sink) {
+        return proforma_universal::render(invoice, seller, sink, tr, language);
+    });
 }
 
 } // namespace invoice_page

@@ -31,6 +31,9 @@ Status build(const Invoice& invoice, const Party& seller, const QString& filenam
 // The same document as bytes.
 Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const Translate& tr = {},
               const QString& language = {});
+// The same written into `sink` page by page as it is laid out.
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
+              const QString& language);
 
 // The page from two records, as earlier callers hand them over:
 // invoice: invoice_number, invoice_date, transaction_date, valid_until ("dd.MM.yyyy"),

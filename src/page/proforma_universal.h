@@ -20,5 +20,8 @@ namespace proforma_universal {
 // numbers, dates and the order of an address without a known country.
 Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
               const QString& language);
+// The same written into `sink` page by page as it is laid out.
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const proforma::Translate& tr,
+              const QString& language);
 
 } // namespace proforma_universal

@@ -303,19 +303,23 @@ void Fonts::shape(Face face, const QString& text, bool right_to_left, Shaped& ou
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
-    out.glyphs.resize(int(count));
-    out.advances.resize(int(count));
-    out.x_offsets.resize(int(count));
-    out.y_offsets.resize(int(count));
-    out.clusters.resize(count);
+    out.glyph_list.resize(int(count));
+    bool in_order = true, in_place = true;
     for (unsigned i = 0; i < count; ++i) {
-        out.glyphs[int(i)] = info[i].codepoint;
-        out.advances[int(i)] = position[i].x_advance;
-        out.x_offsets[int(i)] = position[i].x_offset;
-        out.y_offsets[int(i)] = position[i].y_offset;
-        out.clusters[i] = int(info[i].cluster);
-        out.width += position[i].x_advance;
-        out.offsets = out.offsets || position[i].x_offset != 0 || position[i].y_offset != 0;
+        out.glyph_list[int(i)] = {quint16(info[i].codepoint), qint16(position[i].x_advance)};
+        out.total += position[i].x_advance;
+        in_order = in_order && info[i].cluster == i;
+        in_place = in_place && position[i].x_offset == 0 && position[i].y_offset == 0;
+    }
+    if (!in_place) {
+        out.offset_list.resize(int(count));
+        for (unsigned i = 0; i < count; ++i)
+            out.offset_list[int(i)] = {qint16(position[i].x_offset), qint16(position[i].y_offset)};
+    }
+    if (!in_order || int(count) != text.size()) {
+        out.cluster_list.resize(count);
+        for (unsigned i = 0; i < count; ++i)
+            out.cluster_list[i] = int(info[i].cluster);
     }
 }
 

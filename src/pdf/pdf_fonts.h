@@ -14,6 +14,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QPair>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <array>
@@ -56,14 +58,31 @@ struct Segment {
 
 // A text shaped in one face and one direction, in the font's units: glyphs left
 // to right as they are drawn, each with its advance and its offset from the pen
-// (y up, as fonts count), and where its cluster starts in the text.
-struct Shaped {
-    QVector<quint32> glyphs;
-    QVector<qint32> advances;
-    QVector<qint32> x_offsets, y_offsets;
-    std::vector<int> clusters;
-    qint64 width = 0; // the advances' sum
-    bool offsets = false; // some glyph stands off its pen position (marks)
+// (y up, as fonts count), and where its cluster starts in the text. Small: a
+// long invoice keeps thousands of them, most of a word's few glyphs.
+class Shaped {
+public:
+    int size() const { return int(glyph_list.size()); }
+    bool empty() const { return glyph_list.isEmpty(); }
+    quint32 glyph(int i) const { return glyph_list[i].id; }
+    int advance(int i) const { return glyph_list[i].advance; }
+    int x_offset(int i) const { return offset_list.isEmpty() ? 0 : offset_list[i].first; }
+    int y_offset(int i) const { return offset_list.isEmpty() ? 0 : offset_list[i].second; }
+    int cluster(int i) const { return cluster_list.empty() ? i : cluster_list[size_t(i)]; }
+    qint64 width() const { return total; }
+    // Some glyph stands off its pen position (marks).
+    bool offsets() const { return !offset_list.isEmpty(); }
+
+private:
+    friend class Fonts;
+    struct Glyph {
+        quint16 id;
+        qint16 advance;
+    };
+    QVarLengthArray<Glyph, 10> glyph_list;
+    QVector<QPair<qint16, qint16>> offset_list; // empty: none off its place
+    std::vector<int> cluster_list; // empty: glyph i is letter i of the text
+    qint64 total = 0;
 };
 
 // What a page needs of a face to measure, draw and embed it.

@@ -53,7 +53,7 @@ const Shaped& Document::Impl::shaped(const QString& text, Face face, bool right_
 
 double Document::Impl::width_of(const QString& text, Face face, double size)
 {
-    return double(shaped(text, face, has_right_to_left(text)).width) * size / fonts.metrics(face).units_per_em * unit_pt;
+    return double(shaped(text, face, has_right_to_left(text)).width()) * size / fonts.metrics(face).units_per_em * unit_pt;
 }
 
 // Measuring at one size, kept for the document's life.

@@ -81,7 +81,7 @@ void Document::Impl::draw_bidi_line(
             const QString part = text.mid(start, length);
             const Face face = faces[size_t(start)];
             draw_text(part, face, block.size, pen, base, color, run.right_to_left);
-            pen += double(shaped(part, face, run.right_to_left).width) * block.size
+            pen += double(shaped(part, face, run.right_to_left).width()) * block.size
                    / fonts.metrics(face).units_per_em * unit_pt;
         }
     }

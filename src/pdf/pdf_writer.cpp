@@ -174,7 +174,7 @@ void PageContent::stroke_lines(const QVector<QLineF>& lines, double width, const
 void PageContent::text(Face face, double size, double x, double baseline, const QColor& color, const Shaped& shaped,
                        const QString& text, bool right_to_left, bool space_before)
 {
-    if (shaped.glyphs.isEmpty())
+    if (shaped.empty())
         return;
     const bool actual = writer.note(face, shaped, text, right_to_left);
     fill_color(color);
@@ -190,7 +190,7 @@ void PageContent::text(Face face, double size, double x, double baseline, const 
     };
     // Another run on the same baseline in the same face and size goes on in
     // the array open, moved to its place by an adjustment.
-    const bool goes_on = open && !actual && !shaped.offsets && face == open_face && size == open_size
+    const bool goes_on = open && !actual && !shaped.offsets() && face == open_face && size == open_size
                          && baseline == open_baseline;
     if (!goes_on) {
         close_text();
@@ -202,15 +202,15 @@ void PageContent::text(Face face, double size, double x, double baseline, const 
         put_number(out, size);
         out += " Tf\n";
     }
-    if (shaped.offsets || actual) {
+    if (shaped.offsets() || actual) {
         // Marks placed off their pen position: each glyph where it stands.
         double at = x;
-        for (int i = 0; i < shaped.glyphs.size(); ++i) {
-            place(at + shaped.x_offsets[i] * scale, baseline - shaped.y_offsets[i] * scale);
+        for (int i = 0; i < shaped.size(); ++i) {
+            place(at + shaped.x_offset(i) * scale, baseline - shaped.y_offset(i) * scale);
             out += '[';
-            put_glyph(out, shaped.glyphs[i]);
+            put_glyph(out, shaped.glyph(i));
             out += "] TJ\n";
-            at += shaped.advances[i] * scale;
+            at += shaped.advance(i) * scale;
         }
         out += "ET\n";
         if (actual)
@@ -241,15 +241,15 @@ void PageContent::text(Face face, double size, double x, double baseline, const 
     }
     // Each glyph, and where its advance differs from its width (kerning), the
     // difference in thousandths of an em.
-    const int count = shaped.glyphs.size();
+    const int count = shaped.size();
     pen = x;
     for (int i = 0; i < count; ++i) {
-        const quint32 glyph = shaped.glyphs[i];
+        const quint32 glyph = shaped.glyph(i);
         put_glyph(out, glyph);
         const int width = fonts.advance_of(face, glyph);
-        if (i + 1 < count && width != shaped.advances[i])
-            put_number(out, (width - shaped.advances[i]) * 1000.0 / em);
-        pen += (i + 1 < count ? shaped.advances[i] : width) * scale;
+        if (i + 1 < count && width != shaped.advance(i))
+            put_number(out, (width - shaped.advance(i)) * 1000.0 / em);
+        pen += (i + 1 < count ? shaped.advance(i) : width) * scale;
     }
 }
 
@@ -305,17 +305,17 @@ bool Writer::note(Face face, const Shaped& shaped, const QString& text, bool rig
     }
     std::map<quint32, QString>& known = slot->text;
     const Fonts& fonts = Fonts::get();
-    const int count = shaped.glyphs.size();
+    const int count = shaped.size();
     // The common run: one glyph per letter, in order, each its letter's own.
     bool plain = count == text.size() && !right_to_left;
     for (int g = 0; plain && g < count; ++g)
-        plain = shaped.clusters[size_t(g)] == g && !text[g].isSurrogate();
+        plain = shaped.cluster(g) == g && !text[g].isSurrogate();
     if (plain) {
         bool spelled = true;
         for (int g = 0; g < count; ++g) {
-            const auto [at, added] = known.try_emplace(shaped.glyphs[g]);
+            const auto [at, added] = known.try_emplace(shaped.glyph(g));
             if (added)
-                at->second = fonts.glyph_of(face, text[g].unicode()) == shaped.glyphs[g] ? QString(text[g]) : QString();
+                at->second = fonts.glyph_of(face, text[g].unicode()) == shaped.glyph(g) ? QString(text[g]) : QString();
             spelled = spelled && at->second.size() == 1 && at->second[0] == text[g];
         }
         if (spelled)
@@ -325,7 +325,9 @@ bool Writer::note(Face face, const Shaped& shaped, const QString& text, bool rig
     // letter's own glyph stands for that letter; the letters left over go to
     // the first glyph that has none (a joined form, a conjunct). A glyph keeps
     // the text it was first given.
-    std::vector<int> starts(shaped.clusters);
+    std::vector<int> starts;
+    for (int g = 0; g < count; ++g)
+        starts.push_back(shaped.cluster(g));
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     bool single = true; // every cluster one letter drawn by one glyph
@@ -334,7 +336,7 @@ bool Writer::note(Face face, const Shaped& shaped, const QString& text, bool rig
         const int end = k + 1 < starts.size() ? starts[k + 1] : int(text.size());
         std::vector<int> glyphs; // of the cluster, in reading order
         for (int g = 0; g < count; ++g)
-            if (shaped.clusters[size_t(g)] == start)
+            if (shaped.cluster(g) == start)
                 glyphs.push_back(g);
         if (right_to_left)
             std::reverse(glyphs.begin(), glyphs.end());
@@ -344,7 +346,7 @@ bool Writer::note(Face face, const Shaped& shaped, const QString& text, bool rig
         std::vector<QString> meaning(glyphs.size());
         for (size_t g = 0; g < glyphs.size(); ++g)
             for (int l = 0; l < letters.size(); ++l)
-                if (!taken[size_t(l)] && fonts.glyph_of(face, letters[l]) == shaped.glyphs[glyphs[g]]) {
+                if (!taken[size_t(l)] && fonts.glyph_of(face, letters[l]) == shaped.glyph(glyphs[g])) {
                     taken[size_t(l)] = true;
                     meaning[g] = QString::fromUcs4(&letters[l], 1);
                     break;
@@ -358,14 +360,14 @@ bool Writer::note(Face face, const Shaped& shaped, const QString& text, bool rig
             (bare != meaning.end() ? *bare : meaning.back()) += rest;
         }
         for (size_t g = 0; g < glyphs.size(); ++g) {
-            const auto [at, added] = known.try_emplace(shaped.glyphs[glyphs[g]]);
+            const auto [at, added] = known.try_emplace(shaped.glyph(glyphs[g]));
             if (added || at->second.isEmpty())
                 at->second = meaning[g];
         }
     }
     QString spelled;
     for (int g = 0; g < count; ++g)
-        spelled += known[shaped.glyphs[right_to_left ? count - 1 - g : g]];
+        spelled += known[shaped.glyph(right_to_left ? count - 1 - g : g)];
     // Where glyphs and letters do not pair off, readers place the letters by
     // the glyphs (a gap for a glyph without one), so the run says its text.
     // Readers put right-to-left glyphs into reading order themselves, and
