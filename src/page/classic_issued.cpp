@@ -53,6 +53,8 @@ void item_lines(const Sheet& s)
     // Each line's row made when the table reaches it: a long invoice's rows are never held at once.
     table.made_rows = s.invoice.lines.size();
     table.make_row = [&s](size_t i, std::vector<pdf::Cell>& cells) {
+        if (s.row_made)
+            s.row_made();
         const InvoiceLine& line = s.invoice.lines[i];
         const Numbers& n = s.numbers;
         cells = {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
@@ -96,7 +98,7 @@ void totals(const Sheet& s)
 } // namespace
 
 Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
-              const QString& language)
+              const QString& language, const Progress& progress)
 {
     const DocumentMoney owed = document_money(invoice);
     const MoneyTotals& money = owed.totals;
@@ -107,7 +109,12 @@ Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink
     page.creator = QStringLiteral("Tillory");
     page.language = language;
     pdf::Document doc(page, sink); // no footer: written page by page as it is laid out
-    const Sheet s{doc, tr, invoice, seller, owed, money, numbers, language, invoice.lines.size()};
+    size_t rows_made = 0;
+    const double expected = double(std::max<size_t>(invoice.lines.size(), 1));
+    const Sheet s{doc, tr, invoice, seller, owed, money, numbers, language, invoice.lines.size(), [&] {
+                      if (progress && ++rows_made % 256 == 0)
+                          progress(std::min(0.99, double(rows_made) / expected));
+                  }};
 
     doc.table(title_band(title));
     doc.gap(8);

@@ -15,6 +15,6 @@
 namespace classic_issued {
 
 Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const proforma::Translate& tr,
-              const QString& language);
+              const QString& language, const proforma::Progress& progress = {});
 
 } // namespace classic_issued

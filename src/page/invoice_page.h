@@ -20,6 +20,6 @@ QString document_language(const Invoice& invoice, const QString& interface_langu
 // Writes the page to `filename`, replaced only by a complete document. `tr` gives
 // the texts of `language`, whose number style the Universal page follows.
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const proforma::Translate& tr,
-             const QString& language);
+             const QString& language, const proforma::Progress& progress = {});
 
 } // namespace invoice_page

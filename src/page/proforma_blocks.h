@@ -17,6 +17,8 @@ namespace proforma {
 
 // Turns a dotted key ("pdf.invoice_title") into the text to print.
 using Translate = std::function<QString(const QString& key)>;
+// Told how far a long page got, from 0 to 1.
+using Progress = std::function<void(double done)>;
 
 extern const QColor band_blue;
 extern const QColor header_grey;

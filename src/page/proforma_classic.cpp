@@ -41,11 +41,11 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
 }
 
 Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
-              const QString& language)
+              const QString& language, const Progress& progress)
 {
     // An issued document carries what the law asks, in its language's style.
     if (is_issued(invoice.kind))
-        return classic_issued::render(invoice, seller, sink, tr, language);
+        return classic_issued::render(invoice, seller, sink, tr, language, progress);
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     const QString& currency = invoice.currency;
     const DocumentMoney owed = document_money(invoice);
@@ -100,7 +100,10 @@ Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink
     };
     // Each line's row made when the table reaches it: a long invoice's rows are never held at once.
     table.made_rows = invoice.lines.size();
+    size_t rows_made = 0;
     table.make_row = [&](size_t i, std::vector<pdf::Cell>& cells) {
+        if (progress && ++rows_made % 256 == 0)
+            progress(std::min(0.99, double(rows_made) / double(invoice.lines.size())));
         const InvoiceLine& line = invoice.lines[i];
         cells = {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
                  number(line.unit.trimmed().isEmpty() ? quantity_text(line.quantity)
@@ -129,9 +132,10 @@ Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink
 }
 
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr,
-             const QString& language)
+             const QString& language, const Progress& progress)
 {
-    return write_pdf(filename, [&](const pdf::Sink& sink) { return render(invoice, seller, sink, tr, language); });
+    return write_pdf(filename,
+                     [&](const pdf::Sink& sink) { return render(invoice, seller, sink, tr, language, progress); });
 }
 
 namespace {

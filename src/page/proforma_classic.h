@@ -16,6 +16,7 @@ namespace proforma_classic {
 
 // Turns a dotted key ("pdf.invoice_title") into the text to print.
 using Translate = proforma::Translate;
+using Progress = proforma::Progress;
 
 // Reads every font file a page may need, so that a caller can do it while the
 // user is still choosing where to save.
@@ -26,14 +27,15 @@ void prepare();
 // Status) no partial file is left and an existing file keeps its content.
 // `language` ("de") is the one `tr` speaks; empty where it is not known.
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr = {},
-             const QString& language = {});
+             const QString& language = {}, const Progress& progress = {});
 
 // The same document as bytes.
 Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const Translate& tr = {},
               const QString& language = {});
-// The same written into `sink` page by page as it is laid out.
+// The same written into `sink` page by page as it is laid out, telling
+// `progress` how far it got (0 to 1) as it goes.
 Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
-              const QString& language);
+              const QString& language, const Progress& progress = {});
 
 // The page from two records, as earlier callers hand them over:
 // invoice: invoice_number, invoice_date, transaction_date, valid_until ("dd.MM.yyyy"),

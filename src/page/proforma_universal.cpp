@@ -142,6 +142,8 @@ void item_lines(const Sheet& s)
     // Each line's row made when the table reaches it: a long invoice's rows are never held at once.
     table.made_rows = std::min(lines.size(), s.lines_shown);
     table.make_row = [&s, &lines](size_t i, std::vector<pdf::Cell>& cells) {
+        if (s.row_made)
+            s.row_made();
         const InvoiceLine& line = lines[i];
         const Numbers& n = s.numbers;
         cells = {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
@@ -215,7 +217,7 @@ Status render(
 }
 
 Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
-              const QString& language)
+              const QString& language, const Progress& progress)
 {
     const DocumentMoney owed = document_money(invoice);
     const MoneyTotals& money = owed.totals;
@@ -232,8 +234,16 @@ Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink
         return number.isEmpty() ? pages : title + ' ' + number + QStringLiteral(" · ") + pages;
     };
     const size_t all = invoice.lines.size();
+    // A long invoice's rows are made four times: measured for the columns and
+    // laid out, in the pass that counts the pages and in the one that writes them.
+    size_t rows_made = 0;
+    const double expected = 4.0 * double(std::max<size_t>(all, 1));
+    const auto row_made = [&] {
+        if (progress && ++rows_made % 256 == 0)
+            progress(std::min(0.99, double(rows_made) / expected));
+    };
     auto lay = [&](pdf::Document& doc, size_t lines_shown) {
-        lay_out(Sheet{doc, tr, invoice, seller, owed, money, numbers, language, lines_shown}, title);
+        lay_out(Sheet{doc, tr, invoice, seller, owed, money, numbers, language, lines_shown, row_made}, title);
     };
     // A one-page invoice needs no footer and keeps its room. The pages are
     // counted first, without a footer, then with one when the invoice runs

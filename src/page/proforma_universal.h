@@ -20,8 +20,9 @@ namespace proforma_universal {
 // numbers, dates and the order of an address without a known country.
 Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
               const QString& language);
-// The same written into `sink` page by page as it is laid out.
+// The same written into `sink` page by page as it is laid out, telling
+// `progress` how far it got (0 to 1) as it goes.
 Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const proforma::Translate& tr,
-              const QString& language);
+              const QString& language, const proforma::Progress& progress = {});
 
 } // namespace proforma_universal

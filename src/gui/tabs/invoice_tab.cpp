@@ -890,8 +890,10 @@ void InvoiceTab::print_pdf()
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
     const auto texts = i18n().texts_of(language.toStdString());
     // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
-    const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path, [&] {
-        return invoice_page::build(printed, seller, path, texts, language);
+    const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path,
+                                                      [&](WorkInBackground::Progress& progress) {
+        return invoice_page::build(printed, seller, path, texts, language,
+                                   [&progress](double done) { progress.set(done); });
     });
     if (!made) {
         MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));
