@@ -17,6 +17,7 @@ BUILD=(
   libfontconfig-dev                # the interface's Chinese and emoji faces
   zlib1g-dev                       # the saved-invoice index's checksum (CRC-32)
   libhyphen-dev                    # words hyphenated on the printed invoice
+  libqpdf-dev liblcms2-dev         # Factur-X: the PDF/A-3 structure, the sRGB output intent
   file                             # CPack's Debian generator needs it
 )
 RUN=( # the package's own dependencies (cmake/desktop.cmake)
@@ -36,6 +37,7 @@ TEST=(
   libzbar-dev zbar-tools           # reading payment codes back in tests
   libxml2-utils                    # e-invoices checked against the UBL 2.1 schema in tests
   python3 default-jre-headless libsaxonhe-java  # ... and by the official EN 16931 and XRechnung rules
+  qpdf                             # ... and Factur-X PDFs by the kit's container checks (with poppler-utils)
   faketime                         # the suite run again in other years
 )
 

@@ -4,6 +4,7 @@
 #include "invoice/invoice_files.h"
 #include "pdf_pages.h"
 #include "test_env.h"
+#include "ubl_read.h"
 
 #include <QProcess>
 
@@ -113,7 +114,8 @@ private slots:
         TestEnv env;
         const Run help = tillory({"--help"});
         QCOMPARE(help.code, 0);
-        QVERIFY2(help.out.contains("pdf RECORD.json [-o OUT.pdf]"), qPrintable(help.out));
+        QVERIFY2(help.out.contains("pdf RECORD.json [--facturx [en16931|xrechnung]] [-o OUT.pdf]"), qPrintable(help.out));
+        QVERIFY2(help.out.contains("cii RECORD.json [--profile en16931|xrechnung] [-o OUT.xml]"), qPrintable(help.out));
         const Run version = tillory({"--version"});
         QCOMPARE(version.code, 0);
         QCOMPARE(version.out.trimmed(), QString("Tillory " TILLORY_VERSION));
@@ -183,6 +185,10 @@ private slots:
         for (const QString& hidden : not_printed)
             QVERIFY2(!text.contains(hidden), qPrintable(hidden + " in\n" + text));
     }
+
+    // --facturx: the record's page with its CII inside, valid by the kit; a
+    // proforma is never one, and nothing is written for it.
+    void prints_facturx();
 
     // -o names the file; a window holding the folder's lock does not stop it.
     void beside_a_running_window()
@@ -314,6 +320,7 @@ Invoice exportable_invoice()
     return invoice;
 }
 
+
 // Reads a pipe until every writer has closed it: the test holds a writer of its
 // own until the command is done, so that a command that never opens the pipe
 // cannot leave the reader waiting.
@@ -371,6 +378,27 @@ bool make_target(const QString& kind, const QString& record, const QString& path
 
 } // namespace
 
+void TestCommandLine::prints_facturx()
+{
+    TestEnv env;
+    moved_since(env);
+    save(env.work_file("invoice_INV-2026-001.json"), exportable_invoice());
+    const Run run = tillory({"pdf", "invoice_INV-2026-001.json", "--facturx", "-o", "fx.pdf"});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY(read_pdf(env.work_file("fx.pdf")).loaded);
+    if (const QString kit = einvoice_kit(); !kit.isEmpty()) {
+        const KitVerdict verdict = validate_einvoice(kit, env.work_file("fx.pdf"));
+        QVERIFY2(verdict.valid, qPrintable(verdict.output));
+    }
+    Invoice proforma = exportable_invoice();
+    proforma.kind = DocumentKind::Proforma;
+    save(env.work_file("invoice_P-1.json"), proforma);
+    const Run refused = tillory({"pdf", "invoice_P-1.json", "--facturx", "-o", "p.pdf"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains("proforma"), qPrintable(refused.err));
+    QVERIFY(!QFile::exists(env.work_file("p.pdf")));
+}
+
 // The record a command reads is never what it writes, by any name: the same
 // path, ./ before it, a symbolic link or a second hard link to it.
 void TestCommandLine::never_writes_over_the_record_data()
@@ -378,7 +406,7 @@ void TestCommandLine::never_writes_over_the_record_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("made_as"); // what the output is before the command
-    for (const char* command : {"pdf", "ubl"}) {
+    for (const char* command : {"pdf", "ubl", "cii"}) {
         QTest::addRow("%s over the record", command) << command << "invoice_INV-2026-001.json" << "";
         QTest::addRow("%s over ./record", command) << command << "./invoice_INV-2026-001.json" << "";
         QTest::addRow("%s over a link to it", command) << command << "link.json" << "link";

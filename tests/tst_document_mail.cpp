@@ -86,10 +86,11 @@ private:
 QList<MessageBox::Shown> boxes_after_mail()
 {
     QList<MessageBox::Shown> boxes;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         boxes += ui().take_boxes();
         return !boxes.isEmpty();
     }, 10000);
+    Q_UNUSED(shown); // an empty list tells
     return boxes;
 }
 

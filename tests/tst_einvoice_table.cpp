@@ -39,12 +39,17 @@ const QMap<QString, QStringList>& rules_of_refusals()
         {"einvoice.exemption_reason", {"BR-E-10", "BR-AE-10", "BR-O-10"}},
         {"einvoice.line_category", {"BR-CO-04", "BR-47", "BR-CO-18", "BR-CL-17", "BR-CL-18"}},
         {"einvoice.xrechnung_buyer_reference", {"BR-DE-15"}},
-        {"einvoice.xrechnung_seller_contact", {"BR-DE-2", "BR-DE-5", "BR-DE-6", "BR-DE-7"}},
-        {"einvoice.seller_city_zip", {"BR-DE-3", "BR-DE-4"}},
-        {"einvoice.buyer_city_zip", {"BR-DE-8", "BR-DE-9"}},
+        {"einvoice.xrechnung_seller_contact",
+         {"BR-DE-2", "BR-DE-5", "BR-DE-6", "BR-DE-7", "DE-R-002", "DE-R-005", "DE-R-006", "DE-R-007"}},
+        {"einvoice.seller_city_zip", {"BR-DE-3", "BR-DE-4", "DE-R-003", "DE-R-004"}},
+        {"einvoice.buyer_city_zip", {"BR-DE-8", "BR-DE-9", "DE-R-008", "DE-R-009"}},
         {"einvoice.buyer_email", {"PEPPOL-EN16931-R010"}},
-        {"einvoice.seller_bank_account", {"BR-DE-1", "BR-CO-25"}},
+        {"einvoice.seller_bank_account", {"BR-DE-1", "BR-CO-25", "DE-R-001"}},
         {"einvoice.buyer_vat_id", {"BR-AE-02"}},
+        {"einvoice.peppol_seller_endpoint", {"PEPPOL-EN16931-R020"}},
+        {"einvoice.peppol_buyer_endpoint", {"PEPPOL-EN16931-R010"}},
+        {"einvoice.peppol_buyer_reference", {"PEPPOL-EN16931-R003", "DE-R-015"}},
+        {"einvoice.peppol_line_amount", {"PEPPOL-EN16931-R120"}},
         {"einvoice.seller_vat_id", {"BR-S-02", "BR-Z-02", "BR-E-02", "BR-AE-02", "BR-CO-26"}},
     };
     return rules;
@@ -69,6 +74,9 @@ struct Row {
     QString cii_file; // the same in CII, for the EN 16931 and XRechnung profiles
     std::vector<EinvoiceGap> gaps;
     long long subtotal = 0, tax = 0; // by the test's own sum, in minor units
+    // What the e-invoice states: a final invoice of one rate takes its advance's
+    // net amount and VAT off (SEF deducts the advance's total instead).
+    long long stated_subtotal = 0, stated_tax = 0;
     int places = 2;
 };
 
@@ -86,7 +94,7 @@ public:
 
     Row row(int n)
     {
-        static const char* const profiles[] = {"en16931", "en16931", "xrechnung", "xrechnung", "sef"};
+        static const char* const profiles[] = {"en16931", "en16931", "xrechnung", "xrechnung", "sef", "peppol"};
         Row r;
         r.profile = one_of(profiles);
         const bool serbian = r.profile == QLatin1String("sef") ? !chance(10) : chance(15);
@@ -242,17 +250,33 @@ void own_sums(Row& r)
     }
     for (const auto& [tenths, base] : bases)
         r.tax += rounded(__int128(base) * tenths, 1000);
+    r.stated_subtotal = r.subtotal;
+    r.stated_tax = r.tax;
+    // One category and rate: an advance of a record that did not keep its rates
+    // is that rate's net amount (rounded half up) and the VAT in it.
+    QSet<QString> groups;
+    for (const InvoiceLine& l : invoice.lines)
+        groups << (l.tax > 0 ? QStringLiteral("S") : l.vat_category.trimmed().toUpper()) + QString::number(scaled(l.tax, 1));
+    if (invoice.advances.size() == 1 && groups.size() == 1 && r.profile != QLatin1String("sef")) {
+        const long long gross = scaled(invoice.advances[0].amount, r.places);
+        const long long net = rounded(__int128(gross) * 1000, 1000 + scaled(invoice.lines[0].tax, 1));
+        r.stated_subtotal -= net;
+        r.stated_tax -= gross - net;
+    }
 }
 
 long long minor_of(const QString& text, int places)
 {
-    const int point = text.indexOf('.');
-    const QString whole = point < 0 ? text : text.left(point);
-    QString part = point < 0 ? QString() : text.mid(point + 1);
+    // "-0.77" is −77: the sign read apart from the digits.
+    const bool negative = text.startsWith('-');
+    const QString digits = negative ? text.mid(1) : text;
+    const int point = digits.indexOf('.');
+    const QString whole = point < 0 ? digits : digits.left(point);
+    QString part = point < 0 ? QString() : digits.mid(point + 1);
     long long value = whole.toLongLong();
     for (int i = 0; i < places; ++i)
         value = value * 10 + (i < part.size() ? part[i].digitValue() : 0);
-    return value;
+    return negative ? -value : value;
 }
 
 // The rules the kit names for each file, fatal or (with `warnings`) not.
@@ -312,7 +336,7 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
         }
         own_sums(r);
         // The same record in CII, by the same checks.
-        if (r.profile != QLatin1String("sef")) {
+        if (r.profile == QLatin1String("en16931") || r.profile == QLatin1String("xrechnung")) {
             r.cii_file = env.work_file(QStringLiteral("row%1-%2.cii.xml").arg(n).arg(r.profile));
             const Status cii = write_einvoice(invoice, seller, buyer, r.profile, r.cii_file, nullptr, EinvoiceSyntax::Cii);
             QCOMPARE(bool(cii), r.gaps.empty());
@@ -326,9 +350,9 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
                 const QRegularExpression tag(QStringLiteral("<ram:%1[^>]*>([^<]*)<").arg(QLatin1String(element)));
                 return minor_of(tag.match(QString::fromUtf8(cii_text)).captured(1), r.places);
             };
-            QCOMPARE(amount("TaxBasisTotalAmount"), r.subtotal);
-            QCOMPARE(amount("TaxTotalAmount"), r.tax);
-            QCOMPARE(amount("GrandTotalAmount"), r.subtotal + r.tax);
+            QCOMPARE(amount("TaxBasisTotalAmount"), r.stated_subtotal);
+            QCOMPARE(amount("TaxTotalAmount"), r.stated_tax);
+            QCOMPARE(amount("GrandTotalAmount"), r.stated_subtotal + r.stated_tax);
         }
         // The record and the XML hold the same figures, and they are the rule's.
         json::Document saved;
@@ -339,9 +363,10 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
         const double unit = r.places == 0 ? 1 : 100;
         QCOMPARE(saved["subtotal"].GetDouble(), r.subtotal / unit);
         QCOMPARE(saved["tax"].GetDouble(), r.tax / unit);
-        QCOMPARE(minor_of(xml.value("cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount"), r.places), r.subtotal);
-        QCOMPARE(minor_of(xml.value("cac:TaxTotal/cbc:TaxAmount"), r.places), r.tax);
-        QCOMPARE(minor_of(xml.value("cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount"), r.places), r.subtotal + r.tax);
+        QCOMPARE(minor_of(xml.value("cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount"), r.places), r.stated_subtotal);
+        QCOMPARE(minor_of(xml.value("cac:TaxTotal/cbc:TaxAmount"), r.places), r.stated_tax);
+        QCOMPARE(minor_of(xml.value("cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount"), r.places),
+                 r.stated_subtotal + r.stated_tax);
         long long line_totals = 0;
         for (const auto& item : saved["items"].GetArray())
             line_totals += std::llround(item["total"].GetDouble() * unit);
@@ -359,7 +384,7 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
     const QString kit = einvoice_kit();
     if (kit.isEmpty())
         QSKIP("the e-invoice kit (../shared/einvoice) or xmllint is not there: the files were not validated");
-    for (const char* run : {"en16931", "xrechnung", "sef", "en16931 cii", "xrechnung cii"}) {
+    for (const char* run : {"en16931", "xrechnung", "sef", "peppol", "en16931 cii", "xrechnung cii"}) {
         const QString profile = QString::fromLatin1(run).section(' ', 0, 0);
         const bool cii = QString::fromLatin1(run).endsWith(QLatin1String("cii"));
         const auto file_of = [&](const Row& r) { return cii ? r.cii_file : r.file; };
@@ -368,7 +393,9 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
             if (r.profile == profile)
                 files << file_of(r);
         // SEF files by the EN 16931 rules: no official rule file of the Ministry is public.
-        const KitVerdict verdict = validate_einvoice(kit, files, profile == QLatin1String("xrechnung"));
+        const KitVerdict verdict = validate_einvoice_with(kit, files, profile == QLatin1String("xrechnung") ? QStringList{"--xrechnung"}
+                                                                     : profile == QLatin1String("peppol") ? QStringList{"--peppol"}
+                                                                                                          : QStringList{});
         QVERIFY2(!verdict.output.contains(QLatin1String("ERROR")) && !verdict.output.contains(QLatin1String("ENGINE")),
                  qPrintable(verdict.output.left(4000)));
         // A refusal is seen when the kit tells its rule at all (XRechnung makes BR-CL-23 a warning);
@@ -387,7 +414,7 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
             const QSet<QString> found = fatal.value(file);
             const QString told = QStringList(found.values()).join(' ');
             if (r.gaps.empty()) {
-                check(found.isEmpty(), file + " written, yet invalid: " + told);
+                check(found.isEmpty(), file + " written, yet invalid: " + told + " (" + r.invoice.currency + ")");
                 continue;
             }
             // Each refusal the rules see is seen, and the kit finds nothing the refusals do not name.

@@ -25,13 +25,13 @@ const QMap<QString, QStringList>& allowed()
         {"settings", {"core", "json", "settings"}},
         {"locale", {"core", "json", "locale"}},
         {"invoice", {"core", "json", "settings", "locale", "invoice"}},
-        {"einvoice", {"core", "json", "settings", "locale", "invoice", "einvoice"}},
+        {"einvoice", {"core", "json", "settings", "locale", "invoice", "pdf", "einvoice"}},
         {"pdf", {"core", "pdf"}},
         {"page", {"core", "json", "settings", "locale", "invoice", "pdf", "page"}},
         // What leaves the program: a document's files (its page, its e-invoice) and its e-mail.
         {"delivery", {"core", "json", "settings", "locale", "invoice", "einvoice", "pdf", "page", "delivery"}},
         {"startup", below_gui},
-        {"cli", below_gui + QStringList{"einvoice", "cli"}}, // the commands run without a window
+        {"cli", below_gui + QStringList{"einvoice", "delivery", "cli"}}, // the commands run without a window
         {"gui", all},
         {"gui/widgets", all},
         {"gui/tabs", all},

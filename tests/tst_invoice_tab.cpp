@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
@@ -1328,6 +1329,51 @@ private slots:
         QTest::newRow("complete") << QByteArray("Germany") << true;
         QTest::newRow("buyer without a country") << QByteArray("") << false;
     }
+    // With Factur-X chosen, an issued document prints as its hybrid PDF (its
+    // CII inside); a proforma prints as it always does.
+    void issued_invoice_prints_as_facturx()
+    {
+        TestEnv env;
+        env.write_config(R"({"language": "en", "currency": "EUR", "einvoice_profile": "facturx", "company_info": {
+            "name": "Muster GmbH", "address": "Hauptstraße 5", "city": "Berlin", "zip_code": "10115",
+            "country": "Deutschland", "phone": "+49 30 1234567", "email": "r@muster.example",
+            "tax_id": "DE123456789", "bank_account": "DE89 3704 0044 0532 0130 00"}})");
+        write_bytes(env.work_file("pricelist.json"), pricelist);
+        write_bytes(env.work_file("clients.json"),
+                    R"([{"name": "Eva Klein", "company": "Kunde AG", "address": "Marienplatz 1", "city": "München",
+                         "zip_code": "80331", "email": "e@kunde.example", "country": "Germany", "id": 1}])");
+        FixedClock clock(QDateTime(QDate(2026, 3, 30), QTime(12, 0)));
+        InvoiceTab tab;
+        queue_item(0, 2, 0, 19);
+        tab.add_item_btn->click();
+        tab.invoice_number->setText("P-7");
+        tab.save_btn->click();
+        const QString offer = env.home() + "/P-7.pdf", hybrid = env.home() + "/INV.pdf";
+        ui().queue_file_name(offer);
+        tab.print_btn->click();
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([](DocumentStepDialog&) { return QDialog::Accepted; }));
+        tab.make_invoice_btn->click();
+        tab.save_btn->click();
+        ui().queue_file_name(hybrid);
+        tab.print_btn->click();
+        const auto attachments = [](const QString& pdf) {
+            QProcess qpdf;
+            qpdf.start("qpdf", {"--list-attachments", pdf});
+            qpdf.waitForFinished(30000);
+            return QString::fromUtf8(qpdf.readAllStandardOutput());
+        };
+        QVERIFY(!attachments(offer).contains("factur-x.xml"));
+        QVERIFY2(attachments(hybrid).contains("factur-x.xml"), qPrintable(attachments(hybrid)));
+        if (const QString kit = einvoice_kit(); !kit.isEmpty()) {
+            const KitVerdict verdict = validate_einvoice(kit, hybrid);
+            QVERIFY2(verdict.valid, qPrintable(verdict.output));
+        }
+        QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_P-7.json"),
+                       information_box("Success", "PDF invoice saved as " + offer),
+                       information_box("Success", "Invoice saved as invoice_INV-2026-001.json"),
+                       information_box("Success", "Factur-X PDF invoice saved as " + hybrid));
+    }
+
     void issued_invoice_as_einvoice()
     {
         QFETCH(QByteArray, client_country);

@@ -14,6 +14,7 @@
 #include "settings/config.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QDir>
@@ -219,14 +220,22 @@ private slots:
         QVERIFY(tab.invoice().advances.empty()); // deducted once, by the first
     }
 
-    // A kind is made by its step, never chosen; a copy is a new proforma.
+    // A kind is made by its step, never chosen (a new sale, not yet saved, is a
+    // proforma or a quote); a copy is a new proforma.
     void a_kind_is_made_not_chosen()
     {
         TestEnv env;
         write_sources(env);
         FixedClock clock(QDateTime(QDate(2027, 3, 1), QTime(12, 0)));
         InvoiceTab tab;
-        QVERIFY(!tab.kind_combo->isEnabled());
+        QVERIFY(tab.kind_combo->isEnabled());
+        auto* kinds = qobject_cast<QStandardItemModel*>(tab.kind_combo->model());
+        QVERIFY(kinds);
+        QStringList choosable;
+        for (int i = 0; i < kinds->rowCount(); ++i)
+            if (kinds->item(i)->isEnabled())
+                choosable << kinds->item(i)->text();
+        QCOMPARE(choosable, (QStringList{"Proforma", "Quote"}));
         save_proforma(tab, "2027-001", 1);
         QVERIFY(!tab.kind_combo->isEnabled());
         accept_step();

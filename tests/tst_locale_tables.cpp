@@ -40,12 +40,15 @@ void TestLocaleTables::each_language_data()
     QTest::addColumn<QStringList>("same_as_english");
 
     QTest::newRow("sr") << "sr" << QStringList{"client.id", "client.swift", "company.email", "company.email_colon",
-                                               "client.email", "open.status", "pdf.tax_ground_row", "mail.subject"};
+                                               "client.email", "open.status", "pdf.tax_ground_row", "mail.subject",
+                                               "pdf.settlement_row", "settings.einvoice_facturx"};
     QTest::newRow("de") << "de" << QStringList{"client.id", "client.swift", "client.name", "common.name_colon",
-                                               "kind.proforma", "open.status", "pdf.tax_ground_row", "mail.subject"};
+                                               "kind.proforma", "open.status", "pdf.tax_ground_row", "mail.subject",
+                                               "pdf.settlement_row", "settings.einvoice_facturx"};
     QTest::newRow("es") << "es" << QStringList{"client.id", "client.swift", "msg.error", "common.total", "common.total_colon",
                                                "invoice.subtotal", "pdf.discount_percent", "pdf.base",
-                                               "kind.proforma", "pdf.tax_ground_row", "mail.subject"};
+                                               "kind.proforma", "pdf.tax_ground_row", "mail.subject",
+                                               "pdf.settlement_row", "settings.einvoice_facturx"};
     QTest::newRow("zh") << "zh" << QStringList{};
 }
 

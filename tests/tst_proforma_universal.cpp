@@ -58,6 +58,8 @@ Pdf printed(const Invoice& invoice, const Party& seller, const QString& language
     return read_pdf_data(bytes, render_dpi);
 }
 
+Pdf printed_page(const Invoice& invoice, const Party& seller) { return printed(invoice, seller, "de"); }
+
 } // namespace
 
 class TestProformaUniversal : public QObject {
@@ -100,6 +102,43 @@ private slots:
         for (const int i : {0, 1499, 2999})
             QVERIFY2(text.contains(QStringLiteral("Item %1\n").arg(i)) || text.contains(QStringLiteral("Item %1 ").arg(i)),
                      qPrintable(QString::number(i)));
+    }
+
+    // The seller's tax identifiers labelled by what they are: a Steuernummer is
+    // no USt-IdNr.; beside a VAT ID, the tax number has its own line.
+    void seller_tax_ids_by_what_they_are_data()
+    {
+        QTest::addColumn<QString>("tax_id");
+        QTest::addColumn<QString>("tax_number");
+        QTest::addColumn<QStringList>("printed");
+        QTest::addColumn<QStringList>("not_printed");
+        QTest::newRow("a Steuernummer") << "214/5678/1234" << "" << QStringList{"Steuernummer: 214/5678/1234"}
+                                        << QStringList{"USt-IdNr."};
+        QTest::newRow("a VAT ID and a Steuernummer")
+            << "DE123456789" << "214/5678/1234"
+            << QStringList{"USt-IdNr.: DE123456789", "Steuernummer: 214/5678/1234"} << QStringList{};
+        QTest::newRow("a VAT ID without its prefix") << "123456789" << "" << QStringList{"USt-IdNr.: 123456789"}
+                                                     << QStringList{"Steuernummer"};
+    }
+    void seller_tax_ids_by_what_they_are()
+    {
+        QFETCH(QString, tax_id);
+        QFETCH(QString, tax_number);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, not_printed);
+        TestEnv env;
+        Party seller = seller_with("");
+        seller.country_code = "DE";
+        seller.tax_id = tax_id;
+        seller.tax_number = tax_number;
+        Invoice invoice = invoice_in("EUR", {invoice_line("A", 1, 10, 0, 19)});
+        invoice.kind = DocumentKind::Invoice;
+        const Pdf pdf = printed_page(invoice, seller);
+        const QString text = pdf.all_text();
+        for (const QString& line : printed)
+            QVERIFY2(text.contains(line), qPrintable(line + " in\n" + text));
+        for (const QString& line : not_printed)
+            QVERIFY2(!text.section("Client", 0, 0).contains(line), qPrintable(line + " in\n" + text));
     }
 
     // A banking app reads the code on the printed page, byte for byte.

@@ -52,6 +52,7 @@ private slots:
     void bank_account_note_data();
     void bank_account_note();
     void einvoice_settings();
+    void vat_id_and_tax_number_apart();
     void window_lists_countries_after_shown();
     void standard_rate_proposed_from_the_country();
     void countries_follow_the_language_and_typing_data();
@@ -172,8 +173,8 @@ void TestSettingsTab::saves_company_block()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::write(file["company_info"], 0)),
              QString::fromStdString(json::write(expected, 0)));
-    // One save stores nine times, in order (the four number patterns, then the standard rate).
-    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 9);
+    // One save stores twelve times, in order (the six number patterns, the reminder fee, then the standard rate).
+    QCOMPARE(QString::fromStdString(out.text()).count("Config saved successfully"), 12);
 }
 
 void TestSettingsTab::invoice_number_pattern_data()
@@ -337,6 +338,36 @@ void TestSettingsTab::bank_account_note()
 // The company's country, contact and place of issue go to the company block
 // after its keys on Save; the e-invoice format and the beside-the-PDF choice
 // are stored when changed, as the invoice format is, and shown again.
+// Where a country has both, the VAT ID and the tax number have a row each;
+// the tax number is stored after the block's other keys, and a file without
+// it opens as before.
+void TestSettingsTab::vat_id_and_tax_number_apart()
+{
+    TestEnv env;
+    env.write_config(R"({"language": "en", "company_info": {"country": "Deutschland", "country_code": "DE",
+        "tax_id": "DE123456789"}})");
+    {
+        StdoutCapture out;
+        SettingsTab tab;
+        QVERIFY(tab.company_tax_number->isVisibleTo(&tab));
+        QCOMPARE(tab.company_tax_number->text(), QString());
+        tab.company_tax_number->setText("214/5678/1234");
+        tab.save_settings();
+        QCOMPARE_BOXES(saved_box);
+    }
+    const json::Document file = stored(env);
+    QCOMPARE(QString::fromStdString(json::string_member(file["company_info"], "tax_id")), QString("DE123456789"));
+    QCOMPARE(QString::fromStdString(json::string_member(file["company_info"], "tax_number")), QString("214/5678/1234"));
+    const auto& members = file["company_info"].GetObject();
+    QCOMPARE(QString((members.end() - 1)->name.GetString()), QString("tax_number"));
+    // Serbia gives one number, the PIB: no second row.
+    TestEnv serbia;
+    serbia.write_config(R"({"language": "en", "company_info": {"country_code": "RS", "tax_id": "101134702"}})");
+    StdoutCapture out;
+    SettingsTab serbian;
+    QVERIFY(!serbian.company_tax_number->isVisibleTo(&serbian));
+}
+
 void TestSettingsTab::einvoice_settings()
 {
     TestEnv env;

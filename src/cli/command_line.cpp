@@ -23,9 +23,10 @@ struct Command {
 
 // One row per command.
 const Command commands[] = {
-    {"pdf", "pdf RECORD.json [-o OUT.pdf]",
+    {"pdf", "pdf RECORD.json [--facturx [en16931|xrechnung]] [-o OUT.pdf]",
      "Print a saved invoice record as PDF in its own format, language, currency and kind,\n"
-     "      with its parties as saved; OUT.pdf defaults to the record's name with .pdf.",
+     "      with its parties as saved; OUT.pdf defaults to the record's name with .pdf. With\n"
+     "      --facturx, an issued document as Factur-X / ZUGFeRD (PDF/A-3b, its CII inside).",
      run_pdf_command},
     {"ubl", "ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]",
      "Write a saved invoice, advance invoice or credit note as an e-invoice (UBL 2.1) in the\n"

@@ -7,9 +7,11 @@
 #include "cli/headless_app.h"
 #include "core/logger.h"
 #include "core/regular_file.h"
+#include "delivery/hybrid_pdf.h"
 #include "invoice/document_parties.h"
 #include "invoice/invoice_files.h"
 #include "locale/i18n.h"
+#include "locale/simple_translator.h"
 #include "page/invoice_page.h"
 #include "settings/config.h"
 
@@ -24,11 +26,14 @@
 
 namespace {
 
-const char pdf_usage[] = "Usage: tillory pdf RECORD.json [-o OUT.pdf]\n"
+const char pdf_usage[] = "Usage: tillory pdf RECORD.json [--facturx [en16931|xrechnung]] [-o OUT.pdf]\n"
                          "Prints a saved invoice record as PDF: in the record's format, language, currency\n"
                          "and kind, with its seller and buyer as saved. What the record lacks comes from the\n"
                          "settings (and the buyer from clients.json beside the record). OUT.pdf defaults to\n"
-                         "the record's name with .pdf, beside it.\n";
+                         "the record's name with .pdf, beside it. With --facturx, an issued document is\n"
+                         "written as Factur-X / ZUGFeRD: a PDF/A-3b with its e-invoice (CII, EN 16931 or\n"
+                         "XRechnung) inside; what that e-invoice needs and the document lacks is listed on\n"
+                         "standard error, and nothing is written.\n";
 
 void say(std::FILE* to, const QString& text) { std::fputs((text + '\n').toLocal8Bit().constData(), to); }
 
@@ -48,6 +53,7 @@ int misused(const QString& reason)
 struct Arguments {
     QString record;
     QString output;
+    QString facturx; // the level asked for; empty: a plain PDF
 };
 
 // Fills `parsed`; an exit code when the arguments end the command (help, misuse).
@@ -59,7 +65,11 @@ std::optional<int> parse(const QStringList& args, Arguments& parsed)
             std::fputs(pdf_usage, stdout);
             return 0;
         }
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+        if (arg == QLatin1String("--facturx")) {
+            parsed.facturx = QStringLiteral("en16931");
+            if (i + 1 < args.size() && (args[i + 1] == QLatin1String("en16931") || args[i + 1] == QLatin1String("xrechnung")))
+                parsed.facturx = args[++i];
+        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
             if (i + 1 >= args.size())
                 return misused(arg + " needs a file name");
             parsed.output = args[++i];
@@ -118,8 +128,22 @@ int run_pdf_command(const QStringList& args)
     if (!register_error.empty())
         say(stderr, "tillory pdf: " + clients + ": " + QString::fromStdString(register_error));
 
-    const Status made =
-        invoice_page::build(invoice, seller, arguments.output, page_texts(language.toStdString()), language);
+    const auto texts = page_texts(language.toStdString());
+    if (!arguments.facturx.isEmpty()) {
+        // What the e-invoice inside is said in the interface's language.
+        set_language(settings.language());
+        QStringList missing;
+        const Status made = write_hybrid_pdf(invoice, seller, invoice.buyer, arguments.output, texts, language,
+                                             arguments.facturx, &missing);
+        for (const QString& gap : missing)
+            say(stderr, "tillory pdf: " + gap);
+        if (!made)
+            return missing.isEmpty() ? fail(QString::fromStdString(made.error)) : 1;
+        log_info("Factur-X PDF printed from the command line: " + arguments.output);
+        say(stdout, arguments.output);
+        return 0;
+    }
+    const Status made = invoice_page::build(invoice, seller, arguments.output, texts, language);
     if (!made)
         return fail(QString::fromStdString(made.error));
     log_info("PDF printed from the command line: " + arguments.output);

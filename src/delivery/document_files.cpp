@@ -22,7 +22,7 @@ Status write_document_files(const Invoice& document, const Party& seller, const 
     if (Status made = invoice_page::build(printed, seller, pdf, tr, language); !made)
         return made;
     files.pdf = pdf;
-    if (profile.isEmpty() || !is_issued(document.kind))
+    if (profile.isEmpty() || !is_tax_document(document.kind))
         return Status::success();
     const QString xml = into.filePath(einvoice_file_name(document.number));
     QStringList missing;

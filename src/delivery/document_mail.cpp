@@ -57,7 +57,10 @@ MailMessage document_mail(const Invoice& document, const Party& seller, const Pa
     body << t("mail.attached") << QString();
     body << fill(t("pdf.number_of_date"), {named, date(document.invoice_date)});
     body << proforma::label_and_value(t("common.total_colon"), amount(money.totals.total));
-    const bool asks = document.kind != DocumentKind::CreditNote && money.due > 0;
+    // A quote offers until a day; a credit note owes the buyer.
+    if (document.kind == DocumentKind::Quote && document.due_date.isValid())
+        body << proforma::label_and_value(t("pdf.valid_until"), date(document.due_date));
+    const bool asks = document.kind != DocumentKind::CreditNote && document.kind != DocumentKind::Quote && money.due > 0;
     if (asks) {
         if (money.due != money.totals.total)
             body << proforma::label_and_value(t("pdf.amount_due"), amount(money.due));

@@ -1,8 +1,11 @@
 #include "einvoice/einvoice_check.h"
 
+#include "invoice/document_kind.h"
+
 #include "core/decimal.h"
 #include "einvoice/exemption_codes.h"
 #include "einvoice/ubl_figures.h"
+#include "invoice/advance_settlement.h"
 #include "invoice/invoice_totals.h"
 #include "locale/simple_translator.h"
 #include "locale/unit_codes.h"
@@ -84,9 +87,13 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
     // Outside the scope of VAT is invoiced alone, without VAT identifiers.
     gaps.need(!(outside_scope && inside_scope), "einvoice.outside_scope_mixed");
     // Within VAT the seller's VAT number; outside it, some number that identifies the seller.
-    gaps.need(!blank(seller.tax_id) || (!inside_scope && !blank(seller.registration_number)), "einvoice.seller_vat_id");
+    gaps.need(!blank(seller.tax_id) || !blank(seller.tax_number) || (!inside_scope && !blank(seller.registration_number)),
+              "einvoice.seller_vat_id");
+    // A reverse charge names the buyer's VAT number (BR-AE-02), not another tax number.
     if (reverse_charge)
-        gaps.need(!blank(buyer.tax_id), "einvoice.buyer_vat_id");
+        gaps.need(!vat_identifier(buyer.tax_id, buyer.country_code).isEmpty()
+                      || (profile == EinvoiceProfile::Sef && !serbian_pib(buyer.tax_id).isEmpty()),
+                  "einvoice.buyer_vat_id");
 }
 
 // BR-CO-17 as the rules reckon it: |tax| − 1 < round(|base| × rate / 100, 2
@@ -100,7 +107,12 @@ void check_figures(Gaps& gaps, const Invoice& invoice)
     if (money.places > 2)
         return;
     const long long hundredths = decimal::power_of_ten(2 - money.places); // of a unit, per minor unit
-    for (const TaxGroup& group : tax_groups(invoice.lines, money)) {
+    // A final invoice's breakdown is what remains after its advances: the
+    // supply's VAT less theirs, a few minor units off its base's at most.
+    std::vector<TaxGroup> groups = tax_groups(invoice.lines, money);
+    if (const Settlement settled = advance_settlement(invoice, money); settled.itemised)
+        groups.insert(groups.end(), settled.remaining.begin(), settled.remaining.end());
+    for (const TaxGroup& group : groups) {
         const long long tenths = decimal::scaled(group.rate, 1).value_or(0);
         if (tenths == 0)
             continue; // BR-CO-17 asks nothing of a 0 % breakdown beyond its zero tax
@@ -113,15 +125,47 @@ void check_figures(Gaps& gaps, const Invoice& invoice)
     }
 }
 
-void check_xrechnung(Gaps& gaps, const Party& seller, const Party& buyer)
+// What Germany asks of every e-invoice of a German seller (XRechnung's BR-DE
+// rules, Peppol's DE-R rules): the seller's contact, both cities and postcodes,
+// the payment instructions.
+void check_german(Gaps& gaps, const Party& seller, const Party& buyer)
 {
-    gaps.need(!blank(buyer.buyer_reference), "einvoice.xrechnung_buyer_reference");
     gaps.need(!blank(seller.contact_name) && !blank(seller.phone) && !blank(seller.email),
         "einvoice.xrechnung_seller_contact");
     gaps.need(!blank(seller.city) && !blank(seller.zip_code), "einvoice.seller_city_zip");
     gaps.need(!blank(buyer.city) && !blank(buyer.zip_code), "einvoice.buyer_city_zip");
-    gaps.need(!blank(buyer.email), "einvoice.buyer_email");
     gaps.need(!blank(seller.bank_account), "einvoice.seller_bank_account");
+}
+
+void check_xrechnung(Gaps& gaps, const Party& seller, const Party& buyer)
+{
+    gaps.need(!blank(buyer.buyer_reference), "einvoice.xrechnung_buyer_reference");
+    check_german(gaps, seller, buyer);
+    gaps.need(!blank(buyer.email), "einvoice.buyer_email");
+}
+
+// Peppol BIS Billing 3.0: an electronic address for both parties (PEPPOL-EN16931-R020,
+// -R010) under a scheme of the EAS list (-CL008), the buyer's reference (-R003),
+// each line's amount its quantity at its price within 0.02 (-R120), and
+// Germany's rules for a German seller.
+void check_peppol(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer)
+{
+    gaps.need(peppol_endpoint(seller).has_value(), "einvoice.peppol_seller_endpoint");
+    gaps.need(peppol_endpoint(buyer).has_value(), "einvoice.peppol_buyer_endpoint");
+    gaps.need(!blank(buyer.buyer_reference), "einvoice.peppol_buyer_reference");
+    if (peppol_german_rules(seller))
+        check_german(gaps, seller, buyer);
+    const MoneyTotals money = money_totals(invoice);
+    for (size_t i = 0; i < invoice.lines.size(); ++i) {
+        const InvoiceLine& line = invoice.lines[i];
+        // q × p × (1000 − d) is in 10^-8 of a unit; the line's amount in minor units.
+        const __int128 exact = __int128(decimal::scaled(line.quantity, 3).value_or(0))
+                               * decimal::scaled(line.price, 2).value_or(0)
+                               * (1000 - decimal::scaled(line.discount, 1).value_or(0));
+        const __int128 written = __int128(money.lines[i].base) * decimal::power_of_ten(8 - money.places);
+        const __int128 off = exact > written ? exact - written : written - exact;
+        gaps.need(off <= 2000000, "einvoice.peppol_line_amount", int(i) + 1);
+    }
 }
 
 void check_sef(Gaps& gaps, const Invoice& invoice, const Party& seller, const Party& buyer)
@@ -159,6 +203,10 @@ std::vector<EinvoiceGap> einvoice_gaps(
         gaps.need(false, "einvoice.proforma");
         return gaps.list;
     }
+    if (!is_tax_document(invoice.kind)) {
+        gaps.need(false, "einvoice.no_tax_document");
+        return gaps.list;
+    }
     gaps.need(!blank(invoice.number), "einvoice.no_number");
     gaps.need(invoice.invoice_date.isValid(), "einvoice.no_date");
     // What is to be paid needs a due date (BR-CO-25); a credit note, which the
@@ -175,6 +223,8 @@ std::vector<EinvoiceGap> einvoice_gaps(
         check_xrechnung(gaps, seller, buyer);
     if (profile == EinvoiceProfile::Sef)
         check_sef(gaps, invoice, seller, buyer);
+    if (profile == EinvoiceProfile::Peppol)
+        check_peppol(gaps, invoice, seller, buyer);
     return gaps.list;
 }
 

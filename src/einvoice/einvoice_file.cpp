@@ -22,11 +22,25 @@ QString einvoice_beside(const QString& pdf_path, const QString& number)
     return QFileInfo(pdf_path).dir().filePath(einvoice_file_name(number));
 }
 
+const QStringList& einvoice_formats()
+{
+    static const QStringList formats = profile_names() + QStringList{QStringLiteral("facturx")};
+    return formats;
+}
+
+QString chosen_einvoice_format()
+{
+    const QString stored = config().get_qstring("einvoice_profile").trimmed().toLower();
+    return einvoice_formats().contains(stored) ? stored : profile_name(EinvoiceProfile::En16931);
+}
+
 QString chosen_einvoice_profile()
 {
-    const QString stored = config().get_qstring("einvoice_profile");
-    return profile_named(stored) ? stored.trimmed().toLower() : profile_name(EinvoiceProfile::En16931);
+    const QString format = chosen_einvoice_format();
+    return profile_named(format) ? format : profile_name(EinvoiceProfile::En16931);
 }
+
+bool facturx_chosen() { return chosen_einvoice_format() == QLatin1String("facturx"); }
 
 bool einvoice_beside_pdf()
 {

@@ -16,9 +16,16 @@ QString einvoice_file_name(const QString& number);
 // The e-invoice's file beside a document's PDF: its folder, einvoice_file_name.
 QString einvoice_beside(const QString& pdf_path, const QString& number);
 
-// The Settings' choices: the profile ("en16931" when none or an unknown one is
-// stored), and whether every issued document's PDF gets its e-invoice beside it.
+// The formats Settings offer: the UBL profiles, then "facturx" (the printed
+// PDF with its CII inside).
+const QStringList& einvoice_formats();
+// The Settings' choices: the format ("en16931" when none or an unknown one is
+// stored); the UBL profile of an export ("en16931" for Factur-X as well);
+// whether Print PDF of an issued document writes Factur-X; and whether every
+// issued document's PDF gets its e-invoice beside it.
+QString chosen_einvoice_format();
 QString chosen_einvoice_profile();
+bool facturx_chosen();
 bool einvoice_beside_pdf();
 
 // The two syntaxes an EN 16931 invoice is written in: UBL 2.1, and the

@@ -1,7 +1,11 @@
 #include "einvoice/ubl_figures.h"
 
 #include "core/decimal.h"
+#include "invoice/tax_ids.h"
+#include "locale/i18n.h"
+#include "locale/simple_translator.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -60,22 +64,51 @@ QString address_line(const QString& address)
     return parts.join(QStringLiteral(", "));
 }
 
+QString advance_line_name(const Invoice& invoice, const AdvanceDeduction& advance)
+{
+    const std::string language =
+        invoice.document_language.isEmpty() ? i18n().current_lang() : invoice.document_language.toStdString();
+    return fill(i18n().texts_of(language)(QStringLiteral("einvoice.advance_line")),
+                {advance.number, advance.date.isValid() ? advance.date.toString(Qt::ISODate) : QString()})
+        .trimmed();
+}
+
 QString legal_name_of(const Party& party)
 {
     return party.legal_name.trimmed().isEmpty() ? party.name.trimmed() : party.legal_name.trimmed();
 }
 
-QString vat_identifier(const QString& tax_id, const QString& country_code)
+QString vat_identifier(const QString& tax_id, const QString& country_code) { return vat_id_of(tax_id, country_code); }
+
+QString tax_registration_of(const Party& party)
 {
-    QString id = tax_id;
-    id.remove(QRegularExpression(QStringLiteral("[\\s.\\-/]")));
-    if (id.isEmpty())
-        return {};
-    if (id.size() > 2 && id.at(0).isLetter() && id.at(1).isLetter())
-        return id.left(2).toUpper() + id.mid(2);
-    const QString country = country_code.toUpper();
-    return (country == QLatin1String("GR") ? QStringLiteral("EL") : country) + id;
+    // A tax ID that is no VAT number is the tax number; a tax number typed beside it, itself.
+    if (!party.tax_number.trimmed().isEmpty())
+        return party.tax_number.trimmed();
+    return vat_id_of(party.tax_id, party.country_code).isEmpty() ? party.tax_id.trimmed() : QString();
 }
+
+std::optional<PeppolEndpoint> peppol_endpoint(const Party& party)
+{
+    // The EAS codes of VAT numbers, by the identifier's country prefix (Greece's EL).
+    static const QHash<QString, QString> schemes{
+        {"AD", "9922"}, {"AL", "9923"}, {"AT", "9914"}, {"BA", "9924"}, {"BE", "9925"}, {"BG", "9926"},
+        {"CH", "9927"}, {"CY", "9928"}, {"CZ", "9929"}, {"DE", "9930"}, {"DK", "0198"}, {"EE", "9931"},
+        {"EL", "9933"}, {"ES", "9920"}, {"FI", "0213"}, {"FR", "9957"}, {"GB", "9932"}, {"HR", "9934"},
+        {"HU", "9910"}, {"IE", "9935"}, {"IT", "0211"}, {"LI", "9936"}, {"LT", "9937"}, {"LU", "9938"},
+        {"LV", "9939"}, {"MC", "9940"}, {"ME", "9941"}, {"MK", "9942"}, {"MT", "9943"}, {"NL", "9944"},
+        {"PL", "9945"}, {"PT", "9946"}, {"RO", "9947"}, {"RS", "9948"}, {"SI", "9949"}, {"SK", "9950"},
+        {"SM", "9951"}, {"TR", "9952"}, {"VA", "9953"},
+    };
+    const QString id = vat_identifier(party.tax_id, party.country_code);
+    const QString scheme = schemes.value(id.left(2).toUpper());
+    if (id.size() < 4 || scheme.isEmpty())
+        return std::nullopt;
+    // Serbia's scheme takes the PIB without its prefix, as SEF does.
+    return PeppolEndpoint{scheme, scheme == QLatin1String("9948") ? id.mid(2) : id};
+}
+
+bool peppol_german_rules(const Party& seller) { return seller.country_code.trimmed().toUpper() == QLatin1String("DE"); }
 
 QString serbian_pib(const QString& tax_id)
 {

@@ -11,9 +11,17 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
     // Serbian SEF finds a party by its PIB; elsewhere the e-mail address reaches it.
     if (profile == EinvoiceProfile::Sef)
         ubl.value("EndpointID", serbian_pib(party.tax_id), "schemeID", QStringLiteral("9948"));
-    else
+    else if (profile == EinvoiceProfile::Peppol) {
+        // The network finds a party by its VAT number under its country's scheme.
+        if (const std::optional<PeppolEndpoint> endpoint = peppol_endpoint(party))
+            ubl.value("EndpointID", endpoint->id, "schemeID", endpoint->scheme);
+    } else
         ubl.value("EndpointID", party.email, "schemeID", QStringLiteral("EM"));
-    if (!vat_ids && !party.tax_id.trimmed().isEmpty()) {
+    const QString vat_id = profile == EinvoiceProfile::Sef && !serbian_pib(party.tax_id).isEmpty()
+        ? QStringLiteral("RS") + serbian_pib(party.tax_id)
+        : vat_identifier(party.tax_id, party.country_code);
+    // Outside the scope of VAT, or a buyer's tax number (EN 16931 gives a buyer no BT-32): its identifier.
+    if ((!vat_ids || (!seller && vat_id.isEmpty())) && !party.tax_id.trimmed().isEmpty()) {
         ubl.open("PartyIdentification");
         ubl.value("ID", party.tax_id);
         ubl.close();
@@ -37,14 +45,21 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
         ubl.close();
     }
     ubl.close();
-    const QString vat_id = profile == EinvoiceProfile::Sef && !serbian_pib(party.tax_id).isEmpty()
-        ? QStringLiteral("RS") + serbian_pib(party.tax_id)
-        : vat_identifier(party.tax_id, party.country_code);
     if (vat_ids && !vat_id.isEmpty()) {
         ubl.open("PartyTaxScheme");
         ubl.value("CompanyID", vat_id);
         ubl.open("TaxScheme");
         ubl.value("ID", QStringLiteral("VAT"));
+        ubl.close();
+        ubl.close();
+    }
+    // The seller's tax number (BT-32), never passed off as a VAT number: a German Steuernummer.
+    const QString tax_number = seller && vat_ids && profile != EinvoiceProfile::Sef ? tax_registration_of(party) : QString();
+    if (!tax_number.isEmpty()) {
+        ubl.open("PartyTaxScheme");
+        ubl.value("CompanyID", tax_number);
+        ubl.open("TaxScheme");
+        ubl.value("ID", QStringLiteral("FC"));
         ubl.close();
         ubl.close();
     }

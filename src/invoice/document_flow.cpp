@@ -1,6 +1,7 @@
 #include "invoice/document_flow.h"
 
 #include "core/decimal.h"
+#include "invoice/advance_settlement.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 
@@ -17,6 +18,7 @@ Invoice made_from(const Invoice& source, DocumentKind kind, const QDate& today)
     made.kind = kind;
     made.based_on = source.number;
     made.based_on_date = source.invoice_date;
+    made.based_on_quote = source.kind == DocumentKind::Quote;
     made.client = source.client;
     made.swift = source.swift;
     made.buyer = source.buyer;
@@ -106,7 +108,8 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
     invoice.transaction_date = delivery.isValid() ? delivery : today;
     for (const Invoice& advance : advance_invoices) {
         const DocumentMoney money = document_money(advance);
-        invoice.advances.push_back({advance.number, advance.invoice_date, money.money(money.totals.total).value()});
+        invoice.advances.push_back(
+            {advance.number, advance.invoice_date, money.money(money.totals.total).value(), advance_parts(advance)});
     }
     return invoice;
 }
@@ -163,6 +166,11 @@ Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, 
     if (advance.lines.empty())
         advance = advance_counted(proforma, received, today, line_name, line_description, TaxRounding::PerLine);
     return advance;
+}
+
+Invoice proforma_from_quote(const Invoice& quote, const QDate& today)
+{
+    return made_from(quote, DocumentKind::Proforma, today);
 }
 
 Invoice credit_note_for(const Invoice& invoice, const QDate& today)

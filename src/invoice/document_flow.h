@@ -30,6 +30,11 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
 Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
                                       const QString& line_name, const QString& line_description = {});
 
+// The proforma for `quote`, accepted: its lines, buyer, currency, language
+// and texts, dated `today`, due as many days after today as the quote was
+// valid, naming the quote.
+Invoice proforma_from_quote(const Invoice& quote, const QDate& today);
+
 // The credit note of `invoice`: its lines (the user may reduce or remove them),
 // parties and texts, dated `today`, naming the invoice and its date.
 Invoice credit_note_for(const Invoice& invoice, const QDate& today);

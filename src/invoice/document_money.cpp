@@ -17,6 +17,9 @@ DocumentMoney document_money(const Invoice& invoice, const MoneyTotals& lines)
     for (const Payment& payment : invoice.payments)
         money.paid += to_minor(payment.amount, places);
     money.due = money.totals.total - money.advances - money.paid;
+    // A reminder asks again what was still due of its invoice, and its fee.
+    if (invoice.kind == DocumentKind::Reminder)
+        money.due += to_minor(invoice.reminder.due, places);
     return money;
 }
 
@@ -32,10 +35,12 @@ PaymentStatus payment_status(const DocumentMoney& money, const QDate& due_date, 
 PaymentStatus payment_status(const Invoice& invoice, const QDate& today)
 {
     switch (invoice.kind) {
-    case DocumentKind::Proforma: return PaymentStatus::Offered;
+    case DocumentKind::Proforma:
+    case DocumentKind::Quote: return PaymentStatus::Offered;
     case DocumentKind::CreditNote: return PaymentStatus::Credit;
     case DocumentKind::Invoice:
-    case DocumentKind::AdvanceInvoice: break;
+    case DocumentKind::AdvanceInvoice:
+    case DocumentKind::Reminder: break; // by its new deadline
     }
     return payment_status(document_money(invoice), invoice.due_date, today);
 }

@@ -141,7 +141,9 @@ std::optional<Refusal> save_refusal(const Invoice& document, const QString& seri
         return Refusal{"warn.issued_needs_number", {kind_name}};
     // Each issued kind is made by its own step from the document it names.
     if (document.based_on.isEmpty())
-        return Refusal{document.kind == DocumentKind::CreditNote ? "warn.make_from_invoice" : "warn.make_from_proforma",
+        return Refusal{document.kind == DocumentKind::CreditNote || document.kind == DocumentKind::Reminder
+                           ? "warn.make_from_invoice"
+                           : "warn.make_from_proforma",
                        {}};
     if (!InvoiceNumberPattern(series_pattern).running_number(document.number, document.invoice_date))
         return Refusal{"warn.number_not_in_series",

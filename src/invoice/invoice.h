@@ -55,6 +55,7 @@ struct Party {
     QString place_of_issue; // a seller's: printed beside the invoice date when set
     QString legal_name; // a buyer's: its company, or the person's name when there is none
     QString public_funds_id; // a Serbian public-sector buyer's JBKJS (five digits)
+    QString tax_number; // a seller's national tax number beside its VAT ID (a German Steuernummer)
 };
 
 // How a document's VAT is rounded: each rate's VAT is the rate applied to the
@@ -66,7 +67,10 @@ enum class TaxRounding { PerRate, PerLine };
 // What a document is: a proforma asks for payment and counts for no tax; the
 // others are issued documents, numbered in series of their own, never changed
 // once saved.
-enum class DocumentKind { Proforma, Invoice, AdvanceInvoice, CreditNote };
+// A payment reminder names an overdue invoice and asks it again, by a new
+// deadline; it is no tax document.
+// A quote offers a sale before it is made: never owed, no tax document.
+enum class DocumentKind { Proforma, Invoice, AdvanceInvoice, CreditNote, Reminder, Quote };
 
 // A payment received against a document.
 struct Payment {
@@ -80,15 +84,48 @@ struct Payment {
     }
 };
 
+// One VAT breakdown of an advance invoice: its net amount and VAT at one
+// category and rate, in the document's currency.
+struct AdvancePart {
+    QString category; // as vat_category gives it: S above 0 %, else the ground chosen or empty
+    double rate = 0;
+    double base = 0;
+    double tax = 0;
+
+    bool operator==(const AdvancePart& other) const
+    {
+        return category == other.category && rate == other.rate && base == other.base && tax == other.tax;
+    }
+};
+
 // An advance invoice a final invoice deducts: what was received before delivery.
 struct AdvanceDeduction {
     QString number;
     QDate date;
     double amount = 0; // the advance invoice's total, VAT included
+    // Its net amount and VAT by category and rate, which the final invoice
+    // deducts; empty in records saved before they were kept.
+    std::vector<AdvancePart> parts;
 
     bool operator==(const AdvanceDeduction& other) const
     {
-        return number == other.number && date == other.date && amount == other.amount;
+        return number == other.number && date == other.date && amount == other.amount && parts == other.parts;
+    }
+};
+
+// What a payment reminder states of the invoice it names (based_on), as it
+// stood the day the reminder was written: it prints the same ever after.
+struct ReminderFacts {
+    int level = 0;           // 1: the invoice's first reminder
+    QDate invoice_due_date;  // the invoice's own due date
+    double invoice_total = 0; // what the invoice asked (less its advance invoices)
+    double paid = 0;         // received against it (payments, credit notes)
+    double due = 0;          // still due that day
+
+    bool operator==(const ReminderFacts& other) const
+    {
+        return level == other.level && invoice_due_date == other.invoice_due_date
+               && invoice_total == other.invoice_total && paid == other.paid && due == other.due;
     }
 };
 
@@ -116,10 +153,14 @@ struct Invoice {
     DocumentKind kind = DocumentKind::Proforma;
     QString based_on; // the number of the document this one was made from
     QDate based_on_date; // that document's date (a credit note names it)
+    // That document's kind where it is a quote (a proforma or an invoice made
+    // from one); otherwise what the kind made implies.
+    bool based_on_quote = false;
     PartyRecord seller_record; // as saved; empty until then
     PartyRecord buyer_record;
     std::vector<Payment> payments;
     std::vector<AdvanceDeduction> advances; // a final invoice's advance invoices
+    ReminderFacts reminder; // a payment reminder's
     TaxRounding tax_rounding = TaxRounding::PerRate;
 
     // A fresh invoice: no number, today's dates, due in 30 days.

@@ -69,6 +69,8 @@ struct StoredInvoice {
     PartyRecord seller_record, buyer_record; // saved records only
     std::vector<Payment> payments;
     std::vector<AdvanceDeduction> advances;
+    std::optional<ReminderFacts> reminder; // a payment reminder's
+    bool based_on_quote = false;
     // As the file says; a saved record without the key was issued by the
     // per-line rule, an invoice in progress without it follows today's.
     TaxRounding tax_rounding = TaxRounding::PerRate;

@@ -32,6 +32,7 @@ Party seller_party(const json::Value& company)
     seller.country_code = code_of(company);
     seller.contact_name = text_of(company, "contact_name");
     seller.place_of_issue = text_of(company, "place_of_issue");
+    seller.tax_number = text_of(company, "tax_number");
     return seller;
 }
 

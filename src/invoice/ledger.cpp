@@ -22,14 +22,27 @@ std::vector<Standing> standings(const std::vector<SavedInvoice>& saved, const QD
     // What names each number: the credit notes' totals, the invoices made from a proforma.
     QHash<QString, long long> credited;
     QHash<QString, QStringList> invoiced;
+    QHash<QString, const SavedInvoice*> last_reminder;
+    QHash<QString, int> reminders;
     for (const SavedInvoice& d : saved) {
         if (!d.readable || d.based_on.isEmpty())
             continue;
-        if (d.kind == DocumentKind::CreditNote)
+        if (d.kind == DocumentKind::CreditNote) {
             credited[d.based_on] += minor_of(d.total, d.currency);
-        else if (d.kind == DocumentKind::Invoice)
-            invoiced[d.based_on] << d.number;
+        } else if (d.kind == DocumentKind::Invoice || d.kind == DocumentKind::Proforma) {
+            invoiced[d.based_on] << d.number; // a quote's proforma too
+        } else if (d.kind == DocumentKind::Reminder) {
+            ++reminders[d.based_on];
+            const SavedInvoice*& last = last_reminder[d.based_on];
+            if (!last || last->invoice_date < d.invoice_date
+                || (last->invoice_date == d.invoice_date && last->number < d.number))
+                last = &d;
+        }
     }
+    QHash<QString, size_t> position; // an invoice's place, for its reminders' standing
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i].readable && owes(saved[i].kind))
+            position.insert(saved[i].number, i);
     std::vector<Standing> result;
     result.reserve(saved.size());
     for (const SavedInvoice& d : saved) {
@@ -39,7 +52,12 @@ std::vector<Standing> standings(const std::vector<SavedInvoice>& saved, const QD
             continue;
         }
         switch (d.kind) {
+        case DocumentKind::Reminder:
+            s.reminds = d.based_on; // its status follows its invoice's, below
+            s.status = PaymentStatus::Overdue;
+            break;
         case DocumentKind::Proforma:
+        case DocumentKind::Quote:
             s.invoiced_as = invoiced.value(d.number);
             s.status = s.invoiced_as.isEmpty() ? PaymentStatus::Offered : PaymentStatus::Invoiced;
             break;
@@ -51,6 +69,11 @@ std::vector<Standing> standings(const std::vector<SavedInvoice>& saved, const QD
         case DocumentKind::AdvanceInvoice: {
             s.owes = true;
             s.credited = credited.value(d.number);
+            s.reminders = reminders.value(d.number);
+            if (const SavedInvoice* last = last_reminder.value(d.number)) {
+                s.last_reminder = last->number;
+                s.reminded_on = last->invoice_date;
+            }
             const long long paid = minor_of(d.paid, d.currency);
             // d.due is the total less the advances deducted and the payments.
             s.due = minor_of(d.due, d.currency) - s.credited;
@@ -68,6 +91,10 @@ std::vector<Standing> standings(const std::vector<SavedInvoice>& saved, const QD
         }
         result.push_back(s);
     }
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (!result[i].reminds.isEmpty())
+            if (const auto invoice = position.constFind(result[i].reminds); invoice != position.constEnd())
+                result[i].status = result[*invoice].status;
     return result;
 }
 

@@ -1,7 +1,10 @@
 #include "page/classic_issued.h"
 
+#include "invoice/tax_ids.h"
+
 #include "locale/address_order.h"
 #include "locale/capital_numerals.h"
+#include "page/advance_deductions.h"
 #include "page/document_blocks.h"
 #include "page/page_sheet.h"
 #include "page/payment_block.h"
@@ -42,7 +45,8 @@ void seller_block(const Sheet& s)
     const Party& p = s.seller;
     for (const auto& [label, value] : given({{{}, p.address}, {{}, city_line(p.city, p.zip_code, p.country, s.language)},
              {{}, p.country}, {s.t("company.phone"), p.phone}, {s.t("company.email"), p.email},
-             {s.t("pdf.vat_no"), p.tax_id}, {s.t("company.registration"), p.registration_number}}))
+             {s.t(tax_id_label_key(p.tax_id, p.country_code)), p.tax_id}, {s.t("pdf.tax_number"), p.tax_number},
+             {s.t("company.registration"), p.registration_number}}))
         block.line_break().text(label.isEmpty() ? value : label_and_value(label, value));
     s.doc.paragraph(block);
 }
@@ -84,7 +88,8 @@ void totals(const Sheet& s)
         }
     }
     const auto date = [&s](const QDate& d) { return s.date(d); };
-    if (auto deducted = document_blocks::advances(
+    // Advances known rate by rate are settled below the tax breakdown.
+    if (auto deducted = deducts_advances_itemised(s.invoice, s.money) ? std::nullopt : document_blocks::advances(
             s.tr, s.invoice, s.owed, [&s](long long minor) { return s.amount(minor); }, date)) {
         widen(s.doc, *deducted, 1, 0, 60);
         s.doc.table(*deducted);
@@ -133,6 +138,10 @@ Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink
     totals(s);
     doc.gap(4);
     tax_breakdown(s);
+    if (const auto settled = advance_deductions(s)) {
+        doc.gap(3);
+        doc.table(*settled);
+    }
     payment_block(s);
     doc.gap(8);
     notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false, language);

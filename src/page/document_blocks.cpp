@@ -15,6 +15,8 @@ const char* title_key(DocumentKind kind)
     case DocumentKind::Invoice: return "pdf.invoice_title";
     case DocumentKind::AdvanceInvoice: return "pdf.advance_invoice_title";
     case DocumentKind::CreditNote: return "pdf.credit_note_title";
+    case DocumentKind::Reminder: return "pdf.reminder_title";
+    case DocumentKind::Quote: return "pdf.quote_title";
     case DocumentKind::Proforma: break;
     }
     return "pdf.proforma_title";
@@ -28,6 +30,8 @@ const char* number_key(DocumentKind kind)
     case DocumentKind::Invoice: return "pdf.invoice_number";
     case DocumentKind::AdvanceInvoice: return "pdf.advance_invoice_number";
     case DocumentKind::CreditNote: return "pdf.credit_note_number";
+    case DocumentKind::Reminder: return "pdf.reminder_number";
+    case DocumentKind::Quote: return "pdf.quote_number";
     case DocumentKind::Proforma: break;
     }
     return "pdf.proforma_number";
@@ -39,25 +43,32 @@ std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Part
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     // The classic proforma keeps the labels it always had.
     const bool proforma = invoice.kind == DocumentKind::Proforma && !first_layout;
+    const bool reminder = invoice.kind == DocumentKind::Reminder;
+    const bool quote = invoice.kind == DocumentKind::Quote;
     const bool invoice_like = invoice.kind == DocumentKind::Invoice || invoice.kind == DocumentKind::AdvanceInvoice;
     std::vector<Row> rows{{t(first_layout && invoice.kind == DocumentKind::Proforma ? "pdf.invoice_number"
                                                                                     : number_key(invoice.kind)),
                            invoice.number},
-                          {t(invoice_like || first_layout ? "pdf.invoice_date" : "pdf.document_date"),
+                          {t(invoice_like || (first_layout && invoice.kind == DocumentKind::Proforma) ? "pdf.invoice_date"
+                                                                                            : "pdf.document_date"),
                            date(invoice.invoice_date)}};
     if (!seller.place_of_issue.trimmed().isEmpty())
         rows.emplace_back(t("pdf.place_of_issue"), seller.place_of_issue);
     // A British seller's date of supply is its tax point (HMRC VAT Notice 700,
     // 16.3); an offer has supplied nothing yet.
     const bool british = seller.country_code.compare(QLatin1String("GB"), Qt::CaseInsensitive) == 0;
-    if (!proforma)
+    if (!proforma && !reminder && !quote)
         rows.emplace_back(t(british ? "pdf.tax_point" : "pdf.transaction_date"), date(invoice.transaction_date));
-    rows.emplace_back(t("pdf.due_date"), date(invoice.due_date));
-    if (!invoice.based_on.isEmpty() && invoice.kind != DocumentKind::Proforma) {
+    // A reminder's due date is its new deadline, a quote's the day its offer ends.
+    rows.emplace_back(t(reminder ? "pdf.pay_by" : quote ? "pdf.valid_until" : "pdf.due_date"), date(invoice.due_date));
+    if (!invoice.based_on.isEmpty() && (invoice.kind != DocumentKind::Proforma || invoice.based_on_quote)) {
         const QString source = invoice.based_on_date.isValid()
                                    ? fill(t("pdf.number_of_date"), {invoice.based_on, date(invoice.based_on_date)})
                                    : invoice.based_on;
-        rows.emplace_back(t(invoice.kind == DocumentKind::CreditNote ? "pdf.corrected_invoice" : "pdf.proforma_reference"),
+        rows.emplace_back(t(invoice.kind == DocumentKind::CreditNote ? "pdf.corrected_invoice"
+                            : reminder                               ? "pdf.reminded_invoice"
+                            : invoice.based_on_quote                 ? "pdf.quote_reference"
+                                                                     : "pdf.proforma_reference"),
                           source);
     }
     return rows;
@@ -67,7 +78,8 @@ bool is_paid(const DocumentMoney& money) { return money.due <= 0 && (money.paid 
 
 bool asks_for_payment(const Invoice& invoice, const DocumentMoney& money)
 {
-    return invoice.kind != DocumentKind::CreditNote && !is_paid(money);
+    // A quote offers: it asks for nothing yet.
+    return invoice.kind != DocumentKind::CreditNote && invoice.kind != DocumentKind::Quote && !is_paid(money);
 }
 
 std::optional<pdf::Table> advances(const Translate& tr, const Invoice& invoice, const DocumentMoney& money,

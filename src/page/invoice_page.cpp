@@ -13,14 +13,28 @@ QString document_language(const Invoice& invoice, const QString& interface_langu
     return invoice.document_language.isEmpty() ? interface_language : invoice.document_language;
 }
 
+Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
+              const QString& language)
+{
+    pdf.clear();
+    return render(invoice, seller, proforma::sink_into(pdf), tr, language);
+}
+
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const proforma::Translate& tr,
+              const QString& language, const proforma::Progress& progress)
+{
+    // A reminder is a letter of one layout, whatever the format of its invoice.
+    if (invoice.format == QLatin1String("ProformaClassic") && invoice.kind != DocumentKind::Reminder)
+        return proforma_classic::render(invoice, seller, sink, tr, language, progress);
+    return proforma_universal::render(invoice, seller, sink, tr, language, progress);
+}
+
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const proforma::Translate& tr,
              const QString& language, const proforma::Progress& progress)
 {
-    if (invoice.format == QLatin1String("ProformaClassic"))
-        return proforma_classic::build(invoice, seller, filename, tr, language, progress);
     // Written into the file as the pages are made: a long invoice is never held whole.
     return proforma::write_pdf(filename, [&](const pdf::Sink& sink) {
-        return proforma_universal::render(invoice, seller, sink, tr, language, progress);
+        return render(invoice, seller, sink, tr, language, progress);
     });
 }
 

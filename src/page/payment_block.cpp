@@ -47,8 +47,10 @@ std::optional<pdf::Figure> payment_code_figure(const Sheet& s)
     details.bank_account = s.seller.bank_account;
     details.bic = s.seller.swift;
     details.cents = s.money.places == 2 ? s.owed.due : -1; // what is still due, after advances and payments
-    details.invoice_number = s.invoice.number;
-    details.purpose = fill(s.t("pdf.payment_purpose"), {s.invoice.number});
+    // A reminder is paid as its invoice: the payment names the invoice.
+    const QString& paid_for = s.invoice.kind == DocumentKind::Reminder ? s.invoice.based_on : s.invoice.number;
+    details.invoice_number = paid_for;
+    details.purpose = fill(s.t("pdf.payment_purpose"), {paid_for});
     if (details.cents > 0)
         if (const auto code = payment_codes::payment_code(details))
             return payment_figure(code->payload);

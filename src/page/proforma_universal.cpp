@@ -9,9 +9,12 @@
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/payment_codes.h"
+#include "invoice/tax_ids.h"
+#include "page/advance_deductions.h"
 #include "page/document_blocks.h"
 #include "page/page_sheet.h"
 #include "page/payment_block.h"
+#include "page/reminder_block.h"
 #include "page/tax_breakdown.h"
 #include "pdf/pdf_layout.h"
 
@@ -40,19 +43,6 @@ pdf::Cell amount_cell(const QString& text, double size, bool bold = false)
     return c;
 }
 
-// A buyer's tax ID is a VAT ID when it carries its country's prefix
-// (DE811234567, ESB12345678, EL094259216); a bare number is a tax number.
-bool is_vat_id(const QString& id)
-{
-    static const QRegularExpression prefixed("^([A-Z]{2})[0-9A-Z]{2,13}$");
-    QString compact = id.toUpper();
-    compact.remove(QRegularExpression("[\\s.\\-]"));
-    const auto match = prefixed.match(compact);
-    if (!match.hasMatch() || !compact.contains(QRegularExpression("[0-9]")))
-        return false;
-    const QString prefix = match.captured(1);
-    return prefix == QLatin1String("EL") || prefix == QLatin1String("XI") || country_code(prefix) == prefix;
-}
 
 // The seller: the lines that hold something; a typed address keeps its lines.
 void seller_block(const Sheet& s)
@@ -70,7 +60,9 @@ void seller_block(const Sheet& s)
     line({}, s.seller.country);
     line(s.t("company.phone"), s.seller.phone);
     line(s.t("company.email"), s.seller.email);
-    line(s.t("pdf.vat_no"), s.seller.tax_id);
+    // Labelled by what it is: a VAT ID, or a tax number (a Steuernummer, a PIB, a NIF).
+    line(s.t(tax_id_label_key(s.seller.tax_id, s.seller.country_code)), s.seller.tax_id);
+    line(s.t("pdf.tax_number"), s.seller.tax_number);
     line(s.t("company.registration"), s.seller.registration_number);
     s.doc.paragraph(block);
 }
@@ -80,7 +72,7 @@ using Labelled = std::vector<std::pair<QString, QString>>;
 Labelled buyer_lines(const Sheet& s)
 {
     const Party& buyer = s.invoice.buyer;
-    const QString id_label = is_vat_id(buyer.tax_id) ? s.t("pdf.vat_id") : s.t("pdf.tax_number");
+    const QString id_label = s.t(tax_id_label_key(buyer.tax_id, buyer.country_code));
     Labelled lines{{s.t("pdf.client"), buyer.name}};
     for (const auto& [label, value] : Labelled{{s.t("company.address"), buyer.address},
              {s.t("company.city"), city_line(buyer.city, buyer.zip_code, buyer.country, s.language)},
@@ -177,6 +169,8 @@ void totals(const Sheet& s)
     widen(s.doc, table, 1, 0, 60);
     s.doc.table(table);
     in_capitals();
+    if (deducts_advances_itemised(s.invoice, s.money))
+        return; // the advances are settled rate by rate below the tax breakdown
     if (auto deducted = document_blocks::advances(
             s.tr, s.invoice, s.owed, [&s](long long minor) { return s.amount(minor); },
             [&s](const QDate& d) { return s.date(d); })) {
@@ -193,11 +187,21 @@ void lay_out(const Sheet& s, const QString& title)
     s.doc.gap(4);
     details_and_buyer(s);
     s.doc.gap(5);
-    item_lines(s);
-    s.doc.gap(4);
-    totals(s);
-    s.doc.gap(3);
-    tax_breakdown(s);
+    if (s.invoice.kind == DocumentKind::Reminder) {
+        // A reminder asks again what its invoice asks: no lines of its own beyond its fee.
+        reminder_block(s);
+        s.doc.gap(3);
+    } else {
+        item_lines(s);
+        s.doc.gap(4);
+        totals(s);
+        s.doc.gap(3);
+        tax_breakdown(s);
+        if (const auto settled = advance_deductions(s)) {
+            s.doc.gap(3);
+            s.doc.table(*settled);
+        }
+    }
     if (const auto paid = document_blocks::paid_mark(s.tr, s.invoice, s.owed, [&s](const QDate& d) { return s.date(d); })) {
         s.doc.gap(4);
         s.doc.table(*paid);
@@ -222,7 +226,8 @@ Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink
     const DocumentMoney owed = document_money(invoice);
     const MoneyTotals& money = owed.totals;
     const Numbers numbers{page_locale(language, seller.country_code), invoice.currency, money.places, {}};
-    const QString title = document_blocks::title(tr, invoice.kind);
+    const QString title = invoice.kind == DocumentKind::Reminder ? reminder_title(tr, invoice.reminder.level)
+                                                                 : document_blocks::title(tr, invoice.kind);
 
     pdf::PageSetup page;
     page.title = title + ' ' + invoice.number;

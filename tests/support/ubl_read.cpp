@@ -24,9 +24,12 @@ QString einvoice_kit()
 
 KitVerdict validate_einvoice(const QString& kit, const QStringList& paths, bool xrechnung)
 {
-    QStringList options{QStringLiteral("--quiet")};
-    if (xrechnung)
-        options << QStringLiteral("--xrechnung");
+    return validate_einvoice_with(kit, paths, xrechnung ? QStringList{QStringLiteral("--xrechnung")} : QStringList{});
+}
+
+KitVerdict validate_einvoice_with(const QString& kit, const QStringList& paths, const QStringList& kit_options)
+{
+    QStringList options = QStringList{QStringLiteral("--quiet")} + kit_options;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("python3"), QStringList{kit + QStringLiteral("/validate")} + options + paths);

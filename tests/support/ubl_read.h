@@ -17,6 +17,8 @@ struct KitVerdict {
 // Several files in one run (one start of the kit's tools for them all); with
 // `xrechnung`, also by XRechnung's rules where the kit has them installed.
 KitVerdict validate_einvoice(const QString& kit, const QStringList& paths, bool xrechnung = false);
+// The same with the kit's own options ("--peppol", "--xrechnung").
+KitVerdict validate_einvoice_with(const QString& kit, const QStringList& paths, const QStringList& options);
 inline KitVerdict validate_einvoice(const QString& kit, const QString& path, bool xrechnung = false)
 {
     return validate_einvoice(kit, QStringList{path}, xrechnung);

@@ -24,18 +24,24 @@ DocumentStepDialog::DocumentStepDialog(QWidget* parent, DocumentStep::Ask ask, c
                                        const QString& currency)
     : QDialog(parent)
 {
-    const char* titles[] = {"dlg.delivery_title", "dlg.advance_title", "dlg.payment_title"};
+    const char* titles[] = {"dlg.delivery_title", "dlg.advance_title", "dlg.payment_title", "dlg.reminder_title"};
     setWindowTitle(text_of(titles[ask]));
     auto* form = new QFormLayout(this);
     date_edit = new QDateEdit(proposed.date, this);
     date_edit->setCalendarPopup(true);
     date_edit->setDisplayFormat(date_display_format(QString::fromStdString(i18n().current_lang())));
-    form->addRow(text_of(ask == DocumentStep::Delivery ? "dlg.delivery_date" : "dlg.payment_date"), date_edit);
+    const char* date_label = ask == DocumentStep::Delivery ? "dlg.delivery_date"
+                             : ask == DocumentStep::Reminder ? "dlg.reminder_deadline"
+                                                             : "dlg.payment_date";
+    form->addRow(text_of(date_label), date_edit);
     if (ask != DocumentStep::Delivery) {
         amount_spin = new NumberBox(this, number_box_locale(), std::min(2, money_places(currency)), 0, 999999999.99);
         amount_spin->setSuffix(QLatin1Char(' ') + currency);
         amount_spin->setValue(proposed.amount);
-        form->addRow(text_of(ask == DocumentStep::Advance ? "dlg.advance_amount" : "dlg.payment_amount"), amount_spin);
+        const char* amount_label = ask == DocumentStep::Advance    ? "dlg.advance_amount"
+                                   : ask == DocumentStep::Reminder ? "dlg.reminder_fee"
+                                                                   : "dlg.payment_amount";
+        form->addRow(text_of(amount_label), amount_spin);
     }
     if (ask == DocumentStep::Payment) {
         note_edit = new QLineEdit(proposed.note, this);

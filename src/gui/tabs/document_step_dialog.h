@@ -1,7 +1,8 @@
 #pragma once
 // The small question a step of a document asks before it is taken: the date
 // of delivery of an invoice; the date and amount received of an advance
-// invoice; the date, amount and note of a payment. Hands back what was typed.
+// invoice; the date, amount and note of a payment; a reminder's new deadline
+// and fee. Hands back what was typed.
 
 #include <QDate>
 #include <QDialog>
@@ -14,7 +15,7 @@ class QDoubleSpinBox;
 class QLineEdit;
 
 struct DocumentStep {
-    enum Ask { Delivery, Advance, Payment };
+    enum Ask { Delivery, Advance, Payment, Reminder };
     QDate date;
     double amount = 0;
     QString note;

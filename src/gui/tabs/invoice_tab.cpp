@@ -1,5 +1,7 @@
 #include "gui/tabs/invoice_tab.h"
 
+#include "delivery/hybrid_pdf.h"
+
 #include "core/clock.h"
 #include "core/file_copies.h"
 #include "core/logger.h"
@@ -30,6 +32,7 @@
 #include "settings/config.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -200,6 +203,10 @@ void InvoiceTab::set_kinds()
     const QSignalBlocker quiet(kind_combo);
     kind_combo->clear();
     kind_combo->addItems(shown.kinds);
+    // Only a new sale's kinds can be chosen; the others are made by their steps.
+    if (auto* entries = qobject_cast<QStandardItemModel*>(kind_combo->model()))
+        for (int i = 0; i < entries->rowCount(); ++i)
+            entries->item(i)->setEnabled(is_offer(static_cast<DocumentKind>(i)));
     kind_combo->setCurrentIndex(static_cast<int>(editor.document().kind));
 }
 
@@ -700,6 +707,8 @@ void InvoiceTab::open_invoice()
     case Action::RecordPayment: record_payment(choice.path); return;
     case Action::ExportEInvoice: export_einvoice(choice.path); return;
     case Action::SendByMail: send_by_mail(choice.path); return;
+    case Action::MakeReminder: make_document(DocumentKind::Reminder, choice.path); return;
+    case Action::MakeProforma: make_document(DocumentKind::Proforma, choice.path); return;
     case Action::Open:
     case Action::Duplicate: break;
     }
@@ -889,9 +898,18 @@ void InvoiceTab::print_pdf()
     const QString language =
         invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
     const auto texts = i18n().texts_of(language.toStdString());
+    // An issued document prints as Factur-X where Settings chose it: its CII inside the PDF.
+    const bool hybrid = editor.read_only() && facturx_chosen();
+    QStringList not_inside;
     // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
     const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path,
                                                       [&](WorkInBackground::Progress& progress) {
+        if (hybrid) {
+            const Status written = write_hybrid_pdf(printed, seller, printed.buyer, path, texts, language,
+                                                    QStringLiteral("en16931"), &not_inside);
+            if (written || not_inside.isEmpty())
+                return written;
+        }
         return invoice_page::build(printed, seller, path, texts, language,
                                    [&progress](double done) { progress.set(done); });
     });
@@ -899,9 +917,15 @@ void InvoiceTab::print_pdf()
         MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));
         return;
     }
-    QString done = fill(tr("PDF invoice saved as {}"), {path});
+    QString done = fill(tr(hybrid && not_inside.isEmpty() ? "invoice.facturx_saved" : "PDF invoice saved as {}"), {path});
+    // What the document lacks to be Factur-X: printed as a plain PDF, and told.
+    if (hybrid && !not_inside.isEmpty()) {
+        MessageBox::warning(this, tr("Warning"),
+                            done + "\n\n" + tr("warn.einvoice_not_written") + "\n\n" + not_inside.join('\n'));
+        return;
+    }
     // An issued document's e-invoice goes beside its PDF when Settings ask for it.
-    if (editor.read_only() && einvoice_beside_pdf()) {
+    if (editor.read_only() && einvoice_beside_pdf() && !hybrid) {
         const QString xml = einvoice_beside(path, printed.number);
         const QString missing = write_einvoice_of(printed, xml);
         if (!missing.isEmpty()) {

@@ -158,8 +158,9 @@ public:
     QPushButton* next_number_btn = nullptr;
     QComboBox* kind_combo = nullptr; // the document's kind
     QLabel* document_state = nullptr; // issued, paid, what is still due
-    QPushButton *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
-                *record_payment_btn = nullptr, *export_einvoice_btn = nullptr, *send_btn = nullptr;
+    QPushButton *make_proforma_btn = nullptr, *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
+                *make_reminder_btn = nullptr, *record_payment_btn = nullptr, *export_einvoice_btn = nullptr,
+                *send_btn = nullptr;
     QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
                 *refresh_btn = nullptr;
 
@@ -167,7 +168,7 @@ private:
     // Every fixed text of the tab and the dates' form, in the interface language:
     // made at start and on every language change, shown when built.
     struct Shown {
-        QString kind, make_invoice, make_advance, make_credit_note, record_payment, export_einvoice, send;
+        QString kind, make_proforma, make_invoice, make_advance, make_credit_note, make_reminder, record_payment, export_einvoice, send;
         QStringList kinds;
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;

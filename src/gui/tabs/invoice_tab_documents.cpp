@@ -57,7 +57,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
     // Made only from a document saved under its number, from its record: that
     // number is what the new one names, and the record what it takes over. The
     // form's document counts only when it is that record as saved.
-    const bool from_proforma = kind != DocumentKind::CreditNote;
+    const bool from_invoice = kind == DocumentKind::CreditNote || kind == DocumentKind::Reminder;
     const QString from = path.isEmpty() ? saved_invoice_file_name(editor.document().number) : path;
     StoredInvoice record;
     const bool saved = QFileInfo(from).isFile() && read_stored_invoice(from, record)
@@ -65,11 +65,17 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
     Invoice source;
     if (saved && !read_as_saved(from, source))
         return;
-    const bool fits = from_proforma ? source.kind == DocumentKind::Proforma
-                                    : source.kind == DocumentKind::Invoice || source.kind == DocumentKind::AdvanceInvoice;
+    // An invoice is made of a proforma or a quote, an advance invoice of a
+    // proforma, a proforma of a quote; a credit note or a reminder of an invoice.
+    const bool fits = from_invoice ? source.kind == DocumentKind::Invoice || source.kind == DocumentKind::AdvanceInvoice
+                      : kind == DocumentKind::Invoice ? is_offer(source.kind)
+                      : kind == DocumentKind::Proforma ? source.kind == DocumentKind::Quote
+                                                       : source.kind == DocumentKind::Proforma;
     if (!saved || !fits || source.lines.empty() || source.number.isEmpty()
         || !QFileInfo::exists(saved_invoice_file_name(source.number))) {
-        MessageBox::warning(this, tr("Warning"), tr(from_proforma ? "warn.make_from_proforma" : "warn.make_from_invoice"));
+        MessageBox::warning(this, tr("Warning"), tr(from_invoice                      ? "warn.make_from_invoice"
+                                                    : kind == DocumentKind::Proforma ? "warn.make_from_quote"
+                                                                                     : "warn.make_from_proforma"));
         return;
     }
     if (!lines().empty() && !editor.read_only() && !path.isEmpty()
@@ -102,6 +108,10 @@ void InvoiceTab::record_payment(const QString& path)
         return;
     if (document.kind == DocumentKind::CreditNote) {
         MessageBox::warning(this, tr("Warning"), tr("warn.credit_note_not_paid"));
+        return;
+    }
+    if (!takes_payments(document.kind)) {
+        MessageBox::warning(this, tr("Warning"), fill(tr("warn.payment_on_invoice"), {document.based_on}));
         return;
     }
     // What it still asks: an invoice's less its credit notes, as the list counts it.
@@ -159,8 +169,6 @@ void InvoiceTab::show_document_state()
     for (QWidget* field : std::initializer_list<QWidget*>{invoice_number, invoice_date, transaction_date, due_date,
                                                           client_combo, document_language, next_number_btn})
         field->setEnabled(!fixed);
-    // A kind is made by its step, never chosen: the combo only shows it.
-    kind_combo->setEnabled(false);
     // Its lines are what was issued: no line is added or removed. A credit note's
     // and an advance invoice's come from the document they are made from.
     add_item_btn->setEnabled(!fixed && !lines_are_made());
@@ -169,12 +177,17 @@ void InvoiceTab::show_document_state()
     notes_edit->setReadOnly(fixed);
     legal_clauses_edit->setReadOnly(fixed);
     const bool saved = !d.number.isEmpty() && QFileInfo::exists(saved_invoice_file_name(d.number));
-    make_invoice_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
+    // An issued kind is made by its step, never chosen: a new sale alone, not
+    // yet saved, is chosen as a proforma or a quote.
+    kind_combo->setEnabled(!fixed && is_offer(d.kind) && d.based_on.isEmpty() && !saved);
+    make_invoice_btn->setEnabled(is_offer(d.kind) && saved);
+    make_proforma_btn->setEnabled(d.kind == DocumentKind::Quote && saved);
     make_advance_btn->setEnabled(d.kind == DocumentKind::Proforma && saved);
-    make_credit_note_btn->setEnabled(fixed && d.kind != DocumentKind::CreditNote);
-    record_payment_btn->setEnabled(saved);
+    make_credit_note_btn->setEnabled(fixed && (d.kind == DocumentKind::Invoice || d.kind == DocumentKind::AdvanceInvoice));
+    make_reminder_btn->setEnabled(fixed && (d.kind == DocumentKind::Invoice || d.kind == DocumentKind::AdvanceInvoice));
+    record_payment_btn->setEnabled(saved && takes_payments(d.kind));
     send_btn->setEnabled(saved);
-    export_einvoice_btn->setEnabled(fixed);
+    export_einvoice_btn->setEnabled(fixed && is_tax_document(d.kind));
     QStringList state;
     if (!d.based_on.isEmpty())
         state << fill(tr("invoice.based_on"), {d.based_on});
@@ -225,7 +238,7 @@ void InvoiceTab::export_einvoice(const QString& path)
     Invoice document;
     if (!read_as_saved(path.isEmpty() ? saved_invoice_file_name(editor.document().number) : path, document))
         return;
-    if (!is_issued(document.kind)) {
+    if (!is_tax_document(document.kind)) {
         MessageBox::warning(this, tr("Warning"), tr("warn.einvoice_needs_issued"));
         return;
     }

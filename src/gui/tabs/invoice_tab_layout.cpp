@@ -69,9 +69,11 @@ QGroupBox* InvoiceTab::build_header_group()
         kind_layout->addWidget(b);
         return b;
     };
+    make_proforma_btn = step([this] { make_document(DocumentKind::Proforma); });
     make_invoice_btn = step([this] { make_document(DocumentKind::Invoice); });
     make_advance_btn = step([this] { make_document(DocumentKind::AdvanceInvoice); });
     make_credit_note_btn = step([this] { make_document(DocumentKind::CreditNote); });
+    make_reminder_btn = step([this] { make_document(DocumentKind::Reminder); });
     record_payment_btn = step([this] { record_payment(); });
     export_einvoice_btn = step([this] { export_einvoice(); });
     send_btn = step([this] { send_by_mail(); });
@@ -222,6 +224,8 @@ void InvoiceTab::set_texts()
     shown.make_credit_note = tr("btn.make_credit_note");
     shown.record_payment = tr("btn.record_payment");
     shown.export_einvoice = tr("btn.export_einvoice");
+    shown.make_reminder = tr("btn.make_reminder");
+    shown.make_proforma = tr("btn.make_proforma");
     shown.send = tr("btn.send_by_mail");
     // The screen's own keys; the page's labels of the same wording are other keys.
     shown.number = tr("invoice.number");
@@ -277,6 +281,8 @@ void InvoiceTab::show_texts()
     make_credit_note_btn->setText(shown.make_credit_note);
     record_payment_btn->setText(shown.record_payment);
     export_einvoice_btn->setText(shown.export_einvoice);
+    make_reminder_btn->setText(shown.make_reminder);
+    make_proforma_btn->setText(shown.make_proforma);
     send_btn->setText(shown.send);
     set_row_label(invoice_number->parentWidget(), shown.number);
     next_number_btn->setText(shown.next_number);

@@ -3,6 +3,9 @@
 // says what a refusal says.
 #include "gui/tabs/invoice_tab.h"
 
+#include "invoice/ledger.h"
+#include "invoice/payment_reminder.h"
+
 #include "core/clock.h"
 #include "gui/tabs/document_step_dialog.h"
 #include "gui/widgets/modal_seams.h"
@@ -50,7 +53,7 @@ QString InvoiceTab::refusal_text(const Refusal& refusal) const
 bool InvoiceTab::lines_are_made() const
 {
     const DocumentKind kind = editor.document().kind;
-    return kind == DocumentKind::CreditNote || kind == DocumentKind::AdvanceInvoice;
+    return kind == DocumentKind::CreditNote || kind == DocumentKind::AdvanceInvoice || kind == DocumentKind::Reminder;
 }
 
 bool InvoiceTab::read_as_saved(const QString& file, Invoice& document)
@@ -132,7 +135,23 @@ std::optional<Invoice> InvoiceTab::made_document(DocumentKind kind, const Invoic
         }
         return made;
     }
-    case DocumentKind::Proforma: break;
+    case DocumentKind::Reminder: {
+        // Only an invoice past its due date with something still due, as the books stand today.
+        const std::optional<Standing> standing = standing_of(source.number, saved, today);
+        if (!standing || !may_be_reminded(*standing)) {
+            MessageBox::warning(this, tr("Warning"), fill(tr("warn.reminder_not_overdue"), {source.number}));
+            return std::nullopt;
+        }
+        const std::optional<DocumentStep> step = ask_document_step(
+            this, DocumentStep::Reminder, {today.addDays(reminder_days), stored_reminder_fee(), {}}, source.currency);
+        if (!step)
+            return std::nullopt;
+        return payment_reminder_for(source, *standing, today, step->date, step->amount, tr("invoice.reminder_fee_line"));
+    }
+    case DocumentKind::Proforma:
+        // A quote accepted becomes the proforma that asks for payment.
+        return proforma_from_quote(source, today);
+    case DocumentKind::Quote: break;
     }
     return std::nullopt;
 }
@@ -173,7 +192,12 @@ std::optional<Refusal> InvoiceTab::save_refused(const Invoice& document, const S
         if (document_money(document).payable() < 0)
             return Refusal{"warn.advances_above_total", {}};
         return std::nullopt;
-    case DocumentKind::Proforma: break;
+    case DocumentKind::Reminder:
+        if (!source(from) || (from.kind != DocumentKind::Invoice && from.kind != DocumentKind::AdvanceInvoice))
+            return Refusal{"warn.make_from_invoice", {}};
+        return std::nullopt;
+    case DocumentKind::Proforma:
+    case DocumentKind::Quote: break;
     }
     return std::nullopt;
 }

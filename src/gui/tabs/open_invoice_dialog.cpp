@@ -11,6 +11,7 @@
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/ledger.h"
+#include "invoice/payment_reminder.h"
 #include "invoice/read_changes.h"
 #include "invoice/record_seal.h"
 
@@ -129,6 +130,13 @@ public:
                 state = fill(invoiced_as, {s.invoiced_as.join(", ")});
             if (s.status == PaymentStatus::Credit && !s.credits.isEmpty())
                 state = fill(credit_for, {s.credits});
+            if (!s.reminds.isEmpty())
+                state = fill(reminder_for, {s.reminds});
+            // An invoice shows its last reminder beside how it stands.
+            if (s.reminders > 0)
+                state += QStringLiteral(" · ")
+                         + fill(last_reminder, {QString::number(s.reminders), s.last_reminder,
+                                                s.reminded_on.toString(date_format)});
             if (seal_faults.contains(invoice.file_name))
                 state += QStringLiteral(" · ") + seal_broken;
             return state;
@@ -152,9 +160,10 @@ public:
     }
 
     QString headers[Columns];
-    QString kinds[4];  // by DocumentKind
+    QString kinds[std::size(document_kinds)]; // by DocumentKind
     QString states[std::size(payment_statuses)]; // by PaymentStatus
     QString invoiced_as, credit_for; // a proforma's invoices, a credit note's invoice: "{}"
+    QString reminder_for, last_reminder; // a reminder's invoice; an invoice's last reminder: level, number, date
     QString seal_broken;
 
 private:
@@ -201,6 +210,8 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     }
     model->invoiced_as = tr("status.invoiced_as");
     model->credit_for = tr("status.credit_for");
+    model->reminder_for = tr("status.reminder_for");
+    model->last_reminder = tr("status.last_reminder");
     model->seal_broken = tr("status.seal_broken");
     model->headers[SavedInvoicesModel::Kind] = tr("open.kind");
     model->headers[SavedInvoicesModel::Paid] = tr("open.paid");
@@ -235,12 +246,14 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     auto* buttons = new QDialogButtonBox(this);
     open_btn = buttons->addButton(tr("Open"), QDialogButtonBox::AcceptRole);
     duplicate_btn = buttons->addButton(tr("Duplicate"), QDialogButtonBox::ActionRole);
+    make_proforma_btn = buttons->addButton(tr("btn.make_proforma"), QDialogButtonBox::ActionRole);
     make_invoice_btn = buttons->addButton(tr("btn.make_invoice"), QDialogButtonBox::ActionRole);
     make_advance_btn = buttons->addButton(tr("btn.make_advance"), QDialogButtonBox::ActionRole);
     make_credit_note_btn = buttons->addButton(tr("btn.make_credit_note"), QDialogButtonBox::ActionRole);
     record_payment_btn = buttons->addButton(tr("btn.record_payment"), QDialogButtonBox::ActionRole);
     export_einvoice_btn = buttons->addButton(tr("btn.export_einvoice"), QDialogButtonBox::ActionRole);
     send_btn = buttons->addButton(tr("btn.send_by_mail"), QDialogButtonBox::ActionRole);
+    make_reminder_btn = buttons->addButton(tr("btn.make_reminder"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     open_btn->setDefault(true);
     layout->addWidget(buttons);
@@ -256,6 +269,8 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     connect(export_einvoice_btn, &QPushButton::clicked, this,
             [this] { finish(OpenInvoiceChoice::Action::ExportEInvoice); });
     connect(send_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::SendByMail); });
+    connect(make_proforma_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::MakeProforma); });
+    connect(make_reminder_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::MakeReminder); });
     for (QComboBox* filter : {kind_filter, state_filter})
         connect(filter, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this] { apply_filter(filter_edit->text()); });
@@ -321,13 +336,15 @@ void OpenInvoiceDialog::selection_changed()
     const DocumentKind kind = invoice ? model->at(row).kind : DocumentKind::Proforma;
     open_btn->setEnabled(invoice);
     duplicate_btn->setEnabled(invoice);
-    make_invoice_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
+    make_invoice_btn->setEnabled(invoice && is_offer(kind));
+    make_proforma_btn->setEnabled(invoice && kind == DocumentKind::Quote);
     make_advance_btn->setEnabled(invoice && kind == DocumentKind::Proforma);
     make_credit_note_btn->setEnabled(invoice
                                      && (kind == DocumentKind::Invoice || kind == DocumentKind::AdvanceInvoice));
-    record_payment_btn->setEnabled(invoice);
-    export_einvoice_btn->setEnabled(invoice && kind != DocumentKind::Proforma);
+    record_payment_btn->setEnabled(invoice && takes_payments(kind));
+    export_einvoice_btn->setEnabled(invoice && is_tax_document(kind));
     send_btn->setEnabled(invoice);
+    make_reminder_btn->setEnabled(invoice && may_be_reminded(model->standing_at(row)));
 }
 
 void OpenInvoiceDialog::finish(OpenInvoiceChoice::Action action)

@@ -22,7 +22,7 @@ class SavedInvoicesModel;
 // What the user chose: which saved invoice, and what to do with it.
 struct OpenInvoiceChoice {
     enum class Action { Cancel, Open, Duplicate, MakeInvoice, MakeAdvance, MakeCreditNote, RecordPayment, ExportEInvoice,
-                        SendByMail };
+                        SendByMail, MakeReminder, MakeProforma };
     Action action = Action::Cancel;
     QString path; // the saved invoice's file (empty on Cancel)
 };
@@ -52,7 +52,8 @@ public:
     QPushButton* open_btn = nullptr;
     QPushButton* duplicate_btn = nullptr;
     QPushButton *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
-                *record_payment_btn = nullptr, *export_einvoice_btn = nullptr, *send_btn = nullptr;
+                *record_payment_btn = nullptr, *export_einvoice_btn = nullptr, *send_btn = nullptr,
+                *make_reminder_btn = nullptr, *make_proforma_btn = nullptr;
     QComboBox *kind_filter = nullptr, *state_filter = nullptr; // the first entry: any
     QLabel* still_due_label = nullptr; // what the rows shown still ask, per currency
 

@@ -3,6 +3,7 @@
 #include "settings/config.h"
 #include "invoice/invoice_numbers.h"
 #include "invoice/payment_codes.h"
+#include "invoice/payment_reminder.h"
 #include "invoice/vat_rates.h"
 #include "core/logger.h"
 #include "gui/widgets/modal_seams.h"
@@ -33,8 +34,10 @@
 #include <utility>
 
 namespace {
-// The kinds numbered in series besides the proforma's.
-constexpr DocumentKind issued_kinds[] = {DocumentKind::Invoice, DocumentKind::AdvanceInvoice, DocumentKind::CreditNote};
+// The kinds numbered in series besides the proforma's, as series_patterns holds them.
+constexpr DocumentKind issued_kinds[] = {DocumentKind::Invoice, DocumentKind::AdvanceInvoice, DocumentKind::CreditNote,
+                                         DocumentKind::Reminder, DocumentKind::Quote};
+constexpr int series_count = int(std::size(issued_kinds));
 
 struct Language {
     const char* label;
@@ -120,11 +123,12 @@ void SettingsTab::build_system_group()
 void SettingsTab::build_einvoice_rows(QFormLayout* form)
 {
     einvoice_combo = new QComboBox(system_group);
-    const QStringList labels{"EN 16931", "XRechnung", "SEF (Srbija)"};
-    for (int i = 0; i < profile_names().size(); ++i)
-        einvoice_combo->addItem(labels[i], profile_names()[i]);
+    // The formats by their own names; Factur-X's label in the interface language.
+    const QStringList labels{"EN 16931", "XRechnung", "SEF (Srbija)", "Peppol BIS 3.0", tr("settings.einvoice_facturx")};
+    for (int i = 0; i < einvoice_formats().size(); ++i)
+        einvoice_combo->addItem(labels.value(i, einvoice_formats()[i]), einvoice_formats()[i]);
     connect(einvoice_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        const std::string name = profile_names().value(index).toStdString();
+        const std::string name = einvoice_formats().value(index).toStdString();
         store_einvoice_choice([&] { return config.set("einvoice_profile", name); });
     });
     einvoice_beside_pdf = new QCheckBox(system_group);
@@ -164,6 +168,10 @@ void SettingsTab::build_company_group()
     company_phone = line();
     company_email = line();
     company_tax_id = line();
+    // Where a country gives a business a VAT ID and a tax number (Germany's
+    // USt-IdNr. and Steuernummer, Austria's UID and Steuernummer), both.
+    company_tax_number = new QLineEdit(company_group);
+    company_tax_number_label = add_row(form, company_tax_number);
     company_registration = line();
     company_bank = line();
     bank_account_note = new QLabel(company_group);
@@ -182,7 +190,7 @@ void SettingsTab::build_company_group()
     company_place = line();
     invoice_number_pattern = line();
     invoice_number_pattern->setPlaceholderText(default_invoice_number_pattern);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < series_count; ++i) {
         series_patterns[i] = line();
         series_patterns[i]->setPlaceholderText(default_number_pattern(issued_kinds[i]));
     }
@@ -190,12 +198,29 @@ void SettingsTab::build_company_group()
     standard_rate->setRange(0, 100);
     standard_rate->setDecimals(1);
     add_row(form, standard_rate);
+    // What a payment reminder charges, in the reminded invoice's currency; 0: nothing.
+    reminder_fee = new QDoubleSpinBox(company_group);
+    reminder_fee->setRange(0, 1000000);
+    reminder_fee->setDecimals(2);
+    add_row(form, reminder_fee);
     connect(standard_rate, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] {
         if (!loading)
             rate_chosen = true;
     });
-    connect(company_country_code, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this] { propose_standard_rate(); });
+    connect(company_country_code, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
+        propose_standard_rate();
+        show_tax_number_row();
+    });
+}
+
+void SettingsTab::show_tax_number_row()
+{
+    static const QStringList both{"DE", "AT"};
+    const bool shown = both.contains(chosen_country(company_country_code)) || !company_tax_number->text().trimmed().isEmpty();
+    company_tax_number->setVisible(shown);
+    company_tax_number_label->setVisible(shown);
+    // Beside a tax number, the tax ID is the VAT ID.
+    set_row_label(company_tax_id, tr(shown ? "pdf.vat_id" : "Tax ID:"));
 }
 
 void SettingsTab::propose_standard_rate()
@@ -223,21 +248,23 @@ void SettingsTab::set_texts()
         {company_email, "Email:"},       {company_tax_id, "Tax ID:"},   {company_registration, "Registration:"},
         {company_bank, "Bank Account:"}, {company_swift, "SWIFT:"},
         {company_country_code, "settings.country_code"}, {company_contact, "settings.contact_name"},
-        {company_place, "settings.place_of_issue"},
+        {company_place, "settings.place_of_issue"}, {company_tax_number, "settings.tax_number"},
         {invoice_number_pattern, "settings.invoice_number_pattern"}, {einvoice_combo, "settings.einvoice_profile"},
-        {standard_rate, "settings.standard_tax_rate"},
+        {standard_rate, "settings.standard_tax_rate"}, {reminder_fee, "settings.reminder_fee"},
     };
     for (const auto& [field, label] : rows)
         set_row_label(field, tr(label));
     const char* series_labels[] = {"settings.pattern_invoice", "settings.pattern_advance_invoice",
-                                   "settings.pattern_credit_note"};
-    for (int i = 0; i < 3; ++i)
+                                   "settings.pattern_credit_note", "settings.pattern_reminder", "settings.pattern_quote"};
+    for (int i = 0; i < series_count; ++i)
         set_row_label(series_patterns[i], tr(series_labels[i]));
     einvoice_beside_pdf->setText(tr("settings.einvoice_beside_pdf"));
+    einvoice_combo->setItemText(einvoice_formats().indexOf(QStringLiteral("facturx")), tr("settings.einvoice_facturx"));
     // The countries' names in the new language, the choice kept.
     show_company_country(chosen_country(company_country_code));
     save_btn->setText(tr("Save Settings"));
     show_bank_account_note();
+    show_tax_number_row();
 }
 
 void SettingsTab::show_company_country(const QString& code)
@@ -311,13 +338,15 @@ void SettingsTab::load_settings()
     company_bank->setText(text("bank_account"));
     company_swift->setText(text("swift"));
     invoice_number_pattern->setText(config.get_qstring("invoice_number_pattern", default_invoice_number_pattern));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < series_count; ++i)
         series_patterns[i]->setText(
             config.get_qstring(number_pattern_key(issued_kinds[i]), default_number_pattern(issued_kinds[i])));
     // Without a code chosen, the one the free-text country names.
     show_company_country(text("country_code").isEmpty() ? country_code(text("country")) : text("country_code"));
     company_contact->setText(text("contact_name"));
     company_place->setText(text("place_of_issue"));
+    company_tax_number->setText(text("tax_number"));
+    show_tax_number_row();
     // Shown as stored, without storing it again.
     loading = true;
     const json::Value& rate = config.get(standard_rate_key);
@@ -326,8 +355,9 @@ void SettingsTab::load_settings()
         standard_rate->setValue(rate.GetDouble());
     else
         propose_standard_rate();
-    einvoice_combo->setCurrentIndex(std::max(0, profile_names().indexOf(chosen_einvoice_profile())));
+    einvoice_combo->setCurrentIndex(std::max(0, einvoice_formats().indexOf(chosen_einvoice_format())));
     einvoice_beside_pdf->setChecked(::einvoice_beside_pdf());
+    reminder_fee->setValue(stored_reminder_fee());
     loading = false;
 }
 
@@ -355,6 +385,7 @@ void SettingsTab::save_settings()
         {"country_code", chosen_country(company_country_code)},
         {"contact_name", company_contact->text()},
         {"place_of_issue", company_place->text()},
+        {"tax_number", company_tax_number->text()},
     };
     for (const auto& [key, value] : einvoice_fields)
         if (!value.trimmed().isEmpty())
@@ -362,7 +393,8 @@ void SettingsTab::save_settings()
 
     // A pattern whose numbers would be cut to one file name could never give a
     // free number: refused before anything is stored.
-    QLineEdit* const patterns[] = {invoice_number_pattern, series_patterns[0], series_patterns[1], series_patterns[2]};
+    QLineEdit* const patterns[] = {invoice_number_pattern, series_patterns[0], series_patterns[1], series_patterns[2],
+                                   series_patterns[3], series_patterns[4]};
     QStringList used;
     for (QLineEdit* pattern : patterns) {
         if (!InvoiceNumberPattern(pattern->text()).fits_file_name()) {
@@ -387,8 +419,10 @@ void SettingsTab::save_settings()
         status = config.set_company_info(company);
     if (status)
         status = config.set("invoice_number_pattern", invoice_number_pattern->text().toStdString());
-    for (int i = 0; i < 3 && status; ++i)
+    for (int i = 0; i < series_count && status; ++i)
         status = config.set(number_pattern_key(issued_kinds[i]), series_patterns[i]->text().toStdString());
+    if (status)
+        status = config.set(reminder_fee_key, json::Value(reminder_fee->value()));
     if (status)
         status = config.set(standard_rate_key, json::Value(standard_rate->value()));
     if (status)

@@ -54,8 +54,9 @@ public:
     QPushButton* save_btn = nullptr;
     QLineEdit* company_swift = nullptr;
     QLineEdit* invoice_number_pattern = nullptr; // the top-level key, not part of company_info
-    // The series of the issued documents: invoice, advance invoice, credit note (top-level keys too).
-    QLineEdit* series_patterns[3] = {};
+    // The series of the issued documents: invoice, advance invoice, credit note,
+    // payment reminder, quote (top-level keys too).
+    QLineEdit* series_patterns[5] = {};
     // For e-invoices: the company's country as an ISO code, its contact person
     // and place of issue (kept in company_info only when given); the profile
     // and whether every issued document's PDF gets its e-invoice beside it
@@ -63,11 +64,16 @@ public:
     QComboBox* company_country_code = nullptr;
     QLineEdit* company_contact = nullptr;
     QLineEdit* company_place = nullptr;
+    // The company's national tax number beside its VAT ID (company_info.tax_number).
+    QLineEdit* company_tax_number = nullptr;
+    QLabel* company_tax_number_label = nullptr;
     QComboBox* einvoice_combo = nullptr;
     QCheckBox* einvoice_beside_pdf = nullptr;
     // The rate new lines start at (top-level key standard_tax_rate): until one
     // is stored or typed, proposed from the company's country.
     QDoubleSpinBox* standard_rate = nullptr;
+    // A payment reminder's fee (top-level key reminder_fee), 0 for none.
+    QDoubleSpinBox* reminder_fee = nullptr;
 
 signals:
     void language_changed(const QString& language);
@@ -91,6 +97,8 @@ private:
     void store_einvoice_choice(const std::function<Status()>& store);
     // The standard rate proposed from the chosen country, unless one was stored or typed.
     void propose_standard_rate();
+    // The tax number's row where the company's country has both numbers, or one is stored.
+    void show_tax_number_row();
 
     Config& config;
     bool loading = false; // while the stored settings are shown
