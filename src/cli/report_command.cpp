@@ -101,7 +101,7 @@ int run_report_command(const QStringList& args)
     ReportArguments a;
     if (const std::optional<int> done = parse(args, a))
         return *done;
-    const auto app = headless_gui_app();
+    const auto app = command_app();
     QuietProgress quiet;
     app_logger();
     Config& settings = config();
