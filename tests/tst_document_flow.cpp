@@ -10,6 +10,9 @@
 #include "invoice/invoice_files.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_numbers.h"
+#include "invoice/read_changes.h"
+
+#include <QFile>
 
 namespace {
 
@@ -75,10 +78,14 @@ private slots:
         QTest::addColumn<QStringList>("prices"); // one line per tax rate, ascending
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("final_due");
+        QTest::addColumn<QStringList>("parts"); // what the final invoice deducts: category rate net VAT
         // 120.00 shared as 55 : 240: 22.37 at 10 % (20.34 + 2.03), 97.63 at 20 % (81.36 + 16.27).
-        QTest::newRow("part") << 120.0 << QStringList{"20.34", "81.36"} << "120.00" << "175.00";
-        QTest::newRow("all of it") << 295.0 << QStringList{"50.00", "200.00"} << "295.00" << "0.00";
-        QTest::newRow("a cent") << 0.01 << QStringList{"0.01"} << "0.01" << "294.99";
+        QTest::newRow("part") << 120.0 << QStringList{"20.34", "81.36"} << "120.00" << "175.00"
+                              << QStringList{"S 10 20.34 2.03", "S 20 81.36 16.27"};
+        QTest::newRow("all of it") << 295.0 << QStringList{"50.00", "200.00"} << "295.00" << "0.00"
+                                   << QStringList{"S 10 50.00 5.00", "S 20 200.00 40.00"};
+        // 0.01 falls to the last rate, 20 %: a cent of net amount, no VAT.
+        QTest::newRow("a cent") << 0.01 << QStringList{"0.01"} << "0.01" << "294.99" << QStringList{"S 20 0.01 0.00"};
     }
 
     // proforma → advance invoice → final invoice deducting it.
@@ -88,6 +95,7 @@ private slots:
         QFETCH(QStringList, prices);
         QFETCH(QString, total);
         QFETCH(QString, final_due);
+        QFETCH(QStringList, parts);
         const Invoice p = proforma();
         Invoice advance = advance_invoice_from_proforma(p, received, QDate(2026, 3, 5), "Anzahlung 2026-001",
                                                         "Anzahlung zur Proforma-Rechnung 2026-001");
@@ -114,6 +122,62 @@ private slots:
         const DocumentMoney due = document_money(final_invoice);
         QCOMPARE(due.money(due.totals.total).fixed(), QString("295.00"));
         QCOMPARE(due.money(due.due).fixed(), final_due);
+        // Each rate's net amount and VAT kept with the advance, through the saved record.
+        const auto parts_of = [](const Invoice& invoice) {
+            QStringList kept;
+            for (const AdvancePart& part : invoice.advances.at(0).parts)
+                kept << QStringLiteral("%1 %2 %3 %4").arg(part.category).arg(part.rate).arg(part.base, 0, 'f', 2).arg(
+                    part.tax, 0, 'f', 2);
+            return kept;
+        };
+        QCOMPARE(parts_of(final_invoice), parts);
+        TestEnv env;
+        Invoice issued = final_invoice;
+        issued.number = "INV-2026-001";
+        QVERIFY(save_invoice_record(issued, nullptr));
+        StoredInvoice stored;
+        QVERIFY(read_stored_invoice(env.work_file(saved_invoice_file_name(issued.number)), stored));
+        QVERIFY2(stored.changes.isEmpty(), qPrintable(change_texts(stored.changes).join("; ")));
+        QCOMPARE(parts_of(stored_document(stored, QDate(2026, 4, 1), "EUR", "Universal")), parts);
+    }
+
+    // A record written before the advances' rates were kept reads as it was; a
+    // breakdown that does not make up its advance is told and left out.
+    void advance_breakdown_read_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("saved before") << QByteArray(R"({"number": "A-1", "date": "2026-03-05", "amount": 120.0})") << 0
+                                      << false;
+        QTest::newRow("kept") << QByteArray(R"({"number": "A-1", "date": "2026-03-05", "amount": 120.0,)"
+                                            R"( "vat_breakdown": [{"category": "S", "rate": 20.0, "base": 100.0, "tax": 20.0}]})")
+                              << 1 << false;
+        QTest::newRow("a cent off") << QByteArray(R"({"number": "A-1", "date": "2026-03-05", "amount": 120.0,)"
+                                                  R"( "vat_breakdown": [{"category": "S", "rate": 20.0, "base": 100.0, "tax": 20.01}]})")
+                                    << 0 << true;
+        QTest::newRow("no rate") << QByteArray(R"({"number": "A-1", "date": "2026-03-05", "amount": 120.0,)"
+                                               R"( "vat_breakdown": [{"base": 100.0, "tax": 20.0}]})")
+                                 << 0 << true;
+    }
+    void advance_breakdown_read()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(int, parts);
+        QFETCH(bool, told);
+        TestEnv env;
+        const QString path = env.work_file("invoice_INV-1.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"invoice_number": "INV-1", "invoice_date": "2026-04-01", "items": [], "currency": "EUR",)"
+                   R"( "kind": "invoice", "advances": [)" + entry + "]}");
+        file.close();
+        StoredInvoice stored;
+        QVERIFY(read_stored_invoice(path, stored));
+        QCOMPARE(stored.advances.size(), size_t(1));
+        QCOMPARE(stored.advances[0].amount, 120.0);
+        QCOMPARE(int(stored.advances[0].parts.size()), parts);
+        QCOMPARE(!stored.changes.isEmpty(), told);
     }
 
     void payments_to_status_data()

@@ -225,16 +225,18 @@ private slots:
         QCOMPARE(codes_on(pdf), QList<QByteArray>{"BCD\n002\n1\nSCT\nCOBADEFFXXX\nNorvale d.o.o.\n"
                                                   "DE89370400440532013000\nEUR" + due.toLatin1() + "\n\n\nInvoice 2026-017"});
         QCOMPARE(text.contains("Already paid: " + QString::number(paid, 'f', 2) + " EUR"), paid > 0);
-        QCOMPARE(pdf.line(0, "Less advance invoice ADV-2026-001 of Dec 5, 2026 -" + QString::number(advance, 'f', 2) + " EUR") >= 0,
-                 advance > 0);
+        // Its one rate tells the advance's net amount and VAT, taken off there.
+        const QString deducted = "Less advance invoice ADV-2026-001 of Dec 5, 2026 (VAT 0 %) -"
+                                 + QString::number(advance, 'f', 2) + " EUR 0.00 EUR -" + QString::number(advance, 'f', 2)
+                                 + " EUR";
+        QCOMPARE(pdf.line(0, deducted) >= 0, advance > 0);
 
         // The classic page deducts the same, in the dates of its language, and asks for it with the same code.
         invoice.format = "ProformaClassic";
         const Pdf classic = printed(invoice, seller(), "en", true);
         QCOMPARE(codes_on(classic), codes_on(pdf));
         if (advance > 0) {
-            QVERIFY2(classic.line(0, "Less advance invoice ADV-2026-001 of Dec 5, 2026 -" + QString::number(advance, 'f', 2) + " EUR") >= 0,
-                     qPrintable(classic.all_text()));
+            QVERIFY2(classic.line(0, deducted) >= 0, qPrintable(classic.all_text()));
             QVERIFY(classic.line(0, "Amount due: " + QString::number(123.45 - advance, 'f', 2) + " EUR") >= 0);
         }
     }

@@ -141,6 +141,7 @@ private slots:
     void refused_with_the_reason_data();
     void refused_with_the_reason();
     void file_name_follows_the_number();
+    void final_invoice_deducts_each_advance();
 
 private:
     // Writes, keeps a copy for the kit, and reads back.
@@ -202,11 +203,13 @@ void TestEinvoice::figures_are_the_pages_data()
         QTest::newRow("RSD 20 % and exempt, SEF") << c;
     }
     {
-        // 10 × 12.35 = 123.50, VAT 23.465 → 23.47; an advance of 50.00 deducted.
+        // 10 × 12.35 = 123.50, VAT 23.465 → 23.47; an advance of 50.00 deducted, saved
+        // before its rates were kept: at the one rate 42.02 (50 / 1.19 = 42.0168) and
+        // 7.98, taken off by a line, so that 81.48 and 15.49 remain (146.97 − 50.00 = 96.97).
         Invoice invoice = document(DocumentKind::Invoice, "EUR", {item("Wartung", 10, 12.35, 0, 19)});
-        invoice.advances.push_back({"A-2024-0002", QDate(2024, 2, 1), 50});
-        FigureCase c{invoice, german_seller(), german_buyer(), "xrechnung", {"123.50"}, {"S 19 123.50 23.47"}, "123.50",
-            "23.47", "146.97", "50.00", "96.97"};
+        invoice.advances.push_back({"A-2024-0002", QDate(2024, 2, 1), 50, {}});
+        FigureCase c{invoice, german_seller(), german_buyer(), "xrechnung", {"123.50", "-42.02"},
+            {"S 19 81.48 15.49"}, "81.48", "15.49", "96.97", "", "96.97"};
         QTest::newRow("EUR final invoice after an advance, XRechnung") << c;
     }
     {
@@ -293,7 +296,12 @@ void TestEinvoice::figures_are_the_pages()
         const QStringList parts = row.split(' ');
         const long long tenths = qRound(parts[1].toDouble() * 10);
         const long long scaled = cents(parts[2]) / per_cent * tenths; // minor units × 1000
-        QCOMPARE(cents(parts[3]) / per_cent, (scaled + 500) / 1000);
+        // What remains after advances owes the supply's VAT less theirs, as each
+        // was stated: within the unit BR-CO-17 allows of its base's.
+        if (c.invoice.advances.empty())
+            QCOMPARE(cents(parts[3]) / per_cent, (scaled + 500) / 1000);
+        else
+            QVERIFY(qAbs(cents(parts[3]) - (scaled + 500) / 1000 * per_cent) < 100);
         tax += cents(parts[3]);
     }
     QCOMPARE(tax, cents(xml.value("cac:TaxTotal/cbc:TaxAmount")));
@@ -534,6 +542,64 @@ void TestEinvoice::file_name_follows_the_number()
 {
     QCOMPARE(einvoice_file_name("2024-0007"), QString("invoice_2024-0007.xml"));
     QCOMPARE(einvoice_file_name("R 2024/7"), QString("invoice_R 2024_7.xml"));
+}
+
+// A final invoice lists the whole supply, then each advance invoice's net
+// amount at each rate as a line of quantity −1 naming it; the VAT breakdown,
+// the totals and what is payable are what remains, the page's figures: no
+// advance's VAT is stated a second time. In UBL and in CII, both profiles.
+void TestEinvoice::final_invoice_deducts_each_advance()
+{
+    Invoice invoice = document(DocumentKind::Invoice, "EUR", {item("Beratung", 10, 100, 0, 19), item("Buch", 2, 25, 0, 7)});
+    invoice.advances = {{"ADV-2024-001", QDate(2024, 3, 1), 248.70, {{"S", 19, 200, 38}, {"S", 7, 10, 0.70}}},
+                        {"ADV-2024-002", QDate(2024, 3, 2), 119, {{"S", 19, 100, 19}}}};
+    // Supply 1000.00 + 190.00 and 50.00 + 3.50; less 300.00 + 57.00 at 19 % and
+    // 10.00 + 0.70 at 7 %: 700.00 + 133.00 and 40.00 + 2.80 remain, 875.80 payable.
+    const QStringList amounts{"1000.00", "50.00", "-200.00", "-10.00", "-100.00"};
+    for (const char* profile : {"en16931", "xrechnung"}) {
+        const UblRead xml = written(invoice, german_seller(), german_buyer(), profile);
+        QCOMPARE(xml.values("cac:InvoiceLine/cbc:LineExtensionAmount"), amounts);
+        QCOMPARE(xml.values("cac:InvoiceLine/cbc:InvoicedQuantity"), (QStringList{"10", "2", "-1", "-1", "-1"}));
+        QCOMPARE(xml.values("cac:InvoiceLine/cac:Price/cbc:PriceAmount"),
+                 (QStringList{"100.00", "25.00", "200.00", "10.00", "100.00"}));
+        const QStringList names = xml.values("cac:InvoiceLine/cac:Item/cbc:Name");
+        QVERIFY(names.value(2).contains("ADV-2024-001") && names.value(3).contains("ADV-2024-001")
+                && names.value(4).contains("ADV-2024-002"));
+        QCOMPARE(xml.values("cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory/cbc:Percent"),
+                 (QStringList{"19", "7", "19", "7", "19"}));
+        QCOMPARE(xml.values("cac:BillingReference/cac:InvoiceDocumentReference/cbc:ID"),
+                 (QStringList{"ADV-2024-001", "ADV-2024-002"}));
+        QCOMPARE(xml.values("cac:TaxTotal/cac:TaxSubtotal/cbc:TaxableAmount"), (QStringList{"700.00", "40.00"}));
+        QCOMPARE(xml.values("cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount"), (QStringList{"133.00", "2.80"}));
+        QCOMPARE(xml.value("cac:TaxTotal/cbc:TaxAmount"), QString("135.80"));
+        QCOMPARE(xml.value("cac:LegalMonetaryTotal/cbc:LineExtensionAmount"), QString("740.00"));
+        QCOMPARE(xml.value("cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount"), QString("875.80"));
+        QCOMPARE(xml.value("cac:LegalMonetaryTotal/cbc:PrepaidAmount"), QString());
+        QCOMPARE(xml.value("cac:LegalMonetaryTotal/cbc:PayableAmount"), QString("875.80"));
+
+        const QString path = kept.filePath(QStringLiteral("%1-final-cii-%2.xml").arg(written_files.size() + 1).arg(profile));
+        QStringList missing;
+        QVERIFY2(write_einvoice(invoice, german_seller(), german_buyer(), profile, path, &missing, EinvoiceSyntax::Cii),
+                 qPrintable(missing.join("; ")));
+        written_files << path;
+        const UblRead cii(read_bytes(path));
+        const QString trade = "SupplyChainTradeTransaction/";
+        const QString line = trade + "IncludedSupplyChainTradeLineItem/";
+        QCOMPARE(cii.values(line + "SpecifiedLineTradeSettlement/SpecifiedTradeSettlementLineMonetarySummation/"
+                                   "LineTotalAmount"),
+                 amounts);
+        QCOMPARE(cii.values(line + "SpecifiedLineTradeDelivery/BilledQuantity"),
+                 (QStringList{"10", "2", "-1", "-1", "-1"}));
+        const QString settlement = trade + "ApplicableHeaderTradeSettlement/";
+        QCOMPARE(cii.values(settlement + "ApplicableTradeTax/BasisAmount"), (QStringList{"700.00", "40.00"}));
+        QCOMPARE(cii.values(settlement + "ApplicableTradeTax/CalculatedAmount"), (QStringList{"133.00", "2.80"}));
+        const QString sums = settlement + "SpecifiedTradeSettlementHeaderMonetarySummation/";
+        QCOMPARE(cii.value(sums + "TaxBasisTotalAmount"), QString("740.00"));
+        QCOMPARE(cii.value(sums + "TaxTotalAmount"), QString("135.80"));
+        QCOMPARE(cii.value(sums + "GrandTotalAmount"), QString("875.80"));
+        QCOMPARE(cii.value(sums + "TotalPrepaidAmount"), QString());
+        QCOMPARE(cii.value(sums + "DuePayableAmount"), QString("875.80"));
+    }
 }
 
 TILLORY_TEST_MAIN(TestEinvoice)

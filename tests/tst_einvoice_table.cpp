@@ -76,6 +76,9 @@ struct Row {
     QString cii_file; // the same in CII, for the EN 16931 and XRechnung profiles
     std::vector<EinvoiceGap> gaps;
     long long subtotal = 0, tax = 0; // by the test's own sum, in minor units
+    // What the e-invoice states: a final invoice of one rate takes its advance's
+    // net amount and VAT off (SEF deducts the advance's total instead).
+    long long stated_subtotal = 0, stated_tax = 0;
     int places = 2;
 };
 
@@ -253,17 +256,33 @@ void own_sums(Row& r)
     }
     for (const auto& [tenths, base] : bases)
         r.tax += rounded(__int128(base) * tenths, 1000);
+    r.stated_subtotal = r.subtotal;
+    r.stated_tax = r.tax;
+    // One category and rate: an advance of a record that did not keep its rates
+    // is that rate's net amount (rounded half up) and the VAT in it.
+    QSet<QString> groups;
+    for (const InvoiceLine& l : invoice.lines)
+        groups << (l.tax > 0 ? QStringLiteral("S") : l.vat_category.trimmed().toUpper()) + QString::number(scaled(l.tax, 1));
+    if (invoice.advances.size() == 1 && groups.size() == 1 && r.profile != QLatin1String("sef")) {
+        const long long gross = scaled(invoice.advances[0].amount, r.places);
+        const long long net = rounded(__int128(gross) * 1000, 1000 + scaled(invoice.lines[0].tax, 1));
+        r.stated_subtotal -= net;
+        r.stated_tax -= gross - net;
+    }
 }
 
 long long minor_of(const QString& text, int places)
 {
-    const int point = text.indexOf('.');
-    const QString whole = point < 0 ? text : text.left(point);
-    QString part = point < 0 ? QString() : text.mid(point + 1);
+    // "-0.77" is −77: the sign read apart from the digits.
+    const bool negative = text.startsWith('-');
+    const QString digits = negative ? text.mid(1) : text;
+    const int point = digits.indexOf('.');
+    const QString whole = point < 0 ? digits : digits.left(point);
+    QString part = point < 0 ? QString() : digits.mid(point + 1);
     long long value = whole.toLongLong();
     for (int i = 0; i < places; ++i)
         value = value * 10 + (i < part.size() ? part[i].digitValue() : 0);
-    return value;
+    return negative ? -value : value;
 }
 
 // The rules the kit names for each file, fatal or (with `warnings`) not.
@@ -337,9 +356,9 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
                 const QRegularExpression tag(QStringLiteral("<ram:%1[^>]*>([^<]*)<").arg(QLatin1String(element)));
                 return minor_of(tag.match(QString::fromUtf8(cii_text)).captured(1), r.places);
             };
-            QCOMPARE(amount("TaxBasisTotalAmount"), r.subtotal);
-            QCOMPARE(amount("TaxTotalAmount"), r.tax);
-            QCOMPARE(amount("GrandTotalAmount"), r.subtotal + r.tax);
+            QCOMPARE(amount("TaxBasisTotalAmount"), r.stated_subtotal);
+            QCOMPARE(amount("TaxTotalAmount"), r.stated_tax);
+            QCOMPARE(amount("GrandTotalAmount"), r.stated_subtotal + r.stated_tax);
         }
         // The record and the XML hold the same figures, and they are the rule's.
         json::Document saved;
@@ -350,9 +369,10 @@ void TestEinvoiceTable::random_records_written_or_refused_by_the_rules()
         const double unit = r.places == 0 ? 1 : 100;
         QCOMPARE(saved["subtotal"].GetDouble(), r.subtotal / unit);
         QCOMPARE(saved["tax"].GetDouble(), r.tax / unit);
-        QCOMPARE(minor_of(xml.value("cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount"), r.places), r.subtotal);
-        QCOMPARE(minor_of(xml.value("cac:TaxTotal/cbc:TaxAmount"), r.places), r.tax);
-        QCOMPARE(minor_of(xml.value("cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount"), r.places), r.subtotal + r.tax);
+        QCOMPARE(minor_of(xml.value("cac:LegalMonetaryTotal/cbc:TaxExclusiveAmount"), r.places), r.stated_subtotal);
+        QCOMPARE(minor_of(xml.value("cac:TaxTotal/cbc:TaxAmount"), r.places), r.stated_tax);
+        QCOMPARE(minor_of(xml.value("cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount"), r.places),
+                 r.stated_subtotal + r.stated_tax);
         long long line_totals = 0;
         for (const auto& item : saved["items"].GetArray())
             line_totals += std::llround(item["total"].GetDouble() * unit);

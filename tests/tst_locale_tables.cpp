@@ -41,13 +41,14 @@ void TestLocaleTables::each_language_data()
 
     QTest::newRow("sr") << "sr" << QStringList{"client.id", "client.swift", "company.email", "company.email_colon",
                                                "client.email", "open.status", "pdf.tax_ground_row", "mail.subject",
-                                               "settings.einvoice_facturx"};
+                                               "pdf.settlement_row", "settings.einvoice_facturx"};
     QTest::newRow("de") << "de" << QStringList{"client.id", "client.swift", "client.name", "common.name_colon",
                                                "kind.proforma", "open.status", "pdf.tax_ground_row", "mail.subject",
-                                               "settings.einvoice_facturx"};
+                                               "pdf.settlement_row", "settings.einvoice_facturx"};
     QTest::newRow("es") << "es" << QStringList{"client.id", "client.swift", "msg.error", "common.total", "common.total_colon",
                                                "invoice.subtotal", "pdf.discount_percent", "pdf.base",
-                                               "kind.proforma", "pdf.tax_ground_row", "mail.subject", "settings.einvoice_facturx"};
+                                               "kind.proforma", "pdf.tax_ground_row", "mail.subject",
+                                               "pdf.settlement_row", "settings.einvoice_facturx"};
     QTest::newRow("zh") << "zh" << QStringList{};
 }
 

@@ -1,6 +1,8 @@
 // What the law and each country's usage ask of a printed document, read back
 // from the page for every kind, language and format a rule touches.
 #include "locale/capital_numerals.h"
+#include "locale/date_display.h"
+#include "locale/simple_translator.h"
 #include "locale/default_locales.h"
 #include "page/invoice_page.h"
 #include "pdf_pages.h"
@@ -75,6 +77,18 @@ InvoiceLine zero_line(const QString& name, double price, const QString& category
 
 // The page's text with its lines joined, so that a row wrapped in its column still reads whole.
 QString flat(const Pdf& pdf) { return pdf.all_text().simplified(); }
+
+// Whether `label` and then `amounts` stand in `text` as one table row: the
+// label read whole though its column may wrap it around the amounts.
+bool reads_as_row(const QString& text, const QString& label, const QString& amounts)
+{
+    for (int at = text.indexOf(label.left(28)); at >= 0; at = text.indexOf(label.left(28), at + 1)) {
+        const QString row = text.mid(at, label.size() + amounts.size() + 1);
+        if (row.contains(amounts) && QString(row).remove(amounts).simplified() == label)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -391,6 +405,87 @@ private slots:
         for (const char* key : {"client.swift", "company.phone", "company.registration"})
             for (const QString& line : pdf.pages[0].lines)
                 QVERIFY2(!line.endsWith(table_of(language)(key)), qPrintable(line));
+    }
+
+    // A final invoice states the whole supply, deducts each advance invoice with
+    // its net amount and VAT at each rate, and owes the VAT of what remains
+    // alone (§ 14 (5) UStG, UStAE 14.8 (7); čl. 42 ZPDV). A record saved before
+    // the advances' rates were kept works them out where the supply has one
+    // rate, and otherwise deducts the advances' totals as it was issued.
+    void final_invoice_settles_advances_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("record"); // kept: the advances' rates kept; derived: one rate; totals: neither
+        QTest::addColumn<QStringList>("rows"); // label keys and figures: a row's label, then its amounts, …
+        // Amounts as each language writes them: de and sr 1.190,00, es 1190,00, en and zh 1,190.00.
+        const auto money = [](const QString& language, const QString& plain) {
+            QString text = plain;
+            if (language == "de" || language == "sr" || language == "es") {
+                text.replace('.', '#').replace(',', language == "es" ? "" : ".").replace('#', ',');
+            }
+            return text + " EUR";
+        };
+        for (const QString& format : formats)
+            for (const QString& language : languages) {
+                const auto t = table_of(language);
+                const auto m = [&](const QString& plain) { return money(language, plain); };
+                const auto amounts = [&](const QString& base, const QString& tax, const QString& gross) {
+                    return m(base) + ' ' + m(tax) + ' ' + m(gross);
+                };
+                const auto rate = [&](const char* percent) { return fill(t("pdf.tax_rate_row"), {percent}); };
+                const auto row = [&](const QString& what, const char* percent) {
+                    return fill(t("pdf.settlement_row"), {what, rate(percent)});
+                };
+                const auto advance = [&](const char* number, const QDate& date) {
+                    return fill(t("pdf.advance_deducted"), {number, document_date(date, language, "DE")});
+                };
+                const QDate first(2027, 1, 2), second(2027, 1, 3);
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 kept").arg(format, language)))
+                    << format << language << "kept"
+                    << QStringList{row(t("pdf.settlement_supply"), "7"), amounts("50.00", "3.50", "53.50"),
+                                   row(t("pdf.settlement_supply"), "19"), amounts("1,000.00", "190.00", "1,190.00"),
+                                   row(advance("ADV-2027-001", first), "19"), amounts("-200.00", "-38.00", "-238.00"),
+                                   row(advance("ADV-2027-001", first), "7"), amounts("-10.00", "-0.70", "-10.70"),
+                                   row(advance("ADV-2027-002", second), "19"), amounts("-100.00", "-19.00", "-119.00"),
+                                   row(t("pdf.settlement_remaining"), "7"), amounts("40.00", "2.80", "42.80"),
+                                   row(t("pdf.settlement_remaining"), "19"), amounts("700.00", "133.00", "833.00"),
+                                   t("pdf.amount_due"), m("875.80")};
+                // 238.00 at 19 %: 200.00 and 38.00.
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 derived").arg(format, language)))
+                    << format << language << "derived"
+                    << QStringList{row(advance("ADV-2027-001", first), "19"), amounts("-200.00", "-38.00", "-238.00"),
+                                   row(t("pdf.settlement_remaining"), "19"), amounts("800.00", "152.00", "952.00"),
+                                   t("pdf.amount_due"), m("952.00")};
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 totals").arg(format, language)))
+                    << format << language << "totals"
+                    << QStringList{advance("ADV-2027-002", second), m("-119.00"), t("pdf.amount_due"), m("1,124.50")};
+            }
+    }
+    void final_invoice_settles_advances()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, language);
+        QFETCH(QString, record);
+        QFETCH(QStringList, rows);
+        TestEnv env;
+        std::vector<InvoiceLine> lines{invoice_line("Beratung", 10, 100, 0, 19)};
+        if (record != "derived")
+            lines.push_back(invoice_line("Buch", 2, 25, 0, 7));
+        Invoice invoice = document(DocumentKind::Invoice, format, lines);
+        if (record == "kept")
+            invoice.advances = {{"ADV-2027-001", QDate(2027, 1, 2), 248.70, {{"S", 19, 200, 38}, {"S", 7, 10, 0.70}}},
+                                {"ADV-2027-002", QDate(2027, 1, 3), 119, {{"S", 19, 100, 19}}}};
+        else if (record == "derived")
+            invoice.advances = {{"ADV-2027-001", QDate(2027, 1, 2), 238, {}}};
+        else
+            invoice.advances = {{"ADV-2027-002", QDate(2027, 1, 3), 119, {}}};
+        const Pdf pdf = printed(invoice, seller(), language);
+        const QString text = flat(pdf);
+        for (int i = 0; i + 1 < rows.size(); i += 2)
+            QVERIFY2(reads_as_row(text, rows[i], rows[i + 1]), qPrintable(rows[i] + " | " + rows[i + 1] + "\n in \n" + text));
+        // Settled rate by rate only where the rates are known.
+        QCOMPARE(text.contains(table_of(language)("pdf.settlement_title")), record != "totals");
     }
 
     // A word wider than its column breaks where German breaks it.

@@ -2,6 +2,7 @@
 
 #include "einvoice/exemption_codes.h"
 #include "einvoice/ubl_figures.h"
+#include "invoice/advance_settlement.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_items.h"
 #include "invoice/payment_codes.h"
@@ -68,6 +69,9 @@ struct Document {
     EinvoiceProfile profile;
     DocumentMoney money;
     bool vat_ids; // false for an invoice outside the scope of VAT
+    // A final invoice's advances, each deducted by a line of its net amount at
+    // each rate, so that the VAT breakdown is what remains.
+    Settlement settled;
     QString amount(long long minor) const { return money.money(minor).fixed(); }
 };
 
@@ -154,6 +158,40 @@ void write_line(CiiXml& cii, const Document& d, size_t index)
     write_line_tax(cii, line);
     cii.open("SpecifiedTradeSettlementLineMonetarySummation");
     cii.value("LineTotalAmount", d.amount(d.money.totals.lines[index].base));
+    cii.close();
+    cii.close();
+    cii.close();
+}
+
+// An advance's net amount at one rate, taken off: quantity −1 at that net
+// price, named after the advance invoice.
+void write_advance_line(CiiXml& cii, const Document& d, size_t id, const DeductedPart& part)
+{
+    const TaxGroup& group = d.settled.remaining[part.group];
+    cii.open("IncludedSupplyChainTradeLineItem");
+    cii.open("AssociatedDocumentLineDocument");
+    cii.value("LineID", QString::number(id));
+    cii.close();
+    cii.open("SpecifiedTradeProduct");
+    cii.value("Name", advance_line_name(d.invoice, d.invoice.advances[part.advance]));
+    cii.close();
+    cii.open("SpecifiedLineTradeAgreement");
+    cii.open("NetPriceProductTradePrice");
+    cii.value("ChargeAmount", d.amount(part.base));
+    cii.close();
+    cii.close();
+    cii.open("SpecifiedLineTradeDelivery");
+    cii.value("BilledQuantity", QStringLiteral("-1"), "unitCode", QStringLiteral("C62"));
+    cii.close();
+    cii.open("SpecifiedLineTradeSettlement");
+    cii.open("ApplicableTradeTax");
+    cii.value("TypeCode", QStringLiteral("VAT"));
+    cii.value("CategoryCode", group.category);
+    if (group.category != QLatin1String("O"))
+        cii.value("RateApplicablePercent", percent_text(group.rate));
+    cii.close();
+    cii.open("SpecifiedTradeSettlementLineMonetarySummation");
+    cii.value("LineTotalAmount", d.amount(-part.base));
     cii.close();
     cii.close();
     cii.close();
@@ -262,7 +300,7 @@ void write_payment_means(CiiXml& cii, const Document& d)
 void write_breakdown(CiiXml& cii, const Document& d)
 {
     const MoneyTotals& totals = d.money.totals;
-    for (const TaxGroup& group : tax_groups(d.invoice.lines, totals)) {
+    for (const TaxGroup& group : d.settled.itemised ? d.settled.remaining : tax_groups(d.invoice.lines, totals)) {
         cii.open("ApplicableTradeTax");
         cii.value("CalculatedAmount", d.amount(group.tax));
         cii.value("TypeCode", QStringLiteral("VAT"));
@@ -297,11 +335,12 @@ void write_settlement(CiiXml& cii, const Document& d)
         cii.close();
     }
     cii.open("SpecifiedTradeSettlementHeaderMonetarySummation");
-    cii.value("LineTotalAmount", d.amount(totals.subtotal));
-    cii.value("TaxBasisTotalAmount", d.amount(totals.subtotal));
-    cii.value("TaxTotalAmount", d.amount(totals.tax), "currencyID", invoice.currency);
-    cii.value("GrandTotalAmount", d.amount(totals.total));
-    if (d.money.advances != 0)
+    const bool by_lines = d.settled.itemised;
+    cii.value("LineTotalAmount", d.amount(by_lines ? d.settled.base : totals.subtotal));
+    cii.value("TaxBasisTotalAmount", d.amount(by_lines ? d.settled.base : totals.subtotal));
+    cii.value("TaxTotalAmount", d.amount(by_lines ? d.settled.tax : totals.tax), "currencyID", invoice.currency);
+    cii.value("GrandTotalAmount", d.amount(by_lines ? d.settled.total : totals.total));
+    if (d.money.advances != 0 && !by_lines)
         cii.value("TotalPrepaidAmount", d.amount(d.money.advances));
     cii.value("DuePayableAmount", d.amount(d.money.payable()));
     cii.close();
@@ -329,7 +368,8 @@ QByteArray cii_document(const Invoice& invoice, const Party& seller, const Party
     bool vat_ids = false;
     for (const InvoiceLine& line : invoice.lines)
         vat_ids |= vat_category(line) != QLatin1String("O");
-    const Document d{invoice, seller, buyer, profile, document_money(invoice), vat_ids};
+    const DocumentMoney money = document_money(invoice);
+    const Document d{invoice, seller, buyer, profile, money, vat_ids, advance_settlement(invoice, money.totals)};
 
     // Written into a string and encoded once: a device's writes cost more than the XML.
     QString text;
@@ -348,6 +388,9 @@ QByteArray cii_document(const Invoice& invoice, const Party& seller, const Party
     cii.open("SupplyChainTradeTransaction", kRsm);
     for (size_t i = 0; i < invoice.lines.size(); ++i)
         write_line(cii, d, i);
+    if (d.settled.itemised)
+        for (size_t i = 0; i < d.settled.deducted.size(); ++i)
+            write_advance_line(cii, d, invoice.lines.size() + i + 1, d.settled.deducted[i]);
     write_agreement(cii, d);
     write_settlement(cii, d);
     cii.close();

@@ -5,6 +5,7 @@
 #include "core/decimal.h"
 #include "einvoice/exemption_codes.h"
 #include "einvoice/ubl_figures.h"
+#include "invoice/advance_settlement.h"
 #include "invoice/invoice_totals.h"
 #include "locale/simple_translator.h"
 #include "locale/unit_codes.h"
@@ -106,7 +107,12 @@ void check_figures(Gaps& gaps, const Invoice& invoice)
     if (money.places > 2)
         return;
     const long long hundredths = decimal::power_of_ten(2 - money.places); // of a unit, per minor unit
-    for (const TaxGroup& group : tax_groups(invoice.lines, money)) {
+    // A final invoice's breakdown is what remains after its advances: the
+    // supply's VAT less theirs, a few minor units off its base's at most.
+    std::vector<TaxGroup> groups = tax_groups(invoice.lines, money);
+    if (const Settlement settled = advance_settlement(invoice, money); settled.itemised)
+        groups.insert(groups.end(), settled.remaining.begin(), settled.remaining.end());
+    for (const TaxGroup& group : groups) {
         const long long tenths = decimal::scaled(group.rate, 1).value_or(0);
         if (tenths == 0)
             continue; // BR-CO-17 asks nothing of a 0 % breakdown beyond its zero tax

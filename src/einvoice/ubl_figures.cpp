@@ -2,6 +2,8 @@
 
 #include "core/decimal.h"
 #include "invoice/tax_ids.h"
+#include "locale/i18n.h"
+#include "locale/simple_translator.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -60,6 +62,15 @@ QString address_line(const QString& address)
         if (!line.trimmed().isEmpty())
             parts << line.trimmed();
     return parts.join(QStringLiteral(", "));
+}
+
+QString advance_line_name(const Invoice& invoice, const AdvanceDeduction& advance)
+{
+    const std::string language =
+        invoice.document_language.isEmpty() ? i18n().current_lang() : invoice.document_language.toStdString();
+    return fill(i18n().texts_of(language)(QStringLiteral("einvoice.advance_line")),
+                {advance.number, advance.date.isValid() ? advance.date.toString(Qt::ISODate) : QString()})
+        .trimmed();
 }
 
 QString legal_name_of(const Party& party)

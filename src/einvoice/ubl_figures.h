@@ -27,6 +27,10 @@ bool has_intra_community_supply(const std::vector<InvoiceLine>& lines);
 // An address typed over several lines, as one street line.
 QString address_line(const QString& address);
 
+// The name of the line that deducts `advance` from a final invoice, in the
+// document's language: "Advance invoice ADV-2027-001 of 2027-01-04".
+QString advance_line_name(const Invoice& invoice, const AdvanceDeduction& advance);
+
 // The name a party is known to the law by: a buyer's legal name, else the name shown.
 QString legal_name_of(const Party& party);
 

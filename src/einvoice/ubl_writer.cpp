@@ -4,6 +4,7 @@
 #include "einvoice/ubl_figures.h"
 #include "einvoice/ubl_parties.h"
 #include "einvoice/ubl_xml.h"
+#include "invoice/advance_settlement.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_items.h"
 #include "invoice/payment_codes.h"
@@ -25,6 +26,10 @@ struct Document {
     DocumentMoney money;
     bool credit_note;
     bool vat_ids; // false for an invoice outside the scope of VAT
+    // A final invoice's advances, each deducted by a line of its net amount at
+    // each rate, so that the VAT breakdown is what remains (SEF: by their totals).
+    Settlement settled;
+    bool settles_by_lines() const { return settled.itemised && profile != EinvoiceProfile::Sef; }
 };
 
 QString type_code(const Invoice& invoice)
@@ -159,8 +164,8 @@ void write_tax_total(UblXml& ubl, const Document& d)
 {
     const MoneyTotals& totals = d.money.totals;
     ubl.open("TaxTotal");
-    ubl.amount("TaxAmount", totals.money(totals.tax));
-    for (const TaxGroup& group : tax_groups(d.invoice.lines, totals)) {
+    ubl.amount("TaxAmount", totals.money(d.settles_by_lines() ? d.settled.tax : totals.tax));
+    for (const TaxGroup& group : d.settles_by_lines() ? d.settled.remaining : tax_groups(d.invoice.lines, totals)) {
         ubl.open("TaxSubtotal");
         ubl.amount("TaxableAmount", totals.money(group.base));
         ubl.amount("TaxAmount", totals.money(group.tax));
@@ -182,13 +187,36 @@ void write_tax_total(UblXml& ubl, const Document& d)
 void write_monetary_total(UblXml& ubl, const Document& d)
 {
     const MoneyTotals& totals = d.money.totals;
+    const bool by_lines = d.settles_by_lines();
     ubl.open("LegalMonetaryTotal");
-    ubl.amount("LineExtensionAmount", totals.money(totals.subtotal));
-    ubl.amount("TaxExclusiveAmount", totals.money(totals.subtotal));
-    ubl.amount("TaxInclusiveAmount", totals.money(totals.total));
-    if (d.money.advances != 0)
+    ubl.amount("LineExtensionAmount", totals.money(by_lines ? d.settled.base : totals.subtotal));
+    ubl.amount("TaxExclusiveAmount", totals.money(by_lines ? d.settled.base : totals.subtotal));
+    ubl.amount("TaxInclusiveAmount", totals.money(by_lines ? d.settled.total : totals.total));
+    if (d.money.advances != 0 && !by_lines)
         ubl.amount("PrepaidAmount", totals.money(d.money.advances));
     ubl.amount("PayableAmount", totals.money(d.money.payable()));
+    ubl.close();
+}
+
+// An advance's net amount at one rate, taken off: quantity −1 at that net
+// price, named after the advance invoice (which BillingReference names too).
+void write_advance_line(UblXml& ubl, const Document& d, size_t id, const DeductedPart& part)
+{
+    const MoneyTotals& totals = d.money.totals;
+    const TaxGroup& group = d.settled.remaining[part.group];
+    ubl.open("InvoiceLine");
+    ubl.value("ID", QString::number(id));
+    ubl.value("InvoicedQuantity", QStringLiteral("-1"), "unitCode", QStringLiteral("C62"));
+    ubl.amount("LineExtensionAmount", totals.money(-part.base));
+    ubl.open("Item");
+    ubl.value("Name", advance_line_name(d.invoice, d.invoice.advances[part.advance]));
+    write_tax_category(ubl, "ClassifiedTaxCategory", group.category, group.rate);
+    write_tax_scheme(ubl);
+    ubl.close(); // ClassifiedTaxCategory
+    ubl.close(); // Item
+    ubl.open("Price");
+    ubl.amount("PriceAmount", totals.money(part.base));
+    ubl.close();
     ubl.close();
 }
 
@@ -230,7 +258,9 @@ QByteArray ubl_document(const Invoice& invoice, const Party& seller, const Party
     bool vat_ids = false;
     for (const InvoiceLine& line : invoice.lines)
         vat_ids |= vat_category(line) != QLatin1String("O");
-    const Document d{invoice, seller, buyer, profile, document_money(invoice), credit_note, vat_ids};
+    const DocumentMoney money = document_money(invoice);
+    const Document d{invoice, seller, buyer, profile, money, credit_note, vat_ids,
+                     advance_settlement(invoice, money.totals)};
 
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -252,6 +282,9 @@ QByteArray ubl_document(const Invoice& invoice, const Party& seller, const Party
     write_monetary_total(ubl, d);
     for (size_t i = 0; i < invoice.lines.size(); ++i)
         write_line(ubl, d, i);
+    if (d.settles_by_lines())
+        for (size_t i = 0; i < d.settled.deducted.size(); ++i)
+            write_advance_line(ubl, d, invoice.lines.size() + i + 1, d.settled.deducted[i]);
     xml.writeEndElement();
     xml.writeEndDocument();
     return bytes;

@@ -1,6 +1,7 @@
 #include "invoice/document_flow.h"
 
 #include "core/decimal.h"
+#include "invoice/advance_settlement.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 
@@ -107,7 +108,8 @@ Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const
     invoice.transaction_date = delivery.isValid() ? delivery : today;
     for (const Invoice& advance : advance_invoices) {
         const DocumentMoney money = document_money(advance);
-        invoice.advances.push_back({advance.number, advance.invoice_date, money.money(money.totals.total).value()});
+        invoice.advances.push_back(
+            {advance.number, advance.invoice_date, money.money(money.totals.total).value(), advance_parts(advance)});
     }
     return invoice;
 }

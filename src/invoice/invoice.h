@@ -84,15 +84,32 @@ struct Payment {
     }
 };
 
+// One VAT breakdown of an advance invoice: its net amount and VAT at one
+// category and rate, in the document's currency.
+struct AdvancePart {
+    QString category; // as vat_category gives it: S above 0 %, else the ground chosen or empty
+    double rate = 0;
+    double base = 0;
+    double tax = 0;
+
+    bool operator==(const AdvancePart& other) const
+    {
+        return category == other.category && rate == other.rate && base == other.base && tax == other.tax;
+    }
+};
+
 // An advance invoice a final invoice deducts: what was received before delivery.
 struct AdvanceDeduction {
     QString number;
     QDate date;
     double amount = 0; // the advance invoice's total, VAT included
+    // Its net amount and VAT by category and rate, which the final invoice
+    // deducts; empty in records saved before they were kept.
+    std::vector<AdvancePart> parts;
 
     bool operator==(const AdvanceDeduction& other) const
     {
-        return number == other.number && date == other.date && amount == other.amount;
+        return number == other.number && date == other.date && amount == other.amount && parts == other.parts;
     }
 };
 

@@ -57,6 +57,18 @@ json::Value advance_records(const Invoice& invoice, json::Allocator& alloc)
         record.AddMember("number", text_value(advance.number, alloc), alloc);
         record.AddMember("date", date_value(advance.date, alloc), alloc);
         record.AddMember("amount", amount_value(advance.amount, invoice.currency), alloc);
+        if (!advance.parts.empty()) {
+            json::Value parts(rapidjson::kArrayType);
+            for (const AdvancePart& part : advance.parts) {
+                json::Value entry(rapidjson::kObjectType);
+                entry.AddMember("category", text_value(part.category, alloc), alloc);
+                entry.AddMember("rate", json::Value(part.rate), alloc);
+                entry.AddMember("base", amount_value(part.base, invoice.currency), alloc);
+                entry.AddMember("tax", amount_value(part.tax, invoice.currency), alloc);
+                parts.PushBack(entry, alloc);
+            }
+            record.AddMember("vat_breakdown", parts, alloc);
+        }
         list.PushBack(record, alloc);
     }
     return list;
@@ -233,6 +245,37 @@ std::string saved_invoice_text(const Invoice& invoice, const QString* sealed_aft
 CurrentInvoiceFile::CurrentInvoiceFile(QString path) : file(std::move(path)) {}
 
 namespace {
+// An advance's VAT breakdown as kept: each part a rate, a net amount and its
+// VAT, together what was received; nothing when it is not that.
+std::optional<std::vector<AdvancePart>> advance_parts_of(const json::Value& list, double amount, int places)
+{
+    if (!list.IsArray() || list.Empty())
+        return std::nullopt;
+    std::vector<AdvancePart> parts;
+    long long gross = 0;
+    const auto number = [](const json::Value& entry, const char* key) -> std::optional<double> {
+        const json::Value* value = json::member(entry, key);
+        if (!value || !value->IsNumber() || !std::isfinite(value->GetDouble()))
+            return std::nullopt;
+        return value->GetDouble();
+    };
+    for (const json::Value& entry : list.GetArray()) {
+        if (!entry.IsObject())
+            return std::nullopt;
+        const std::optional<double> rate = number(entry, "rate");
+        const std::optional<double> base = number(entry, "base");
+        const std::optional<double> tax = number(entry, "tax");
+        const json::Value* category = json::member(entry, "category");
+        if (!rate || !base || !tax || *rate < 0 || *rate > 100 || (category && !category->IsString()))
+            return std::nullopt;
+        parts.push_back({category ? record_text(category) : QString(), *rate, *base, *tax});
+        gross += to_minor(*base, places) + to_minor(*tax, places);
+    }
+    if (gross != to_minor(amount, places))
+        return std::nullopt;
+    return parts;
+}
+
 // The keys of a document's kind, lineage, parties and payments; a record
 // without them is the proforma it always was.
 template <typename Text, typename Date>
@@ -290,8 +333,18 @@ void read_document_keys(const json::Document& doc, StoredInvoice& stored, Text& 
     entries("payments", [&](const json::Value& entry, const QDate& day, double amount) {
         stored.payments.push_back({day, amount, record_text(json::member(entry, "note"))});
     });
+    const int places = money_places(stored.currency.value_or(QString()));
+    int advance_position = 0;
     entries("advances", [&](const json::Value& entry, const QDate& day, double amount) {
-        stored.advances.push_back({record_text(json::member(entry, "number")), day, amount});
+        ++advance_position;
+        AdvanceDeduction advance{record_text(json::member(entry, "number")), day, amount, {}};
+        if (const json::Value* parts = json::member(entry, "vat_breakdown")) {
+            if (std::optional<std::vector<AdvancePart>> read = advance_parts_of(*parts, amount, places))
+                advance.parts = std::move(*read);
+            else
+                stored.changes << ReadChange{"read.advance_breakdown", {QString::number(advance_position)}};
+        }
+        stored.advances.push_back(std::move(advance));
     });
     std::optional<QString> based_on_kind;
     text("based_on_kind", based_on_kind);

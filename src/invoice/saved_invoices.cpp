@@ -346,7 +346,7 @@ std::optional<SavedInvoice> read_listed(const QDir& dir, const QString& file_nam
             for (double amount : columns.payments())
                 document.payments.push_back({QDate(), amount, {}});
             for (double amount : columns.advances())
-                document.advances.push_back({{}, QDate(), amount});
+                document.advances.push_back({{}, QDate(), amount, {}});
             const DocumentMoney money = document_money(document);
             invoice.total = money.money(money.totals.total).value();
             invoice.paid = money.money(money.paid).value();

@@ -4,6 +4,7 @@
 
 #include "locale/address_order.h"
 #include "locale/capital_numerals.h"
+#include "page/advance_deductions.h"
 #include "page/document_blocks.h"
 #include "page/page_sheet.h"
 #include "page/payment_block.h"
@@ -83,7 +84,8 @@ void totals(const Sheet& s)
         }
     }
     const auto date = [&s](const QDate& d) { return s.date(d); };
-    if (auto deducted = document_blocks::advances(
+    // Advances known rate by rate are settled below the tax breakdown.
+    if (auto deducted = deducts_advances_itemised(s.invoice, s.money) ? std::nullopt : document_blocks::advances(
             s.tr, s.invoice, s.owed, [&s](long long minor) { return s.amount(minor); }, date)) {
         widen(s.doc, *deducted, 1, 0, 60);
         s.doc.table(*deducted);
@@ -127,6 +129,10 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     totals(s);
     doc.gap(4);
     tax_breakdown(s);
+    if (const auto settled = advance_deductions(s)) {
+        doc.gap(3);
+        doc.table(*settled);
+    }
     payment_block(s);
     doc.gap(8);
     notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false, language);

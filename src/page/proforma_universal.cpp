@@ -10,6 +10,7 @@
 #include "invoice/invoice_totals.h"
 #include "invoice/payment_codes.h"
 #include "invoice/tax_ids.h"
+#include "page/advance_deductions.h"
 #include "page/document_blocks.h"
 #include "page/page_sheet.h"
 #include "page/payment_block.h"
@@ -167,6 +168,8 @@ void totals(const Sheet& s)
     widen(s.doc, table, 1, 0, 60);
     s.doc.table(table);
     in_capitals();
+    if (deducts_advances_itemised(s.invoice, s.money))
+        return; // the advances are settled rate by rate below the tax breakdown
     if (auto deducted = document_blocks::advances(
             s.tr, s.invoice, s.owed, [&s](long long minor) { return s.amount(minor); },
             [&s](const QDate& d) { return s.date(d); })) {
@@ -193,6 +196,10 @@ void lay_out(const Sheet& s, const QString& title)
         totals(s);
         s.doc.gap(3);
         tax_breakdown(s);
+        if (const auto settled = advance_deductions(s)) {
+            s.doc.gap(3);
+            s.doc.table(*settled);
+        }
     }
     if (const auto paid = document_blocks::paid_mark(s.tr, s.invoice, s.owed, [&s](const QDate& d) { return s.date(d); })) {
         s.doc.gap(4);
