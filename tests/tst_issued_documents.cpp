@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +184,36 @@ private slots:
         // Its own number, and it is saved as what it is.
         tab.next_number_btn->click();
         QVERIFY(tab.invoice_number->text() != "INV-2027-001");
+    }
+
+    // An advance invoice states the day its money came, as its step took it, in
+    // place of a date of supply, and names what it pays for.
+    void an_advance_states_when_its_money_came()
+    {
+        TestEnv env;
+        write_sources(env);
+        FixedClock clock(QDateTime(QDate(2027, 3, 1), QTime(12, 0)));
+        InvoiceTab tab;
+        save_proforma(tab, "P-1", 2);
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([](DocumentStepDialog& d) {
+            d.date_edit->setDate(QDate(2027, 2, 26));
+            d.amount_spin->setValue(10);
+            return QDialog::Accepted;
+        }));
+        tab.make_advance_btn->click();
+        QCOMPARE(int(tab.invoice().kind), int(DocumentKind::AdvanceInvoice));
+        QCOMPARE(tab.invoice().transaction_date, QDate(2027, 2, 26));
+        QVERIFY(!tab.transaction_date->isEnabled());
+        auto* form = qobject_cast<QFormLayout*>(tab.transaction_date->parentWidget()->layout());
+        QVERIFY(form);
+        QCOMPARE(qobject_cast<QLabel*>(form->labelForField(tab.transaction_date))->text(), QString("Payment received:"));
+        QCOMPARE(tab.invoice().lines.at(0).description, QString("Advance payment for proforma P-1: Tea 2"));
+        // A proforma again: the date of supply is one again.
+        ui().queue_answer(QMessageBox::Yes);
+        tab.clear_btn->click();
+        QVERIFY(tab.transaction_date->isEnabled());
+        QCOMPARE(qobject_cast<QLabel*>(form->labelForField(tab.transaction_date))->text(), QString("Transaction Date:"));
+        boxes();
     }
 
     // One sale, one invoice: a second invoice of a proforma is asked for, naming

@@ -1,5 +1,6 @@
 // What the law and each country's usage ask of a printed document, read back
 // from the page for every kind, language and format a rule touches.
+#include "invoice/document_flow.h"
 #include "locale/capital_numerals.h"
 #include "locale/date_display.h"
 #include "locale/simple_translator.h"
@@ -269,7 +270,10 @@ private slots:
                                "Please quote the invoice number as your payment reference."}
                 << QStringList{"Transaction Date", "payment order"};
             QTest::newRow(qPrintable(QStringLiteral("US %1").arg(int(kind))))
-                << "US" << int(kind) << QStringList{"Invoice Date: Jan 4, 2027", "Transaction Date: Jan 4, 2027"}
+                << "US" << int(kind)
+                << QStringList{"Invoice Date: Jan 4, 2027",
+                               kind == DocumentKind::AdvanceInvoice ? "Payment received: Jan 4, 2027"
+                                                                    : "Transaction Date: Jan 4, 2027"}
                 << QStringList{"Tax point"};
         }
     }
@@ -319,7 +323,10 @@ private slots:
                     for (int other = 0; other < 4; ++other)
                         if (other != kind && !label.contains(numbers[language][other]))
                             absent << ' ' + numbers[language][other];
-                    (kind == 0 && !classic_proforma ? absent : present) << t("pdf.transaction_date");
+                    // An advance invoice states the day its money came in place of a date of supply.
+                    (kind == 0 && !classic_proforma ? absent : kind == 2 ? absent : present) << t("pdf.transaction_date");
+                    if (kind == 2)
+                        present << t("pdf.payment_received");
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(kind).arg(language)))
                         << format << kind << language << present << absent;
                 }
@@ -486,6 +493,61 @@ private slots:
             QVERIFY2(reads_as_row(text, rows[i], rows[i + 1]), qPrintable(rows[i] + " | " + rows[i + 1] + "\n in \n" + text));
         // Settled rate by rate only where the rates are known.
         QCOMPARE(text.contains(table_of(language)("pdf.settlement_title")), record != "totals");
+    }
+
+    // An advance invoice states the day the payment was received, not a date
+    // of supply (§ 14 (4) Nr. 6 UStG; čl. 42 ZPDV), and names what it pays
+    // for: the proforma's goods and services with their quantities.
+    void advance_invoice_states_receipt_and_goods_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("received"); // the label and the day, as the language writes them
+        QTest::addColumn<QStringList>("goods");
+        const QHash<QString, QString> days{{"en", "Jan 2, 2027"}, {"sr", "02.01.2027."}, {"de", "02.01.2027"},
+                                           {"es", "02/01/2027"}, {"zh", "2027年1月2日"}};
+        const QHash<QString, QString> hours{{"en", "1.5 h"}, {"sr", "1,5 h"}, {"de", "1,5 h"}, {"es", "1,5 h"},
+                                            {"zh", "1.5 h"}};
+        for (const QString& format : formats)
+            for (const QString& language : languages) {
+                const QString label = table_of(language)("pdf.payment_received");
+                QTest::newRow(qPrintable(format + ' ' + language))
+                    << format << language << label + (language == "zh" ? "" : " ") + days[language]
+                    << QStringList{"Beratung " + hours[language], "Buch 2"};
+            }
+    }
+    void advance_invoice_states_receipt_and_goods()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, language);
+        QFETCH(QString, received);
+        QFETCH(QStringList, goods);
+        TestEnv env;
+        InvoiceLine advice = invoice_line("Beratung", 1.5, 100, 0, 19);
+        advice.unit = "h";
+        const Invoice proforma =
+            document(DocumentKind::Proforma, format, {advice, invoice_line("Buch", 2, 25, 0, 7)});
+        const auto t = table_of(language);
+        // Received on 2 January, invoiced on the 4th.
+        Invoice advance = advance_invoice_from_proforma(proforma, 100, QDate(2027, 1, 2), t("invoice.advance_item"),
+                                                        t("invoice.advance_line"), language);
+        QVERIFY(!advance.lines.empty());
+        advance.number = "ADV-2027-001";
+        advance.invoice_date = QDate(2027, 1, 4);
+        const Pdf pdf = printed(advance, seller(), language);
+        const QString text = ' ' + pdf.all_text().simplified().replace(QStringLiteral("： "), QStringLiteral("："));
+        QVERIFY2(text.contains(received), qPrintable(received + "\n in \n" + text));
+        QVERIFY2(!text.contains(t("pdf.transaction_date")), qPrintable(text));
+        // Each rate's line names the goods of that rate with their quantities; the
+        // page shows them (a Chinese column breaks anywhere, so there by name).
+        QString described;
+        for (const InvoiceLine& line : advance.lines)
+            described += line.description + '\n';
+        for (const QString& good : goods) {
+            QVERIFY2(described.contains(fill(t("invoice.advance_line"), {"2027-001", good})), qPrintable(described));
+            QVERIFY2(text.contains(language == "zh" ? good.section(' ', 0, 0) : good),
+                     qPrintable(good + "\n in \n" + text));
+        }
     }
 
     // A word wider than its column breaks where German breaks it.

@@ -3,7 +3,11 @@
 #include "core/decimal.h"
 #include "invoice/advance_settlement.h"
 #include "invoice/document_money.h"
+#include "invoice/invoice_items.h"
 #include "invoice/invoice_totals.h"
+#include "locale/currency_helpers.h"
+#include "locale/date_display.h"
+#include "locale/simple_translator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +123,7 @@ namespace {
 // The advance with its VAT counted by `rounding`; without lines when what was
 // received cannot be written exactly so.
 Invoice advance_counted(const Invoice& proforma, double received, const QDate& today, const QString& line_name,
-                        const QString& line_description, TaxRounding rounding)
+                        const QString& line_description, const QString& language, TaxRounding rounding)
 {
     Invoice advance = made_from(proforma, DocumentKind::AdvanceInvoice, today);
     advance.tax_rounding = rounding;
@@ -147,7 +151,7 @@ Invoice advance_counted(const Invoice& proforma, double received, const QDate& t
         advance.lines.insert(advance.lines.end(), lines.begin(), lines.end());
     }
     for (InvoiceLine& line : advance.lines)
-        line.description = line_description;
+        line.description = advance_description(line_description, proforma, line.tax, language);
     refresh_line_totals(advance.lines, advance.currency, advance.tax_rounding);
     // It documents money already received, to the cent: paid on the day it was.
     advance.payments = {{today, Money{target, totals.places}.value(), {}}};
@@ -156,15 +160,52 @@ Invoice advance_counted(const Invoice& proforma, double received, const QDate& t
 
 } // namespace
 
-Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
-                                      const QString& line_name, const QString& line_description)
+QString advance_description(const QString& text, const Invoice& proforma, double rate, const QString& language)
 {
-    Invoice advance = advance_counted(proforma, received, today, line_name, line_description, TaxRounding::PerRate);
+    if (!text.contains(QLatin1String("{}")))
+        return text;
+    const QString locale = page_locale(language, {});
+    const auto tenths = [](double percent) { return decimal::scaled(percent, 1).value_or(0); };
+    QStringList goods;
+    for (const InvoiceLine& line : proforma.lines) {
+        if (tenths(line.tax) != tenths(rate) || line.name.trimmed().isEmpty())
+            continue;
+        QString good = line.name.simplified() + ' ' + format_decimal_text(quantity_text(line.quantity), locale);
+        if (!line.unit.trimmed().isEmpty())
+            good += ' ' + line.unit.trimmed();
+        goods << good;
+    }
+    const auto filled = [&](const QStringList& named) {
+        return fill(text, {proforma.number, named.join(QStringLiteral(", "))}).trimmed();
+    };
+    // As many as a line's description holds, the rest told.
+    QStringList named;
+    for (int i = 0; i < goods.size(); ++i) {
+        QStringList more = named;
+        more << goods[i];
+        if (i + 1 < goods.size())
+            more << QStringLiteral("…");
+        if (filled(more).toUcs4().size() > item_limits::max_description) {
+            named << QStringLiteral("…");
+            break;
+        }
+        named << goods[i];
+    }
+    return cut_text(filled(named), item_limits::max_description);
+}
+
+Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
+                                      const QString& line_name, const QString& line_description,
+                                      const QString& language)
+{
+    Invoice advance =
+        advance_counted(proforma, received, today, line_name, line_description, language, TaxRounding::PerRate);
     // A rate's VAT rounded once skips some sums (at 20 %, 0.03 is no net amount
     // plus its VAT): such an advance counts each line's VAT, as EN 16931 allows
     // within a unit (BR-CO-17), and its record says so.
     if (advance.lines.empty())
-        advance = advance_counted(proforma, received, today, line_name, line_description, TaxRounding::PerLine);
+        advance =
+            advance_counted(proforma, received, today, line_name, line_description, language, TaxRounding::PerLine);
     return advance;
 }
 
@@ -186,4 +227,13 @@ double received_amount(const Invoice& document)
 {
     const DocumentMoney money = document_money(document);
     return money.money(money.paid).value();
+}
+
+QDate received_on(const Invoice& advance)
+{
+    QDate first;
+    for (const Payment& payment : advance.payments)
+        if (payment.date.isValid() && (!first.isValid() || payment.date < first))
+            first = payment.date;
+    return first.isValid() ? first : advance.transaction_date;
 }

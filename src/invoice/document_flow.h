@@ -19,16 +19,25 @@
 Invoice invoice_from_proforma(const Invoice& proforma, const QDate& today, const QDate& delivery,
                               const std::vector<Invoice>& advance_invoices = {});
 
+// What an advance at `rate` pays for (§ 14 (4) Nr. 5 UStG, UStAE 14.8 (4);
+// čl. 42 ZPDV): `text` ("Advance payment for proforma {}: {}") filled with the
+// proforma's number and its lines at that rate, each with its quantity and
+// unit in `language`'s numbers ("Beratung 10 Std., Buch 2"), as many as a
+// line's description holds, the rest told by "…".
+QString advance_description(const QString& text, const Invoice& proforma, double rate, const QString& language);
+
 // An advance invoice of `received` (VAT included) against `proforma`: lines
 // per tax rate of the proforma, named `line_name` and described by
-// `line_description` ("Advance for proforma …"), sharing what was received
+// `line_description` (filled for each rate by advance_description in
+// `language`, a text without "{}" kept as it is), sharing what was received
 // as the proforma's totals share it, each price the net amount whose VAT brings
 // it to its share, exactly (a second line of a few cents where no one price
 // does), written with its exact decimals; paid on `today`, the day the money
 // came, what was received to the cent. No lines when what was received cannot
 // be written exactly at the proforma's rates (none real: above 50 % a cent's tax rounds up).
 Invoice advance_invoice_from_proforma(const Invoice& proforma, double received, const QDate& today,
-                                      const QString& line_name, const QString& line_description = {});
+                                      const QString& line_name, const QString& line_description = {},
+                                      const QString& language = {});
 
 // The proforma for `quote`, accepted: its lines, buyer, currency, language
 // and texts, dated `today`, due as many days after today as the quote was
@@ -42,3 +51,8 @@ Invoice credit_note_for(const Invoice& invoice, const QDate& today);
 // What a document's payments add up to before any is recorded: the
 // proforma's payments, as an advance invoice's amount.
 double received_amount(const Invoice& document);
+
+// The day an advance invoice's money was received, which it states in place
+// of a date of supply (§ 14 (4) Nr. 6 UStG; čl. 42 ZPDV): its first payment's,
+// else its transaction date.
+QDate received_on(const Invoice& advance);

@@ -1,5 +1,6 @@
 #include "page/document_blocks.h"
 
+#include "invoice/document_flow.h"
 #include "locale/simple_translator.h"
 
 #include <algorithm>
@@ -57,7 +58,12 @@ std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Part
     // A British seller's date of supply is its tax point (HMRC VAT Notice 700,
     // 16.3); an offer has supplied nothing yet.
     const bool british = seller.country_code.compare(QLatin1String("GB"), Qt::CaseInsensitive) == 0;
-    if (!proforma && !reminder && !quote)
+    // An advance invoice states the day its money came, no date of supply (§ 14
+    // (4) Nr. 6 UStG; čl. 42 ZPDV): for a British seller that day is its tax
+    // point (VAT Notice 700, 14.2).
+    if (invoice.kind == DocumentKind::AdvanceInvoice)
+        rows.emplace_back(t(british ? "pdf.tax_point" : "pdf.payment_received"), date(received_on(invoice)));
+    else if (!proforma && !reminder && !quote)
         rows.emplace_back(t(british ? "pdf.tax_point" : "pdf.transaction_date"), date(invoice.transaction_date));
     // A reminder's due date is its new deadline, a quote's the day its offer ends.
     rows.emplace_back(t(reminder ? "pdf.pay_by" : quote ? "pdf.valid_until" : "pdf.due_date"), date(invoice.due_date));

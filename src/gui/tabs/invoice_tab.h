@@ -172,6 +172,7 @@ private:
         QStringList kinds;
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;
+        QString payment_received; // an advance invoice's date in place of a date of supply
         QString client, select_client, swift, swift_placeholder;
         QString items, add_item, remove;
         QStringList headers;

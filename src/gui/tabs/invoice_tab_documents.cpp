@@ -6,6 +6,7 @@
 #include "einvoice/einvoice_file.h"
 #include "gui/tabs/document_step_dialog.h"
 #include "gui/tabs/invoice_items_table.h"
+#include "gui/widgets/form_rows.h"
 #include "gui/widgets/modal_seams.h"
 #include "invoice/document_flow.h"
 #include "invoice/document_kind.h"
@@ -169,6 +170,10 @@ void InvoiceTab::show_document_state()
     for (QWidget* field : std::initializer_list<QWidget*>{invoice_number, invoice_date, transaction_date, due_date,
                                                           client_combo, document_language, next_number_btn})
         field->setEnabled(!fixed);
+    // An advance invoice states the day its money came, as its step took it.
+    const bool advance = d.kind == DocumentKind::AdvanceInvoice;
+    transaction_date->setEnabled(!fixed && !advance);
+    set_row_label(transaction_date, advance ? shown.payment_received : shown.transaction_date);
     // Its lines are what was issued: no line is added or removed. A credit note's
     // and an advance invoice's come from the document they are made from.
     add_item_btn->setEnabled(!fixed && !lines_are_made());

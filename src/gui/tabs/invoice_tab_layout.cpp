@@ -233,6 +233,7 @@ void InvoiceTab::set_texts()
     shown.open = tr("actions.open_invoice");
     shown.date = tr("invoice.date");
     shown.transaction_date = tr("invoice.transaction_date_label");
+    shown.payment_received = tr("invoice.payment_received_label");
     shown.due_date = tr("invoice.due_date_label");
     shown.document_language = tr("invoice.document_language");
     shown.date_format = date_display_format(QString::fromStdString(i18n().current_lang()));
@@ -288,7 +289,8 @@ void InvoiceTab::show_texts()
     next_number_btn->setText(shown.next_number);
     open_btn->setText(shown.open);
     set_row_label(invoice_date, shown.date);
-    set_row_label(transaction_date, shown.transaction_date);
+    set_row_label(transaction_date, editor.document().kind == DocumentKind::AdvanceInvoice ? shown.payment_received
+                                                                                           : shown.transaction_date);
     set_row_label(due_date, shown.due_date);
     set_row_label(document_language, shown.document_language);
     for (QDateEdit* date : {invoice_date, transaction_date, due_date})

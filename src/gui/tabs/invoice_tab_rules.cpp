@@ -14,7 +14,9 @@
 #include "invoice/document_money.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/saved_invoices.h"
+#include "page/invoice_page.h"
 #include "locale/currency_helpers.h"
+#include "locale/i18n.h"
 #include "locale/simple_translator.h"
 #include "settings/config.h"
 
@@ -115,9 +117,11 @@ std::optional<Invoice> InvoiceTab::made_document(DocumentKind kind, const Invoic
                                      {source.number, format_amount(left.value(), source.currency, locale())}));
             return std::nullopt;
         }
-        Invoice made = advance_invoice_from_proforma(source, step->amount, step->date,
-                                                     tr("invoice.advance_item"),
-                                                     fill(tr("invoice.advance_line"), {source.number}));
+        // Named in the language the proforma is printed in, with what it pays for.
+        const QString language = invoice_page::document_language(source, QString::fromStdString(i18n().current_lang()));
+        const auto text = i18n().texts_of(language.toStdString());
+        Invoice made = advance_invoice_from_proforma(source, step->amount, step->date, text("invoice.advance_item"),
+                                                     text("invoice.advance_line"), language);
         if (made.lines.empty()) {
             MessageBox::warning(this, tr("Warning"), tr("warn.advance_not_split"));
             return std::nullopt;
