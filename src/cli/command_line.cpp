@@ -29,7 +29,7 @@ const Command commands[] = {
      "      with its parties as saved; OUT.pdf defaults to the record's name with .pdf. With\n"
      "      --facturx, an issued document as Factur-X / ZUGFeRD (PDF/A-3b, its CII inside).",
      run_pdf_command},
-    {"ubl", "ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]",
+    {"ubl", "ubl RECORD.json [--profile en16931|xrechnung|sef|peppol] [-o OUT.xml]",
      "Write a saved invoice, advance invoice or credit note as an e-invoice (UBL 2.1) in the\n"
      "      profile given, else the Settings' one; OUT.xml defaults to invoice_<number>.xml beside it.",
      run_ubl_command},
