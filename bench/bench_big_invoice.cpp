@@ -1,16 +1,18 @@
-// The Invoice tab with an invoice in progress of 10,000 and of 100,000 lines:
-// the first show of the tab (built when first opened, as in the main window)
-// beside an empty invoice, Add Item (the dialog answered at once), and Print
-// (the file dialog and the result box answered at once). Each figure is the
-// time the window's thread is busy with the action; each size runs in a
-// process of its own, whose peak memory (VmHWM) is printed with it.
-// Usage: bench_big_invoice [rounds at 10,000 lines] [rounds at 100,000 lines]
+// The Invoice tab with an invoice in progress of 10,000, 30,000 and 100,000
+// lines: the first show of the tab (built when first opened, as in the main
+// window) beside an empty invoice, Add Item (the dialog answered at once), and
+// Print (the file dialog and the result box answered at once), with whether its
+// progress dialog came up and for how long. Each figure is the time the
+// window's thread is busy with the action; each size runs in a process of its
+// own, whose peak memory (VmHWM) is printed with it.
+// Usage: bench_big_invoice [rounds at 10,000 and 30,000 lines] [rounds at 100,000 lines]
 
 #include "bench_support.h"
 
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/tabs/invoice_tab.h"
 #include "gui/widgets/modal_seams.h"
+#include "gui/widgets/work_in_background.h"
 #include "settings/config.h"
 
 #include <QAbstractItemModel>
@@ -146,7 +148,17 @@ void one_size(int lines, int rounds)
         last_tick = now;
     });
     std::vector<double> print_cpu;
+    // Whether the progress dialog came up, and how long before the end.
+    std::vector<double> shown_for;
+    int shown_count = 0;
+    std::chrono::steady_clock::time_point shown_at;
+    bool shown = false;
+    WorkInBackground::set_hook([&](const QString&, const QString&) {
+        shown = true;
+        shown_at = std::chrono::steady_clock::now();
+    });
     const Spread print = sample_ms(rounds, [&] {
+        shown = false;
         QuietStdout quiet;
         const double cpu_start = process_cpu_ms();
         longest = 0;
@@ -158,10 +170,21 @@ void one_size(int lines, int rounds)
         gaps.push_back(std::max(longest, std::chrono::duration<double, std::milli>(
                                              std::chrono::steady_clock::now() - last_tick).count()));
         print_cpu.push_back(process_cpu_ms() - cpu_start);
+        if (shown) {
+            ++shown_count;
+            shown_for.push_back(seconds_since(shown_at) * 1000);
+        }
     });
+    WorkInBackground::set_hook({});
     print_stats("Print", print);
     print_stats("  its CPU time, all threads (load on the machine aside)", spread(print_cpu));
     print_stats("  longest the window went without its events", spread(gaps));
+    if (shown_count == 0)
+        std::printf("    the progress dialog: not shown in %d rounds\n", rounds);
+    else
+        print_stats("  the progress dialog shown, for (in " + std::to_string(shown_count) + " of "
+                        + std::to_string(rounds) + " rounds)",
+                    spread(shown_for));
     std::printf("    PDF %lld KiB%s%s\n", QFile(pdf).size() / 1024, failed.isEmpty() ? "" : "; failed: ",
                 failed.toUtf8().constData());
     const int rows = tab->items_table->model()->rowCount();
@@ -185,7 +208,8 @@ int main(int argc, char** argv)
     const int rounds_100k = argc > 2 ? std::atoi(argv[2]) : 3;
     QTemporaryDir dir;
     use_scratch_folder(dir.path());
-    for (const auto& [lines, rounds] : {std::pair{10000, rounds_10k}, std::pair{100000, rounds_100k}}) {
+    for (const auto& [lines, rounds] :
+         {std::pair{10000, rounds_10k}, std::pair{30000, rounds_10k}, std::pair{100000, rounds_100k}}) {
         if (rounds <= 0)
             continue;
         std::fflush(stdout);

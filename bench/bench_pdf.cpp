@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -129,7 +130,11 @@ proforma_classic::Translate texts_of(const char* language)
 // each cell's text placed by its measured width, and the grid lines.
 void bare_painter(const std::vector<Row>& items, const QString& path)
 {
-    const pdf::Fonts& fonts = pdf::Fonts::get();
+    static const bool loaded = [] {
+        return QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf") >= 0
+               && QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf") >= 0;
+    }();
+    Q_UNUSED(loaded);
     QPdfWriter writer(path);
     writer.setResolution(1200);
     writer.setPageSize(QPageSize(QSizeF(210, 297), QPageSize::Millimeter));
@@ -137,8 +142,10 @@ void bare_painter(const std::vector<Row>& items, const QString& path)
     QPainter painter(&writer);
     const double mm = 1200 / 25.4;
     const double pt = 1200 / 72.0;
-    const QFont head = fonts.font(pdf::Face::SansBold, 10);
-    const QFont body = fonts.font(pdf::Face::Sans, 9);
+    QFont head(QStringLiteral("Liberation Sans")), body(QStringLiteral("Liberation Sans"));
+    head.setBold(true);
+    head.setPointSizeF(10);
+    body.setPointSizeF(9);
     const QFontMetricsF head_fm(head, &writer);
     const QFontMetricsF body_fm(body, &writer);
     const double widths[] = {40, 60, 15, 20, 20, 15, 25};

@@ -36,7 +36,7 @@ const QMap<QString, QStringList>& rules_of_refusals()
         {"einvoice.buyer_country", {"BR-11"}},
         {"einvoice.unit_code", {"BR-CL-23"}},
         {"einvoice.exemption_code_unknown", {"BR-CL-22"}},
-        {"einvoice.exemption_reason", {"BR-E-10", "BR-AE-10", "BR-O-10"}},
+        {"einvoice.exemption_reason", {"BR-E-10", "BR-AE-10", "BR-O-10", "BR-IC-10"}},
         {"einvoice.line_category", {"BR-CO-04", "BR-47", "BR-CO-18", "BR-CL-17", "BR-CL-18"}},
         {"einvoice.xrechnung_buyer_reference", {"BR-DE-15"}},
         {"einvoice.xrechnung_seller_contact",
@@ -57,9 +57,11 @@ const QMap<QString, QStringList>& rules_of_refusals()
 
 // Refusals of SEF's own, from the Ministry of Finance's published
 // specification and example files: no official rule file checks them offline.
+// A Serbian reverse charge names the buyer's PIB (čl. 10 st. 2 ZPDV: the buyer is
+// a VAT payer), where EN 16931 takes a registration number instead (BR-AE-02).
 const QSet<QString>& ministry_refusals()
 {
-    static const QSet<QString> keys{"einvoice.sef_seller_pib", "einvoice.sef_buyer_pib",
+    static const QSet<QString> keys{"einvoice.sef_seller_pib", "einvoice.sef_buyer_pib", "einvoice.buyer_vat_id",
                                     "einvoice.sef_registration_number", "einvoice.sef_buyer_registration_number",
                                     "einvoice.sef_buyer_zip", "einvoice.sef_jbkjs", "einvoice.sef_currency",
                                     "einvoice.sef_rate", "einvoice.sef_exemption_code",
@@ -152,8 +154,9 @@ private:
 
     void exempt(InvoiceLine& l, bool sef)
     {
-        static const char* const categories[] = {"Z", "E", "E", "AE"};
-        l.vat_category = QString::fromLatin1(one_of(categories));
+        static const char* const categories[] = {"Z", "E", "E", "AE", "K"};
+        static const char* const serbian_categories[] = {"Z", "E", "E", "AE"}; // no intra-EU supply from Serbia
+        l.vat_category = QString::fromLatin1(sef ? one_of(serbian_categories) : one_of(categories));
         if (chance(3))
             l.vat_category.clear(); // not chosen
         if (l.vat_category == QLatin1String("E")) {
@@ -164,6 +167,9 @@ private:
         } else if (l.vat_category == QLatin1String("AE")) {
             l.exemption_reason = QStringLiteral("Reverse charge");
             l.exemption_code = sef ? QStringLiteral("PDV-RS-10-2-3") : QStringLiteral("VATEX-EU-AE");
+        } else if (l.vat_category == QLatin1String("K")) {
+            l.exemption_reason = QStringLiteral("Intra-community supply");
+            l.exemption_code = QStringLiteral("VATEX-EU-IC");
         }
         if (chance(4))
             l.exemption_code = sef ? QStringLiteral("VATEX-EU-132-1I") : QStringLiteral("PDV-RS-25-2-13"); // another list's

@@ -74,7 +74,7 @@ void TestPdfFaces::faces_load_when_a_page_first_needs_them()
     QVERIFY2(made, made.error.c_str());
     const pdf::Fonts& fonts = pdf::Fonts::get();
     QCOMPARE(fonts.loaded(pdf::Face::Cjk), cjk);
-    QCOMPARE(fonts.loaded(pdf::Face::CjkBold), cjk);
+    QVERIFY(!fonts.loaded(pdf::Face::CjkBold)); // no bold Chinese letter on these pages
     QCOMPARE(fonts.loaded(pdf::Face::Georgian), scripts);
     const Pdf pdf = read_pdf(path);
     QVERIFY(pdf.all_text().contains(line));

@@ -1,11 +1,12 @@
 // The page layer, read back from the written PDF with Poppler: rows that
 // continue across pages, the cells' wrapping, typed line breaks, footers,
-// figures, other scripts, the final pass over Qt's output, and repeated texts.
+// figures, other scripts, glyphs as their faces draw them, and repeated texts.
 #include "pdf/pdf_layout.h"
-#include "pdf/pdf_mend.h"
-#include "pdf/pdf_objects.h"
 #include "pdf_pages.h"
 #include "test_env.h"
+
+#include <QFontDatabase>
+#include <QPainter>
 
 #include <QRegularExpression>
 
@@ -124,9 +125,8 @@ private slots:
     void figure_is_vector_rectangles();
     void other_scripts_data();
     void other_scripts();
-    void mended_page_renders_as_unmended_data();
-    void mended_page_renders_as_unmended();
-    void unknown_output_kept();
+    void glyphs_drawn_as_their_face_draws_them_data();
+    void glyphs_drawn_as_their_face_draws_them();
     void repeated_text_drawn_alike();
 };
 
@@ -425,71 +425,83 @@ void TestPdfLayout::other_scripts()
     QVERIFY(dark > 5);
 }
 
-void TestPdfLayout::mended_page_renders_as_unmended_data()
+namespace {
+
+// The part of an image that holds ink, scaled to a square, as light or dark.
+QImage ink_of(const QImage& image)
 {
-    QTest::addColumn<bool>("subset_names");
-    QTest::addColumn<bool>("text_maps");
-    QTest::addColumn<bool>("compact_text");
-    QTest::newRow("all") << true << true << true;
-    QTest::newRow("subset names") << true << false << false;
-    QTest::newRow("text maps") << false << true << false;
-    QTest::newRow("compact text") << false << false << true;
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    QRect box;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            if (qGray(grey.pixel(x, y)) < 128)
+                box = box.united(QRect(x, y, 1, 1));
+    return grey.copy(box).scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// Each job alone, and all of them, leave the rendering at 150 dpi as Qt's own
-// and do what they are for.
-void TestPdfLayout::mended_page_renders_as_unmended()
+// How much of the ink two images share: 1 for the same shapes.
+double shared_ink(const QImage& a, const QImage& b)
 {
-    QFETCH(bool, subset_names);
-    QFETCH(bool, text_maps);
-    QFETCH(bool, compact_text);
-    pdf::PageSetup bare;
-    bare.mend = {false, false, false};
-    pdf::PageSetup mended;
-    mended.mend = {subset_names, text_maps, compact_text};
-    const QByteArray qt = write(rich_page, bare);
-    const QByteArray ours = write(rich_page, mended);
-    const Pdf before = read_pdf_data(qt, 150);
-    const Pdf after = read_pdf_data(ours, 150);
-    QVERIFY(before.loaded && after.loaded);
-    const double share = differing(before.pages[0].image, after.pages[0].image);
-    QVERIFY2(share < 0.0005, qPrintable(QString::number(share)));
-
-    for (const Poppler::FontInfo& font : after.fonts)
-        QCOMPARE(font.isSubset(), subset_names);
-    const QString text = after.all_text();
-    QCOMPARE(text.contains("日本語の文章"), text_maps);
-    QCOMPARE(text.contains("क्षत्रिय"), text_maps);
-    QVERIFY(before.all_text().contains("regular text,")); // Qt's own map reads Latin already
-    // Glyph placement as TJ arrays.
-    pdf::ObjectTable table;
-    QVERIFY(table.read(ours));
-    int arrays = 0;
-    for (const pdf::PdfObject& object : table.objects()) {
-        QByteArray content;
-        if (pdf::dictionary_of(object.bytes).contains("/Filter /FlateDecode") && pdf::stream_of(object, content))
-            arrays += content.count("] TJ\n");
-    }
-    QCOMPARE(arrays > 5, compact_text);
+    int both = 0, either = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const bool in_a = qGray(a.pixel(x, y)) < 128, in_b = qGray(b.pixel(x, y)) < 128;
+            both += in_a && in_b;
+            either += in_a || in_b;
+        }
+    return either ? double(both) / either : 0;
 }
 
-// Output the final pass does not know is kept as it is; what it reads it writes
-// back unchanged when no job changes anything.
-void TestPdfLayout::unknown_output_kept()
-{
-    pdf::PageSetup bare;
-    bare.mend = {false, false, false};
-    const QByteArray qt = write(rich_page, bare);
-    pdf::ObjectTable table;
-    QVERIFY(table.read(qt));
-    QCOMPARE(table.write(), qt);
+} // namespace
 
-    for (QByteArray odd : {QByteArray("%PDF-1.4 not a document"), qt.left(qt.size() / 2),
-                           QByteArray(qt).replace("xref\n0 ", "xref\n1 ")}) {
-        const QByteArray kept = odd;
-        QVERIFY(!pdf::mend_pdf(odd, {}));
-        QCOMPARE(odd, kept);
+void TestPdfLayout::glyphs_drawn_as_their_face_draws_them_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("Latin") << "Ag&y" << "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+                           << "Liberation Sans";
+    QTest::newRow("Cyrillic") << "Жиж" << "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+                              << "Liberation Sans";
+    QTest::newRow("Chinese") << "龍鑫" << "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc" << "Noto Sans CJK SC";
+}
+
+// Each face's glyphs come out of the PDF as the face itself draws them (a
+// glyph embedded under another number would draw another letter), and read
+// back as the text drawn; every face is embedded as a subset.
+void TestPdfLayout::glyphs_drawn_as_their_face_draws_them()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, file);
+    QFETCH(QString, family);
+    const QByteArray bytes = write([&](pdf::Document& doc) {
+        pdf::Paragraph big;
+        big.size = 48;
+        big.text(text);
+        doc.paragraph(big);
+    });
+    const Pdf pdf = read_pdf_data(bytes, 150);
+    QVERIFY(pdf.loaded);
+    QCOMPARE(pdf.all_text().trimmed(), text);
+    for (const Poppler::FontInfo& font : pdf.fonts)
+        QVERIFY2(font.isEmbedded() && font.isSubset(), qPrintable(font.name()));
+    QVERIFY(QFontDatabase::addApplicationFont(file) >= 0);
+    QFont font(family);
+    font.setPixelSize(100);
+    QImage drawn(800, 200, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(20, 150), text);
     }
+    const QRectF line = pdf.pages[0].line_boxes.value(0);
+    const QImage printed = pdf.pages[0].image.copy(QRectF(line.x() * 150 / 25.4 - 5, line.y() * 150 / 25.4 - 5,
+                                                          line.width() * 150 / 25.4 + 10, line.height() * 150 / 25.4 + 10)
+                                                       .toRect());
+    const double shared = shared_ink(ink_of(printed), ink_of(drawn));
+    QVERIFY2(shared > 0.7, qPrintable(QString::number(shared)));
 }
 
 // A text drawn again, as a long table repeats its names and amounts, stands

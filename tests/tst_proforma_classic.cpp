@@ -291,15 +291,12 @@ void TestProformaClassic::title_spelling_keys_stays_text()
             text += QChar(ushort(uchar(bytes[i]) << 8 | uchar(bytes[i + 1])));
         return text;
     };
-    // Everything after the information dictionary, up to the cross-reference table.
-    auto objects = [](const QByteArray& pdf) {
-        const int from = pdf.indexOf("\n2 0 obj\n");
-        return pdf.mid(from, pdf.indexOf("\nxref\n") - from);
-    };
+    // Everything before the information dictionary, the file's last object.
+    auto objects = [](const QByteArray& pdf) { return pdf.left(pdf.indexOf("<</Title")); };
 
     const QByteArray plain = write("Plain");
     static const QRegularExpression type0(
-        R"(/BaseFont /[A-Z]{6}\+(\S+)\n/Encoding /Identity-H\n/DescendantFonts \[(\d+) 0 R\]\n/ToUnicode (\d+) 0 R)");
+        R"(/BaseFont /[A-Z]{6}\+(\S+) /Encoding /Identity-H /DescendantFonts \[(\d+) 0 R\] /ToUnicode (\d+) 0 R)");
     static const QRegularExpression font_file(R"(/FontFile2 (\d+) 0 R)");
     const auto font = type0.match(latin1(plain));
     const auto file = font_file.match(latin1(plain));

@@ -9,6 +9,8 @@
 #include "invoice_lines.h"
 #include "test_env.h"
 
+#include <algorithm>
+
 #include "invoice/payment_codes.h"
 
 #include <QRegularExpression>
@@ -63,6 +65,45 @@ Pdf printed_page(const Invoice& invoice, const Party& seller) { return printed(i
 class TestProformaUniversal : public QObject {
     Q_OBJECT
 private slots:
+    // A long page tells how far it got as it is made, in both formats and in
+    // every kind, so that the print's progress dialog shows only when it lasts;
+    // the file it writes is the whole document, every line on its pages.
+    void long_page_tells_how_far_it_got_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Universal") << "Universal" << int(DocumentKind::Proforma);
+        QTest::newRow("classic proforma") << "ProformaClassic" << int(DocumentKind::Proforma);
+        QTest::newRow("classic invoice") << "ProformaClassic" << int(DocumentKind::Invoice);
+    }
+    void long_page_tells_how_far_it_got()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, kind);
+        TestEnv env;
+        std::vector<InvoiceLine> lines;
+        for (int i = 0; i < 3000; ++i)
+            lines.push_back(invoice_line(QStringLiteral("Item %1").arg(i), 1, 2.5, 0, 20));
+        Invoice invoice = invoice_in("EUR", lines);
+        invoice.format = format;
+        invoice.kind = DocumentKind(kind);
+        std::vector<double> told;
+        const QString path = env.work_file("long.pdf");
+        const Status made = invoice_page::build(invoice, seller_with({}), path, table_of("en"), "en",
+                                                [&told](double done) { told.push_back(done); });
+        QVERIFY2(made, made.error.c_str());
+        QVERIFY(told.size() > 5);
+        QVERIFY(std::is_sorted(told.begin(), told.end()));
+        QVERIFY(told.front() > 0 && told.front() < 0.2);
+        QVERIFY2(told.back() > 0.9 && told.back() < 1, qPrintable(QString::number(told.back())));
+        const Pdf pdf = read_pdf(path);
+        QVERIFY(pdf.pages.size() > 50);
+        const QString text = pdf.all_text();
+        for (const int i : {0, 1499, 2999})
+            QVERIFY2(text.contains(QStringLiteral("Item %1\n").arg(i)) || text.contains(QStringLiteral("Item %1 ").arg(i)),
+                     qPrintable(QString::number(i)));
+    }
+
     // The seller's tax identifiers labelled by what they are: a Steuernummer is
     // no USt-IdNr.; beside a VAT ID, the tax number has its own line.
     void seller_tax_ids_by_what_they_are_data()

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 
 class TestWorkInBackground : public QObject {
@@ -50,6 +51,35 @@ private slots:
         QCOMPARE(result, 42);
         QCOMPARE(title, QString("Save PDF Invoice"));
         QCOMPARE(text, QString("/tmp/invoice_7.pdf"));
+    }
+
+    // Work that tells how far it got is shown the dialog only when what is left
+    // will last; work that tells nothing, as soon as it runs long.
+    void dialog_only_for_work_that_will_last_data()
+    {
+        QTest::addColumn<double>("told");    // how far it says it got at once (-1: nothing)
+        QTest::addColumn<int>("lasts_ms");   // how long it runs in all
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nearly done at half a second") << 0.9 << 700 << false;
+        QTest::newRow("far from done") << 0.1 << 1500 << true;
+        QTest::newRow("tells nothing") << -1.0 << 700 << true;
+    }
+    void dialog_only_for_work_that_will_last()
+    {
+        QFETCH(double, told);
+        QFETCH(int, lasts_ms);
+        QFETCH(bool, shown);
+        TestEnv env;
+        QWidget window;
+        std::atomic<bool> announced{false};
+        WorkInBackground::set_hook([&](const QString&, const QString&) { announced = true; });
+        WorkInBackground::run(&window, "Saving", "/tmp/a.pdf",
+                              std::function<void(WorkInBackground::Progress&)>([&](WorkInBackground::Progress& p) {
+                                  if (told >= 0)
+                                      p.set(told);
+                                  QThread::msleep(lasts_ms);
+                              }));
+        QCOMPARE(announced.load(), shown);
     }
 
     void failure_reaches_the_caller()

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/commands.h"
+#include "cli/report_command.h"
 #include "cli/ubl_command.h"
 #include "cli/verify_command.h"
 #include "core/atomic_file.h"
@@ -28,7 +29,7 @@ const Command commands[] = {
      "      with its parties as saved; OUT.pdf defaults to the record's name with .pdf. With\n"
      "      --facturx, an issued document as Factur-X / ZUGFeRD (PDF/A-3b, its CII inside).",
      run_pdf_command},
-    {"ubl", "ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]",
+    {"ubl", "ubl RECORD.json [--profile en16931|xrechnung|sef|peppol] [-o OUT.xml]",
      "Write a saved invoice, advance invoice or credit note as an e-invoice (UBL 2.1) in the\n"
      "      profile given, else the Settings' one; OUT.xml defaults to invoice_<number>.xml beside it.",
      run_ubl_command},
@@ -40,6 +41,11 @@ const Command commands[] = {
      "Check the seals of every series of issued records in FOLDER (the current folder by\n"
      "      default); exit 1 naming each record that no longer fits its seal or is missing.",
      run_verify_command},
+    {"report", "report --from DATE --to DATE [--csv] [-o OUT]",
+     "The period's report of the saved documents here: per currency the documents of each kind,\n"
+     "      net, VAT per rate, gross, paid, still owed, revenue per client, open items by age;\n"
+     "      a PDF in the Settings' language, or CSV for a spreadsheet.",
+     run_report_command},
 };
 
 // Qt's own options of a windowed program (a session manager restarts it with

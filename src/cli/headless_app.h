@@ -1,11 +1,10 @@
 #pragma once
-// The Qt application of a command that lays out pages but shows nothing.
+// The Qt application of a command: no window, no display, no platform plugin.
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <memory>
 
-// A QGuiApplication on the offscreen platform, whatever the environment names,
-// so that a command runs with no display (over SSH, in a script, in a build).
-// One per process; it must outlive every page made under it.
-std::unique_ptr<QGuiApplication> headless_gui_app();
+// The command's application, with the program's identity. One per process; it
+// must outlive every page and file made under it.
+std::unique_ptr<QCoreApplication> command_app();

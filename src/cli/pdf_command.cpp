@@ -113,11 +113,12 @@ int run_pdf_command(const QStringList& args)
     for (const ReadChange& change : stored.changes)
         say(stderr, "tillory pdf: " + path + ": " + change_text(change));
 
-    const auto app = headless_gui_app();
+    const auto app = command_app();
     QuietProgress quiet;
     app_logger();
     Config& settings = config();
     Invoice invoice = stored_document(stored, Clock::today(), settings.currency(), settings.invoice_format());
+    stored = StoredInvoice(); // its lines are the invoice's now: not held twice while the pages are made
     const QString language = invoice_page::document_language(invoice, settings.language());
     const Party seller = printed_seller(invoice, settings.get_company_info());
     std::string register_error;
@@ -127,7 +128,7 @@ int run_pdf_command(const QStringList& args)
     if (!register_error.empty())
         say(stderr, "tillory pdf: " + clients + ": " + QString::fromStdString(register_error));
 
-    const auto texts = i18n().texts_of(language.toStdString());
+    const auto texts = page_texts(language.toStdString());
     if (!arguments.facturx.isEmpty()) {
         // What the e-invoice inside is said in the interface's language.
         set_language(settings.language());

@@ -29,7 +29,7 @@ struct UblArguments {
 };
 
 const char ubl_usage[]
-    = "Usage: tillory ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]\n"
+    = "Usage: tillory ubl RECORD.json [--profile en16931|xrechnung|sef|peppol] [-o OUT.xml]\n"
       "Writes a saved issued document (invoice, advance invoice, credit note) as a UBL 2.1\n"
       "e-invoice in the profile named, else the one chosen in Settings. OUT.xml defaults to\n"
       "invoice_<number>.xml beside the record. What the profile needs and the document lacks\n"

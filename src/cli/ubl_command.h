@@ -1,5 +1,5 @@
 #pragma once
-// tillory ubl RECORD.json [--profile en16931|xrechnung|sef] [-o OUT.xml]:
+// tillory ubl RECORD.json [--profile en16931|xrechnung|sef|peppol] [-o OUT.xml]:
 // a saved document written as an e-invoice, without a window.
 #include <QStringList>
 

@@ -52,6 +52,16 @@ private:
     QXmlStreamWriter& xml;
 };
 
+void write_address(CiiXml& cii, const Party& party)
+{
+    cii.open("PostalTradeAddress");
+    cii.value("PostcodeCode", party.zip_code);
+    cii.value("LineOne", address_line(party.address));
+    cii.value("CityName", party.city);
+    cii.value("CountryID", party.country_code.trimmed().toUpper());
+    cii.close();
+}
+
 struct Document {
     const Invoice& invoice;
     const Party& seller;
@@ -222,12 +232,7 @@ void write_party(CiiXml& cii, const char* element, const Party& party, const Doc
         }
         cii.close();
     }
-    cii.open("PostalTradeAddress");
-    cii.value("PostcodeCode", party.zip_code);
-    cii.value("LineOne", address_line(party.address));
-    cii.value("CityName", party.city);
-    cii.value("CountryID", party.country_code.trimmed().toUpper());
-    cii.close();
+    write_address(cii, party);
     // The electronic address: the e-mail that reaches the party.
     if (!party.email.trimmed().isEmpty()) {
         cii.open("URIUniversalCommunication");
@@ -259,7 +264,14 @@ void write_agreement(CiiXml& cii, const Document& d)
     cii.close();
     cii.open("ApplicableHeaderTradeDelivery");
     const Invoice& invoice = d.invoice;
-    if (invoice.kind == DocumentKind::Invoice && invoice.transaction_date.isValid()) {
+    // An intra-EU supply names the buyer's address as where the goods went, and its date.
+    const bool intra_community = has_intra_community_supply(invoice.lines);
+    if (intra_community && !d.buyer.country_code.trimmed().isEmpty()) {
+        cii.open("ShipToTradeParty");
+        write_address(cii, d.buyer);
+        cii.close();
+    }
+    if ((invoice.kind == DocumentKind::Invoice || intra_community) && invoice.transaction_date.isValid()) {
         cii.open("ActualDeliverySupplyChainEvent");
         cii.date("OccurrenceDateTime", invoice.transaction_date);
         cii.close();

@@ -82,7 +82,7 @@ void check_lines(Gaps& gaps, const Invoice& invoice, const Party& seller, const 
         (category == QLatin1String("O") ? outside_scope : inside_scope) = true;
         reverse_charge |= category == QLatin1String("AE") || category == QLatin1String("K");
     }
-    for (const QString category : {QStringLiteral("E"), QStringLiteral("AE"), QStringLiteral("K"), QStringLiteral("O")})
+    for (const QString& category : {QStringLiteral("E"), QStringLiteral("AE"), QStringLiteral("K"), QStringLiteral("O")})
         check_exemption(gaps, invoice, profile, category);
     // Outside the scope of VAT is invoiced alone, without VAT identifiers.
     gaps.need(!(outside_scope && inside_scope), "einvoice.outside_scope_mixed");

@@ -51,22 +51,23 @@ bool einvoice_beside_pdf()
 std::optional<QByteArray> einvoice_xml(const Invoice& invoice, const Party& seller, const Party& buyer,
     const QString& profile, EinvoiceSyntax syntax, QStringList* missing)
 {
-    QStringList gaps;
-    std::optional<EinvoiceProfile> chosen = profile_named(profile);
+    const std::optional<EinvoiceProfile> named = profile_named(profile);
     // CII is written in the EN 16931 and XRechnung profiles.
-    if (syntax == EinvoiceSyntax::Cii && chosen && *chosen != EinvoiceProfile::En16931
-        && *chosen != EinvoiceProfile::XRechnung)
-        chosen.reset();
-    if (!chosen)
-        gaps << fill(translator().tr(QStringLiteral("einvoice.unknown_profile")), {profile});
-    else
-        gaps = gap_texts(einvoice_gaps(invoice, seller, buyer, *chosen));
+    const bool written_in_syntax = named
+        && (syntax != EinvoiceSyntax::Cii || *named == EinvoiceProfile::En16931 || *named == EinvoiceProfile::XRechnung);
+    if (!written_in_syntax) {
+        if (missing)
+            *missing = QStringList{fill(translator().tr(QStringLiteral("einvoice.unknown_profile")), {profile})};
+        return std::nullopt;
+    }
+    const EinvoiceProfile chosen = *named;
+    const QStringList gaps = gap_texts(einvoice_gaps(invoice, seller, buyer, chosen));
     if (missing)
         *missing = gaps;
     if (!gaps.isEmpty())
         return std::nullopt;
-    return syntax == EinvoiceSyntax::Cii ? cii_document(invoice, seller, buyer, *chosen)
-                                         : ubl_document(invoice, seller, buyer, *chosen);
+    return syntax == EinvoiceSyntax::Cii ? cii_document(invoice, seller, buyer, chosen)
+                                         : ubl_document(invoice, seller, buyer, chosen);
 }
 
 Status write_einvoice(const Invoice& invoice, const Party& seller, const Party& buyer, const QString& profile,

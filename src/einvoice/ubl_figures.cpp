@@ -132,3 +132,9 @@ QString model97_reference(const QString& number)
         remainder = (remainder * 10 + c.digitValue()) % 97;
     return QStringLiteral("%1").arg(98 - remainder, 2, 10, QChar('0')) + digits;
 }
+
+bool has_intra_community_supply(const std::vector<InvoiceLine>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const InvoiceLine& line) { return vat_category(line) == QLatin1String("K"); });
+}

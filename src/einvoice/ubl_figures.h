@@ -20,6 +20,10 @@ QString price_discount_text(const InvoiceLine& line);
 // The line's unit code: as chosen, else C62.
 QString line_unit_code(const InvoiceLine& line);
 
+// Whether a line is an intra-EU supply (K): the e-invoice then names where the
+// goods went and when (BR-IC-11, BR-IC-12).
+bool has_intra_community_supply(const std::vector<InvoiceLine>& lines);
+
 // An address typed over several lines, as one street line.
 QString address_line(const QString& address);
 

@@ -2,8 +2,21 @@
 
 #include "einvoice/ubl_figures.h"
 
-namespace {
+void write_address(UblXml& ubl, const char* element, const Party& party)
+{
+    ubl.open(element);
+    ubl.value("StreetName", address_line(party.address));
+    ubl.value("CityName", party.city);
+    ubl.value("PostalZone", party.zip_code);
+    if (!party.country_code.trimmed().isEmpty()) {
+        ubl.open("Country");
+        ubl.value("IdentificationCode", party.country_code.trimmed().toUpper());
+        ubl.close();
+    }
+    ubl.close();
+}
 
+namespace {
 
 void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool vat_ids, bool seller)
 {
@@ -35,16 +48,7 @@ void write_party(UblXml& ubl, const Party& party, EinvoiceProfile profile, bool 
     ubl.open("PartyName");
     ubl.value("Name", legal_name_of(party));
     ubl.close();
-    ubl.open("PostalAddress");
-    ubl.value("StreetName", address_line(party.address));
-    ubl.value("CityName", party.city);
-    ubl.value("PostalZone", party.zip_code);
-    if (!party.country_code.trimmed().isEmpty()) {
-        ubl.open("Country");
-        ubl.value("IdentificationCode", party.country_code.trimmed().toUpper());
-        ubl.close();
-    }
-    ubl.close();
+    write_address(ubl, "PostalAddress", party);
     if (vat_ids && !vat_id.isEmpty()) {
         ubl.open("PartyTaxScheme");
         ubl.value("CompanyID", vat_id);

@@ -10,3 +10,6 @@
 // written; the tax number then identifies the party.
 void write_seller(UblXml& ubl, const Party& seller, EinvoiceProfile profile, bool vat_ids);
 void write_buyer(UblXml& ubl, const Party& buyer, EinvoiceProfile profile, bool vat_ids);
+// A party's address as the UBL `element` (cac:PostalAddress, cac:Address):
+// street, city, postcode and country.
+void write_address(UblXml& ubl, const char* element, const Party& party);

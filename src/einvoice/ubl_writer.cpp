@@ -103,9 +103,18 @@ void write_references(UblXml& ubl, const Document& d)
 void write_payment(UblXml& ubl, const Document& d)
 {
     const Invoice& invoice = d.invoice;
-    if (!d.credit_note && invoice.kind != DocumentKind::AdvanceInvoice && invoice.transaction_date.isValid()) {
+    // An intra-EU supply names its date and the buyer's address as where the
+    // goods went, in any kind of document.
+    const bool intra_community = has_intra_community_supply(invoice.lines);
+    const bool supplied = !d.credit_note && invoice.kind != DocumentKind::AdvanceInvoice;
+    if ((supplied || intra_community) && invoice.transaction_date.isValid()) {
         ubl.open("Delivery");
         ubl.value("ActualDeliveryDate", date_text(invoice.transaction_date));
+        if (intra_community && !d.buyer.country_code.trimmed().isEmpty()) {
+            ubl.open("DeliveryLocation");
+            write_address(ubl, "Address", d.buyer);
+            ubl.close();
+        }
         ubl.close();
     }
     const QString account = d.seller.bank_account.trimmed();

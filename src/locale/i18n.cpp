@@ -87,9 +87,9 @@ I18n::I18n(std::string default_lang_) : default_lang(default_lang_), lang(defaul
     load_lang(default_lang);
 }
 
-QString I18n::_base_dir() const { return appdata_dir() + "/data/locales"; }
+QString I18n::_base_dir() { return appdata_dir() + "/data/locales"; }
 
-QString I18n::_file(const std::string& l) const
+QString I18n::_file(const std::string& l)
 {
     // A code names a folder only when it is plain letters ("fr"): anything
     // else ("../x", "a/b", "") would name a path outside the locale folder.
@@ -164,7 +164,7 @@ const std::string* text_in(const I18n::Bundle& bundle, const std::string& key)
 
 } // namespace
 
-I18n::Bundle I18n::_load_file(const std::string& l) const
+I18n::Bundle I18n::_load_file(const std::string& l)
 {
     json::Document doc;
     const QString path = _file(l);
@@ -205,35 +205,52 @@ std::string I18n::tr(const std::string& key) const
     return key;
 }
 
-std::function<QString(const QString& key)> I18n::texts_of(const std::string& language) const
+namespace {
+
+// Kept by the page's caller, which may use it on another thread (one at a
+// time): what the files lack is read from the built-in tables into it.
+std::function<QString(const QString& key)> texts_from(std::string language, std::string fallback_language,
+                                                      I18n::Bundle file, I18n::Bundle fallback)
 {
-    // Kept by the page's caller, which may use it on another thread (one at a
-    // time): what the files lack is read from the built-in tables into it.
     struct Texts {
         std::string language, fallback_language;
-        Bundle file, fallback;
-        std::optional<Bundle> own_builtin, fallback_builtin;
+        I18n::Bundle file, fallback;
+        std::optional<I18n::Bundle> own_builtin, fallback_builtin;
     };
     auto texts = std::make_shared<Texts>();
-    texts->language = language;
-    texts->fallback_language = default_lang;
-    texts->file = _load_file(language);
-    if (const auto found = bundles.find(default_lang); found != bundles.end())
-        texts->fallback = found->second;
+    texts->language = std::move(language);
+    texts->fallback_language = std::move(fallback_language);
+    texts->file = std::move(file);
+    texts->fallback = std::move(fallback);
     return [texts](const QString& key) {
         const std::string k = key.toStdString();
-        for (const Bundle* bundle : {&texts->file, &texts->fallback})
+        for (const I18n::Bundle* bundle : {&texts->file, &texts->fallback})
             if (const std::string* text = text_in(*bundle, k))
                 return QString::fromStdString(*text);
         if (!texts->own_builtin) {
             texts->own_builtin = bundle_of(default_locales::table(texts->language));
             texts->fallback_builtin = bundle_of(default_locales::table(texts->fallback_language));
         }
-        for (const Bundle* bundle : {&*texts->own_builtin, &*texts->fallback_builtin})
+        for (const I18n::Bundle* bundle : {&*texts->own_builtin, &*texts->fallback_builtin})
             if (const std::string* text = text_in(*bundle, k))
                 return QString::fromStdString(*text);
         return key;
     };
+}
+
+} // namespace
+
+std::function<QString(const QString& key)> I18n::texts_of(const std::string& language) const
+{
+    const auto found = bundles.find(default_lang);
+    return texts_from(language, default_lang, _load_file(language), found != bundles.end() ? found->second : Bundle());
+}
+
+std::function<QString(const QString& key)> page_texts(const std::string& language)
+{
+    const std::string english = "en";
+    return texts_from(language, english, I18n::_load_file(language),
+                      language == english ? I18n::Bundle() : I18n::_load_file(english));
 }
 
 I18n& i18n() { return ProcessWide<I18n>::get(); }

@@ -14,14 +14,14 @@ public:
 
     explicit I18n(std::string default_lang = "en");
 
-    QString _base_dir() const;
+    static QString _base_dir();
     // The locale file of a language; empty for a code that is not plain
     // letters, which is then an unknown language (its texts come from English).
-    QString _file(const std::string& lang) const;
+    static QString _file(const std::string& lang);
     // Brings the five locale files up to date with the built-in tables.
     void _ensure_default_files();
     void load_lang(const std::string& lang);
-    Bundle _load_file(const std::string& lang) const;
+    static Bundle _load_file(const std::string& lang);
     std::string tr(const std::string& key) const;
     // The texts of another language than the current one, for a printed page:
     // its locale file read afresh, a missing text in English, then the key.
@@ -39,6 +39,11 @@ private:
     std::string lang;
     std::unordered_map<std::string, Bundle> bundles;
 };
+
+// The texts of a printed page in `language` for a process that needs no
+// other (a command): its locale file and the English one read as they are,
+// neither brought up to date nor written, then the built-in tables, then the key.
+std::function<QString(const QString& key)> page_texts(const std::string& language);
 
 // The process-wide locale bundles, created on first use.
 I18n& i18n();

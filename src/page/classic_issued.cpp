@@ -53,17 +53,21 @@ void seller_block(const Sheet& s)
 
 void item_lines(const Sheet& s)
 {
-    pdf::Table table = item_table(s.tr, pdf::Wrap::None, s.invoice.lines.size());
-    const Numbers& n = s.numbers;
-    for (size_t i = 0; i < s.invoice.lines.size(); ++i) {
+    pdf::Table table = item_table(s.tr, pdf::Wrap::None, 0);
+    // Each line's row made when the table reaches it: a long invoice's rows are never held at once.
+    table.made_rows = s.invoice.lines.size();
+    table.make_row = [&s](size_t i, std::vector<pdf::Cell>& cells) {
+        if (s.row_made)
+            s.row_made();
         const InvoiceLine& line = s.invoice.lines[i];
-        table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
-                              cell(line.description, 9, false, pdf::Align::Left), number_cell(s.quantity_of(line)),
-                              number_cell(n.kept('p', line.price, [&n](double v) { return n.price(v); })),
-                              number_cell(n.kept('%', line.discount, [&n](double v) { return n.percent(v); })),
-                              number_cell(n.kept('%', line.tax, [&n](double v) { return n.percent(v); })),
-                              number_cell(s.amount(s.money.lines[i].total))});
-    }
+        const Numbers& n = s.numbers;
+        cells = {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
+                 number_cell(s.quantity_of(line)),
+                 number_cell(n.kept('p', line.price, [&n](double v) { return n.price(v); })),
+                 number_cell(n.kept('%', line.discount, [&n](double v) { return n.percent(v); })),
+                 number_cell(n.kept('%', line.tax, [&n](double v) { return n.percent(v); })),
+                 number_cell(s.amount(s.money.lines[i].total))};
+    };
     s.doc.table(table);
 }
 
@@ -98,8 +102,8 @@ void totals(const Sheet& s)
 
 } // namespace
 
-Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
-              const QString& language)
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
+              const QString& language, const Progress& progress)
 {
     const DocumentMoney owed = document_money(invoice);
     const MoneyTotals& money = owed.totals;
@@ -109,8 +113,13 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     page.title = title + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
     page.language = language;
-    pdf::Document doc(page);
-    const Sheet s{doc, tr, invoice, seller, owed, money, numbers, language, invoice.lines.size()};
+    pdf::Document doc(page, sink); // no footer: written page by page as it is laid out
+    size_t rows_made = 0;
+    const double expected = double(std::max<size_t>(invoice.lines.size(), 1));
+    const Sheet s{doc, tr, invoice, seller, owed, money, numbers, language, invoice.lines.size(), [&] {
+                      if (progress && ++rows_made % 256 == 0)
+                          progress(std::min(0.99, double(rows_made) / expected));
+                  }};
 
     doc.table(title_band(title));
     doc.gap(8);
@@ -141,7 +150,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(8);
     notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false, language,
                       invoice.kind != DocumentKind::CreditNote);
-    return doc.finish(bytes);
+    return doc.finish();
 }
 
 } // namespace classic_issued

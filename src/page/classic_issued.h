@@ -14,7 +14,7 @@
 
 namespace classic_issued {
 
-Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
-              const QString& language);
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const proforma::Translate& tr,
+              const QString& language, const proforma::Progress& progress = {});
 
 } // namespace classic_issued

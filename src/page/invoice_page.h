@@ -10,8 +10,8 @@
 
 namespace invoice_page {
 
-// Loads what a page needs (the font files) ahead of the first one; GUI thread
-// only. After it, build may run on another thread, one page at a time.
+// Reads the font files a page may need ahead of the first one, while the user
+// is still choosing where to save.
 void prepare();
 
 // The language the page is printed in: the invoice's own, or `interface_language`.
@@ -20,10 +20,14 @@ QString document_language(const Invoice& invoice, const QString& interface_langu
 // The page as bytes, in the layout of the invoice's format.
 Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const proforma::Translate& tr,
               const QString& language);
+// The same written into `sink` page by page as it is laid out, telling
+// `progress` how far it got (0 to 1) as it goes.
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const proforma::Translate& tr,
+              const QString& language, const proforma::Progress& progress = {});
 
 // Writes the page to `filename`, replaced only by a complete document. `tr` gives
 // the texts of `language`, whose number style the Universal page follows.
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const proforma::Translate& tr,
-             const QString& language);
+             const QString& language, const proforma::Progress& progress = {});
 
 } // namespace invoice_page

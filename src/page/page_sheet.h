@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -103,6 +105,8 @@ struct Sheet {
     const Numbers& numbers;
     QString language;
     size_t lines_shown; // the invoice's first lines, or all of them
+    // Told as each item row is made, so that a long print can say how far it got.
+    std::function<void()> row_made = {};
 
     QString t(const char* key) const { return text_of_key(tr, key); }
     QString date(const QDate& d) const { return document_date(d, language, seller.country_code); }

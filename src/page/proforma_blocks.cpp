@@ -21,6 +21,33 @@ Status write_pdf(const QString& filename, const QByteArray& bytes)
     return Status::success();
 }
 
+Status write_pdf(const QString& filename, const std::function<Status(const pdf::Sink& sink)>& render)
+{
+    bool writing_failed = false;
+    Status made; // the page's own failure, apart from the file's
+    const Status saved = atomic_file::replace(filename, [&](atomic_file::Output& out) {
+        made = render([&](std::string_view bytes) {
+            Status written = out.write(bytes);
+            writing_failed = writing_failed || !written;
+            return written;
+        });
+        return made;
+    });
+    if (saved)
+        return saved;
+    if (!made && !writing_failed)
+        return made;
+    return Status::failure("cannot write " + filename.toStdString() + ": " + saved.error);
+}
+
+pdf::Sink sink_into(QByteArray& bytes)
+{
+    return [&bytes](std::string_view more) {
+        bytes.append(more.data(), int(more.size()));
+        return Status::success();
+    };
+}
+
 QString text_of_key(const Translate& tr, const char* key)
 {
     return tr ? tr(QLatin1String(key)) : QString::fromLatin1(key);
@@ -123,18 +150,39 @@ void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& n
 // so that an amount and its currency never wrap and the table keeps its width.
 void widen(pdf::Document& doc, pdf::Table& table, int column, int giver, double giver_floor)
 {
+    widen(doc, table, {column}, giver, giver_floor);
+}
+
+void widen(pdf::Document& doc, pdf::Table& table, std::initializer_list<int> columns, int giver, double giver_floor)
+{
     const double pads = 2 * table.pad_side * 25.4 / 72 + 0.5;
-    double needed = 0;
-    for (size_t r = static_cast<size_t>(table.header_rows); r < table.rows.size(); ++r) {
-        const pdf::Cell& c = table.rows[r][static_cast<size_t>(column)];
-        needed = std::max(needed, doc.text_width(c.text, c.size, c.bold) + pads);
+    std::vector<double> needed(columns.size(), 0);
+    auto measure = [&](const std::vector<pdf::Cell>& row) {
+        size_t i = 0;
+        for (const int column : columns) {
+            const pdf::Cell& c = row[static_cast<size_t>(column)];
+            needed[i] = std::max(needed[i], doc.text_width(c.text, c.size, c.bold) + pads);
+            ++i;
+        }
+    };
+    for (size_t r = static_cast<size_t>(table.header_rows); r < table.rows.size(); ++r)
+        measure(table.rows[r]);
+    // The rows a long table makes as it goes: made here once more, one at a time.
+    std::vector<pdf::Cell> made;
+    for (size_t r = 0; table.make_row && r < table.made_rows; ++r) {
+        made.clear();
+        table.make_row(r, made);
+        measure(made);
     }
-    double& width = table.columns[static_cast<size_t>(column)];
-    double& from = table.columns[static_cast<size_t>(giver)];
-    const double extra = std::min(needed - width, from - giver_floor);
-    if (extra > 0) {
-        width += extra;
-        from -= extra;
+    size_t i = 0;
+    for (const int column : columns) {
+        double& width = table.columns[static_cast<size_t>(column)];
+        double& from = table.columns[static_cast<size_t>(giver)];
+        const double extra = std::min(needed[i++] - width, from - giver_floor);
+        if (extra > 0) {
+            width += extra;
+            from -= extra;
+        }
     }
 }
 

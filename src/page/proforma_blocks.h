@@ -17,6 +17,8 @@ namespace proforma {
 
 // Turns a dotted key ("pdf.invoice_title") into the text to print.
 using Translate = std::function<QString(const QString& key)>;
+// Told how far a long page got, from 0 to 1.
+using Progress = std::function<void(double done)>;
 
 extern const QColor band_blue;
 extern const QColor header_grey;
@@ -25,6 +27,11 @@ extern const QColor black;
 
 // Puts a finished page at `filename` in one step (atomic_file), or says why not.
 Status write_pdf(const QString& filename, const QByteArray& bytes);
+// Writes the PDF that `render` makes into its sink at `filename` as it is made,
+// replacing the file only with a complete document.
+Status write_pdf(const QString& filename, const std::function<Status(const pdf::Sink& sink)>& render);
+// A sink that keeps the PDF in `bytes`.
+pdf::Sink sink_into(QByteArray& bytes);
 
 // The text of a key, or the key itself without a translation.
 QString text_of_key(const Translate& tr, const char* key);
@@ -56,6 +63,10 @@ void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& n
 // (down to `giver_floor` mm), so that an amount and its currency never wrap
 // and the table keeps its width.
 void widen(pdf::Document& doc, pdf::Table& table, int column, int giver, double giver_floor);
+// The same for several columns in turn, each taking from `giver`, the table's
+// rows read once.
+void widen(pdf::Document& doc, pdf::Table& table, std::initializer_list<int> columns, int giver,
+           double giver_floor);
 
 // A label and its value on a page typeset for its language: one space between,
 // none after a full-width colon ("："), as Chinese is set.

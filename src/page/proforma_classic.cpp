@@ -36,9 +36,16 @@ void prepare() { pdf::Fonts::get().load_all(); }
 Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr,
               const QString& language)
 {
+    bytes.clear();
+    return render(invoice, seller, sink_into(bytes), tr, language);
+}
+
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
+              const QString& language, const Progress& progress)
+{
     // An issued document carries what the law asks, in its language's style.
     if (is_issued(invoice.kind))
-        return classic_issued::render(invoice, seller, bytes, tr, language);
+        return classic_issued::render(invoice, seller, sink, tr, language, progress);
     auto t = [&tr](const char* key) { return text_of_key(tr, key); };
     const QString& currency = invoice.currency;
     const DocumentMoney owed = document_money(invoice);
@@ -54,7 +61,7 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     page.title = title + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
     page.language = language;
-    pdf::Document doc(page);
+    pdf::Document doc(page, sink); // no footer: written page by page as it is laid out
 
     doc.table(title_band(title));
     doc.gap(8);
@@ -84,24 +91,26 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(8);
 
     // Item table, centred on the page: 195 mm reach 7.5 mm into each side margin.
-    pdf::Table table = item_table(tr, pdf::Wrap::None, invoice.lines.size()); // headers on one line
+    pdf::Table table = item_table(tr, pdf::Wrap::None, 0); // headers on one line
     // A number and its currency stay on one line, set smaller where the column is narrow.
     auto number = [](const QString& text) {
         pdf::Cell c = cell(text, 9, false, pdf::Align::Right);
         c.wrap = pdf::Wrap::None;
         return c;
     };
-    for (size_t i = 0; i < invoice.lines.size(); ++i) {
+    // Each line's row made when the table reaches it: a long invoice's rows are never held at once.
+    table.made_rows = invoice.lines.size();
+    size_t rows_made = 0;
+    table.make_row = [&](size_t i, std::vector<pdf::Cell>& cells) {
+        if (progress && ++rows_made % 256 == 0)
+            progress(std::min(0.99, double(rows_made) / double(invoice.lines.size())));
         const InvoiceLine& line = invoice.lines[i];
-        table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
-                              cell(line.description, 9, false, pdf::Align::Left),
-                              number(line.unit.trimmed().isEmpty() ? quantity_text(line.quantity)
-                                                                   : quantity_text(line.quantity) + ' ' + line.unit.trimmed()),
-                              number(fixed(line.price, 2) + ' ' + currency),
-                              number(percent(line.discount)),
-                              number(percent(line.tax)),
-                              number(amount(money.lines[i].total))});
-    }
+        cells = {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
+                 number(line.unit.trimmed().isEmpty() ? quantity_text(line.quantity)
+                                                      : quantity_text(line.quantity) + ' ' + line.unit.trimmed()),
+                 number(fixed(line.price, 2) + ' ' + currency), number(percent(line.discount)),
+                 number(percent(line.tax)), number(amount(money.lines[i].total))};
+    };
     doc.table(table);
     doc.gap(6);
 
@@ -119,16 +128,14 @@ Status render(const Invoice& invoice, const Party& seller, QByteArray& bytes, co
     doc.gap(8);
 
     notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false, language);
-    return doc.finish(bytes);
+    return doc.finish();
 }
 
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr,
-             const QString& language)
+             const QString& language, const Progress& progress)
 {
-    QByteArray bytes;
-    if (Status made = render(invoice, seller, bytes, tr, language); !made)
-        return made;
-    return write_pdf(filename, bytes);
+    return write_pdf(filename,
+                     [&](const pdf::Sink& sink) { return render(invoice, seller, sink, tr, language, progress); });
 }
 
 namespace {

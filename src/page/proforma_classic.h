@@ -1,7 +1,7 @@
 #pragma once
 // The proforma invoice as an A4 PDF, laid out from the invoice, the seller and a
-// key look-up alone; it reads no widget, file or setting of its own. Needs a
-// QGuiApplication; off the GUI thread only after prepare, one page at a time.
+// key look-up alone; it reads no widget, file or setting of its own. On any
+// thread, one page at a time.
 
 #include "invoice/invoice.h"
 #include "json/json_io.h"
@@ -16,10 +16,10 @@ namespace proforma_classic {
 
 // Turns a dotted key ("pdf.invoice_title") into the text to print.
 using Translate = proforma::Translate;
+using Progress = proforma::Progress;
 
-// Loads every font file a page may need, so that a caller can do it while the
-// user is still choosing where to save, and so that the page can then be made
-// on another thread. GUI thread only.
+// Reads every font file a page may need, so that a caller can do it while the
+// user is still choosing where to save.
 void prepare();
 
 // Writes the PDF to `filename`. Without `tr` the keys print as they are. The
@@ -27,11 +27,15 @@ void prepare();
 // Status) no partial file is left and an existing file keeps its content.
 // `language` ("de") is the one `tr` speaks; empty where it is not known.
 Status build(const Invoice& invoice, const Party& seller, const QString& filename, const Translate& tr = {},
-             const QString& language = {});
+             const QString& language = {}, const Progress& progress = {});
 
 // The same document as bytes.
 Status render(const Invoice& invoice, const Party& seller, QByteArray& pdf, const Translate& tr = {},
               const QString& language = {});
+// The same written into `sink` page by page as it is laid out, telling
+// `progress` how far it got (0 to 1) as it goes.
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
+              const QString& language, const Progress& progress = {});
 
 // The page from two records, as earlier callers hand them over:
 // invoice: invoice_number, invoice_date, transaction_date, valid_until ("dd.MM.yyyy"),

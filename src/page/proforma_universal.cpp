@@ -128,23 +128,24 @@ void details_and_buyer(const Sheet& s)
 void item_lines(const Sheet& s)
 {
     const auto& lines = s.invoice.lines;
-    const size_t shown = std::min(lines.size(), s.lines_shown);
-    pdf::Table table = item_table(s.tr, pdf::Wrap::None, shown); // a header is one line, set smaller where narrow
+    pdf::Table table = item_table(s.tr, pdf::Wrap::None, 0); // a header is one line, set smaller where narrow
     table.columns = {36, 55, 13, 20, 17, 15, 24};
     table.place = pdf::Align::Left;
-    for (size_t i = 0; i < shown; ++i) {
+    // Each line's row made when the table reaches it: a long invoice's rows are never held at once.
+    table.made_rows = std::min(lines.size(), s.lines_shown);
+    table.make_row = [&s, &lines](size_t i, std::vector<pdf::Cell>& cells) {
+        if (s.row_made)
+            s.row_made();
         const InvoiceLine& line = lines[i];
         const Numbers& n = s.numbers;
-        table.rows.push_back({cell(line.name, 9, false, pdf::Align::Center),
-            cell(line.description, 9, false, pdf::Align::Left),
+        cells = {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
             amount_cell(s.quantity_of(line), 9),
             amount_cell(n.kept('p', line.price, [&n](double v) { return n.price(v); }), 9),
             amount_cell(n.kept('%', line.discount, [&n](double v) { return n.percent(v); }), 9),
             amount_cell(n.kept('%', line.tax, [&n](double v) { return n.percent(v); }), 9),
-            amount_cell(s.amount(s.money.lines[i].total), 9)});
-    }
-    for (const int column : {6, 3, 2})
-        widen(s.doc, table, column, 1, 25);
+            amount_cell(s.amount(s.money.lines[i].total), 9)};
+    };
+    widen(s.doc, table, {6, 3, 2}, 1, 25);
     s.doc.table(table);
 }
 
@@ -220,6 +221,13 @@ void lay_out(const Sheet& s, const QString& title)
 Status render(
     const Invoice& invoice, const Party& seller, QByteArray& bytes, const Translate& tr, const QString& language)
 {
+    bytes.clear();
+    return render(invoice, seller, sink_into(bytes), tr, language);
+}
+
+Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink, const Translate& tr,
+              const QString& language, const Progress& progress)
+{
     const DocumentMoney owed = document_money(invoice);
     const MoneyTotals& money = owed.totals;
     const Numbers numbers{page_locale(language, seller.country_code), invoice.currency, money.places, {}};
@@ -230,32 +238,54 @@ Status render(
     page.title = title + ' ' + invoice.number;
     page.creator = QStringLiteral("Tillory");
     page.language = language;
-    const auto footer = [=](int n, int count) {
+    // What the footer needs, not the invoice: the setup is copied into each pass.
+    const auto footer = [tr, title, number = invoice.number](int n, int count) {
         const QString pages = fill(text_of_key(tr, "pdf.page_of"), {QString::number(n), QString::number(count)});
-        return invoice.number.isEmpty() ? pages : title + ' ' + invoice.number + QStringLiteral(" · ") + pages;
+        return number.isEmpty() ? pages : title + ' ' + number + QStringLiteral(" · ") + pages;
     };
-
     const size_t all = invoice.lines.size();
-    auto lay = [&](bool with_footer, size_t lines_shown) {
-        pdf::PageSetup setup = page;
-        if (with_footer)
-            setup.footer.text = footer;
-        auto doc = std::make_unique<pdf::Document>(setup);
-        lay_out(Sheet{*doc, tr, invoice, seller, owed, money, numbers, language, lines_shown}, title);
-        return doc;
+    // A long invoice's rows are made four times: measured for the columns and
+    // laid out, in the pass that counts the pages and in the one that writes them.
+    size_t rows_made = 0;
+    const double expected = 4.0 * double(std::max<size_t>(all, 1));
+    const auto row_made = [&] {
+        if (progress && ++rows_made % 256 == 0)
+            progress(std::min(0.99, double(rows_made) / expected));
     };
-    // A one-page invoice needs no footer and keeps its room: laid out without one
-    // first, and again with it only when the invoice runs onto more pages. More
-    // lines only add height, so the first lines of a long invoice, more than a
-    // page holds, tell that it runs on, without laying all of it out twice.
+    auto lay = [&](pdf::Document& doc, size_t lines_shown) {
+        lay_out(Sheet{doc, tr, invoice, seller, owed, money, numbers, language, lines_shown, row_made}, title);
+    };
+    // A one-page invoice needs no footer and keeps its room. The pages are
+    // counted first, without a footer, then with one when the invoice runs
+    // onto more pages; more lines only add height, so the first lines of a
+    // long invoice, more than a page holds, tell that it runs on. Then it is
+    // laid out once more and written as it goes, its footers knowing the
+    // count, the texts measured by the counting not measured again.
     constexpr size_t more_than_a_page = 64;
-    std::unique_ptr<pdf::Document> single = lay(false, std::min(all, more_than_a_page));
-    if (single->pages() <= 1 && all > more_than_a_page)
-        single = lay(false, all);
-    if (single->pages() <= 1)
-        return single->finish(bytes);
-    single.reset();
-    return lay(true, all)->finish(bytes);
+    pdf::Document first(page, pdf::Document::Counting{});
+    lay(first, std::min(all, more_than_a_page));
+    int pages = first.pages();
+    if (pages <= 1 && all > more_than_a_page) {
+        pdf::Document whole(page, pdf::Document::Counting{});
+        whole.measure_like(first);
+        lay(whole, all);
+        pages = whole.pages();
+    }
+    if (pages <= 1) {
+        pdf::Document single(page, sink);
+        single.measure_like(first);
+        lay(single, all);
+        return single.finish();
+    }
+    page.footer.text = footer;
+    pdf::Document counted(page, pdf::Document::Counting{});
+    counted.measure_like(first);
+    lay(counted, all);
+    page.footer.page_count = counted.pages();
+    pdf::Document written(page, sink);
+    written.measure_like(first);
+    lay(written, all);
+    return written.finish();
 }
 
 } // namespace proforma_universal

@@ -1,7 +1,6 @@
 #include "pdf/pdf_layout_p.h"
 #include "pdf/pdf_hyphens.h"
 
-#include "core/logger.h"
 #include "pdf/pdf_shaping.h"
 
 #include <algorithm>
@@ -23,12 +22,6 @@ Paragraph& Paragraph::line_break()
 
 Document::Impl::Impl(const PageSetup& setup) : page(setup)
 {
-    buffer.open(QIODevice::WriteOnly);
-    writer.setResolution(int(resolution));
-    writer.setPageSize(QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    writer.setTitle(page.title);
-    writer.setCreator(page.creator);
     top = page.margin_top * unit_mm;
     bottom = (page.height - page.margin_bottom) * unit_mm;
     left = page.margin_left * unit_mm;
@@ -38,30 +31,29 @@ Document::Impl::Impl(const PageSetup& setup) : page(setup)
     y = top;
 }
 
-int Document::Impl::metrics_of(Face face, double size)
+const Shaped& Document::Impl::shaped(const QString& text, Face face, bool right_to_left)
 {
-    for (size_t i = 0; i < metrics.size(); ++i) {
-        if (metrics[i].face == face && metrics[i].size == size)
-            return int(i);
+    ShapedTexts& all = *shaped_texts;
+    QHash<QString, Shaped>& texts = all.texts[static_cast<int>(face)][right_to_left ? 1 : 0];
+    const auto known = texts.constFind(text);
+    if (known != texts.constEnd())
+        return *known;
+    // Amounts, names and words recur row after row; a text met once in a
+    // hundred thousand rows need not be kept for ever.
+    if (++all.count > 100000) {
+        for (auto& by_face : all.texts)
+            for (auto& by_direction : by_face)
+                by_direction.clear();
+        all.count = 1;
     }
-    QFont font = fonts.font(face, size);
-    QFontMetricsF fm(font, &writer);
-    const double space = fm.horizontalAdvance(QLatin1Char(' '));
-    metrics.push_back({face, size, font, fm, space, {}});
-    return int(metrics.size() - 1);
+    Shaped& made = texts[text];
+    fonts.shape(face, text, right_to_left, made);
+    return made;
 }
 
 double Document::Impl::width_of(const QString& text, Face face, double size)
 {
-    if (is_shaped(face) && fonts.shape(face, text, has_right_to_left(text), size * unit_pt, scratch))
-        return scratch.width;
-    Metrics& m = metrics[size_t(metrics_of(face, size))];
-    const auto known = m.widths.constFind(text);
-    if (known != m.widths.constEnd())
-        return *known;
-    const double width = m.fm.horizontalAdvance(text);
-    m.widths.insert(text, width);
-    return width;
+    return double(shaped(text, face, has_right_to_left(text)).width()) * size / fonts.metrics(face).units_per_em * unit_pt;
 }
 
 // Measuring at one size, kept for the document's life.
@@ -74,7 +66,7 @@ const Measure& Document::Impl::measure(double size)
     Measure m;
     m.split = [this](const QString& text, bool bold, std::vector<Segment>& out) { fonts.split(text, bold, out); };
     m.width = [this, size](const QString& text, Face face) { return width_of(text, face, size); };
-    m.space = [this, size](Face face) { return metrics[size_t(metrics_of(face, size))].space; };
+    m.space = [this, size](Face face) { return width_of(QStringLiteral(" "), face, size); };
     if (!page.language.isEmpty())
         m.hyphen_points = [language = page.language](const QString& word) { return hyphen_points(word, language); };
     measures.emplace_back(size, std::move(m));
@@ -85,14 +77,47 @@ const Measure& Document::Impl::measure(double size)
 // centred in the line.
 double Document::Impl::baseline(double size)
 {
-    const QFontMetricsF& fm = metrics[size_t(metrics_of(Face::Sans, size))].fm;
-    return (leading(size) - fm.ascent() - fm.descent()) / 2 + fm.ascent();
+    const FaceMetrics& m = fonts.metrics(Face::Sans);
+    const double scale = size / m.units_per_em * unit_pt;
+    const double ascent = m.ascender * scale, descent = -m.descender * scale;
+    return (leading(size) - ascent - descent) / 2 + ascent;
+}
+
+// Whether each page is written out as it ends: with a place to write it, and
+// its footer, if any, able to say the page count.
+bool Document::Impl::writes_as_it_goes() const
+{
+    return writer && (!page.footer.text || page.footer.page_count > 0);
 }
 
 void Document::Impl::new_page()
 {
-    pages.emplace_back();
+    if (counting) {
+        pages.back().clear();
+        ++pages_gone;
+    } else if (writes_as_it_goes()) {
+        const Status painted = paint_page(pages.back(), pages_gone + 1, page.footer.page_count);
+        if (!painted && sink_failure)
+            sink_failure = painted; // the first failure, told at the end
+        pages.back().clear();
+        ++pages_gone;
+    } else {
+        pages.emplace_back();
+    }
     y = top;
+}
+
+Status Document::Impl::paint_page(const std::vector<Op>& ops, int number, int count)
+{
+    const double width_pt = page.width * 72 / 25.4, height_pt = page.height * 72 / 25.4;
+    PageContent painting(*writer, height_pt);
+    content = &painting;
+    for (const Op& op : ops)
+        paint(op);
+    if (page.footer.text && (count > 1 || page.footer.on_single_page))
+        paint_footer(number, count);
+    content = nullptr;
+    return writer->page(width_pt, height_pt, painting.bytes());
 }
 
 // A cell's text in its column, at the size its wrapping asks for.
@@ -126,50 +151,54 @@ void Document::Impl::layout_text(const Cell& cell, double room, TextBlock& block
 }
 
 // A cell's text laid out once for all the cells that hold it the same way.
-const TextBlock& Document::Impl::cell_text(const Cell& cell, double room)
+std::shared_ptr<const TextBlock> Document::Impl::cell_text(const Cell& cell, double room)
 {
     CellTextKey key{cell.text, room, cell.size, cell.min_size, cell.size_step, cell.wrap, cell.bold,
         cell.keep_line_breaks};
     const auto known = cell_texts.constFind(key);
     if (known != cell_texts.constEnd())
-        return **known;
-    TextBlock& block = blocks.emplace_back();
-    layout_text(cell, room, block);
-    cell_texts.insert(std::move(key), &block);
+        return *known;
+    auto block = std::make_shared<TextBlock>();
+    layout_text(cell, room, *block);
+    // The recent ones only: a long table's unique texts are not kept for good.
+    if (cell_texts.size() > 4096)
+        cell_texts.clear();
+    cell_texts.insert(std::move(key), block);
     return block;
 }
 
 // Breaks runs of text into lines at the text area's width.
-TextBlock& Document::Impl::layout_paragraph(const Paragraph& paragraph)
+std::shared_ptr<const TextBlock> Document::Impl::layout_paragraph(const Paragraph& paragraph)
 {
-    TextBlock& block = blocks.emplace_back();
-    block.size = paragraph.size;
+    auto block = std::make_shared<TextBlock>();
+    block->size = paragraph.size;
     const Measure& m = measure(paragraph.size);
-    tokenize(paragraph.runs, paragraph.keep_line_breaks, m, block);
-    break_lines(block, right - left, m);
+    tokenize(paragraph.runs, paragraph.keep_line_breaks, m, *block);
+    break_lines(*block, right - left, m);
     return block;
 }
 
 Document::Document(const PageSetup& page) : d(std::make_unique<Impl>(page)) { }
 
-Document::~Document()
+Document::Document(const PageSetup& page, Sink sink) : d(std::make_unique<Impl>(page))
 {
-    if (d->painter.isActive())
-        d->painter.end();
+    d->writer = std::make_unique<Writer>(std::move(sink), page.title, page.creator);
 }
 
-int Document::pages() const { return int(d->pages.size()); }
+Document::Document(const PageSetup& page, Counting) : d(std::make_unique<Impl>(page)) { d->counting = true; }
+
+Document::~Document() = default;
+
+int Document::pages() const { return d->pages_gone + int(d->pages.size()); }
+
+void Document::measure_like(Document& other) { d->shaped_texts = other.d->shaped_texts; }
 
 double Document::text_width(const QString& text, double size, bool bold)
 {
-    QHash<QString, double>& known = d->text_widths[{size, bold}];
-    const auto found = known.constFind(text);
-    if (found != known.constEnd())
-        return *found;
     const Measure& m = d->measure(size);
     TextBlock block;
     tokenize({{text, bold, false}}, false, m, block);
-    return *known.insert(text, one_line_width(block, m) / d->unit_mm);
+    return one_line_width(block, m) / d->unit_mm;
 }
 
 void Document::gap(double mm)
@@ -181,11 +210,11 @@ void Document::gap(double mm)
 
 void Document::paragraph(const Paragraph& paragraph)
 {
-    const TextBlock& block = d->layout_paragraph(paragraph);
+    const std::shared_ptr<const TextBlock> block = d->layout_paragraph(paragraph);
     const double step = paragraph.leading > 0 ? paragraph.leading * d->unit_pt : d->leading(paragraph.size);
     // Where the paragraph runs onto the next page, neither its first line stays
     // alone at the foot of this one nor its last goes alone to the next.
-    const size_t count = block.lines.size();
+    const size_t count = block->lines.size();
     size_t first_break = count;
     if (count >= 2 && d->y > d->top) {
         const auto fit = size_t(std::max(0.0, std::floor((d->bottom + eps - d->y) / step)));
@@ -200,7 +229,7 @@ void Document::paragraph(const Paragraph& paragraph)
             d->new_page();
         else if (i == 0 && first_break == 0)
             d->new_page();
-        d->add(TextOp{&block, int(i), d->left, d->y, Qt::black});
+        d->add(TextOp{block, int(i), d->left, d->y, Qt::black});
         d->y += step;
     }
 }
@@ -228,31 +257,37 @@ void Document::table(const Table& table) { TableLayout(*d, table).place(); }
 
 Status Document::finish(QByteArray& out)
 {
-    if (d->finished)
-        return Status::failure("the document was already finished");
-    d->finished = true;
-    if (!d->painter.begin(&d->writer))
-        return Status::failure("the PDF writer could not start");
-    const int count = int(d->pages.size());
-    const bool footers = d->page.footer.text && (count > 1 || d->page.footer.on_single_page);
-    for (int p = 0; p < count; ++p) {
-        if (p > 0 && !d->writer.newPage())
-            return Status::failure("the PDF writer could not start a new page");
-        for (const Op& op : d->pages[size_t(p)])
-            d->paint(op);
-        if (footers)
-            d->paint_footer(p + 1, count);
-    }
-    if (!d->painter.end())
-        return Status::failure("the PDF writer could not complete the document");
+    if (d->finished || d->writer || d->counting)
+        return Status::failure("the document was already finished or is not kept");
+    out.clear();
+    d->writer = std::make_unique<Writer>(
+        [&out](std::string_view bytes) {
+            out.append(bytes.data(), int(bytes.size()));
+            return Status::success();
+        },
+        d->page.title, d->page.creator);
+    const Status done = finish();
+    d->writer.reset();
+    return done;
+}
 
-    std::vector<FaceUse> uses = d->drawn.take_uses();
-    out = d->buffer.data();
-    // Qt's own output is a sound PDF too: should it ever take a form the mending
-    // does not know, it is kept as written.
-    if (const Status mended = mend_pdf(out, uses, d->page.mend); !mended)
-        log_warning("PDF written without its final pass: " + mended.error);
-    return Status::success();
+Status Document::finish()
+{
+    if (d->finished || !d->writer)
+        return Status::failure("the document was already finished or has nowhere to go");
+    d->finished = true;
+    if (!d->sink_failure)
+        return d->sink_failure;
+    // The pages kept until now, each with its footer now that the count is known.
+    const int count = d->pages_gone + int(d->pages.size());
+    for (size_t p = 0; p < d->pages.size(); ++p) {
+        const int number = d->pages_gone + int(p) + 1;
+        if (Status painted = d->paint_page(d->pages[p], number, d->writes_as_it_goes() ? d->page.footer.page_count : count);
+            !painted)
+            return painted;
+    }
+    d->pages.clear();
+    return d->writer->finish();
 }
 
 } // namespace pdf

@@ -1,16 +1,14 @@
 #pragma once
-// A small page-layout layer over QPdfWriter and QPainter: A4 pages with margins,
-// flowing paragraphs of regular and bold runs, tables whose header rows repeat
-// on every page the table continues onto, figures of filled rectangles, and an
-// optional footer per page. Geometry is in millimetres, font sizes and paddings
-// in points; text is laid out with the font files of pdf_fonts.h, never with
-// screen pixels. Every text prints literally: there is no markup. The document
-// is laid out first and painted when it is finished, so that every page knows
-// the page count. Needs a QGuiApplication; runs on any one thread at a time
-// once the fonts are loaded (pdf_fonts.h).
+// A small page-layout layer, written straight into a PDF (pdf_writer.h): A4
+// pages with margins, flowing paragraphs of regular and bold runs, tables whose
+// header rows repeat on every page the table continues onto, figures of filled
+// rectangles, and an optional footer per page. Geometry is in millimetres, font
+// sizes and paddings in points; text is shaped with the font files of
+// pdf_fonts.h, never with screen pixels. Every text prints literally: there is
+// no markup. Needs no Qt application; one thread at a time per document.
 
 #include "pdf/pdf_lines.h"
-#include "pdf/pdf_mend.h"
+#include "pdf/pdf_writer.h"
 #include "core/status.h"
 
 #include <QByteArray>
@@ -79,6 +77,10 @@ struct Table {
     std::vector<double> columns; // widths in millimetres
     std::vector<std::vector<Cell>> rows; // as many cells as columns
     int header_rows = 0; // repeated at the top of every continuation page
+    // More rows after `rows`, each made when the table reaches it and gone once
+    // placed: a long table's body is never held whole.
+    size_t made_rows = 0;
+    std::function<void(size_t row, std::vector<Cell>& cells)> make_row;
     double grid = 0; // width in points of the lines around and between all cells; 0: none
     QColor grid_color = Qt::black;
     // Where the table stands against the text area: at its left edge, centred on
@@ -99,6 +101,10 @@ struct Footer {
     Align align = Align::Center;
     double gap = 3; // millimetres between the text above and the footer
     bool on_single_page = false;
+    // The page count when known ahead (a first pass counted the pages): a
+    // document with a footer is then written out page by page as it is laid
+    // out, rather than held until the count is known.
+    int page_count = 0;
 };
 
 struct PageSetup {
@@ -112,16 +118,22 @@ struct PageSetup {
     QString title; // document metadata
     QString creator;
     Footer footer;
-    MendJobs mend; // the final pass over the written PDF
 };
 
 class TableLayout;
 
 // Lays blocks out from the top of the first page, one after the other, starting
-// a new page where the next line, table row or figure no longer fits.
+// a new page where the next line, table row or figure no longer fits. Given a
+// sink, each page is written to it as soon as it is laid out (when its footer
+// can say the page count, known ahead), so that a document of any length is
+// never held whole; without, the pages are kept until finish(out).
 class Document {
 public:
     explicit Document(const PageSetup& page = {});
+    Document(const PageSetup& page, Sink sink);
+    // Only counts the pages: each is dropped as it ends.
+    struct Counting {};
+    Document(const PageSetup& page, Counting);
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -142,8 +154,14 @@ public:
     // for sizing columns to what they hold.
     double text_width(const QString& text, double size, bool bold = false);
 
-    // Paints the pages and returns the finished PDF in `out`.
+    // Paints the pages kept and returns the finished PDF in `out`.
     Status finish(QByteArray& out);
+    // Writes the pages still to come and the end of the PDF to the sink.
+    Status finish();
+
+    // Takes the texts `other` measured, so that laying the same document out
+    // again measures nothing twice.
+    void measure_like(Document& other);
 
 private:
     struct Impl;

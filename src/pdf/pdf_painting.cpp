@@ -1,74 +1,19 @@
-// Painting the laid-out pages: lines of text face by face (shaped scripts as
-// glyph runs, mixed directions in visual order), fills, grids, figures, footers.
+// Painting the laid-out pages: lines of text face by face (mixed directions in
+// visual order), fills, grids, figures, footers; in points from the page's top.
 #include "pdf/pdf_layout_p.h"
 
 #include "pdf/pdf_shaping.h"
 
-#include <QGlyphRun>
+#include <algorithm>
 
 namespace pdf {
 
-void Document::Impl::use_font(int m, const QColor& color)
-{
-    if (m != painter_metrics) {
-        painter.setFont(metrics[size_t(m)].font);
-        painter_metrics = m;
-    }
-    use_color(color);
-}
-
-void Document::Impl::use_color(const QColor& color)
-{
-    if (color != painter_color) {
-        painter.setPen(color);
-        painter_color = color;
-    }
-}
-
-const QRawFont& Document::Impl::raw_font(Face face, double size)
-{
-    auto it = raw_fonts.find({int(face), size});
-    if (it == raw_fonts.end()) {
-        QRawFont raw = QRawFont::fromFont(fonts.font(face, size));
-        raw.setPixelSize(size * unit_pt);
-        it = raw_fonts.emplace(std::make_pair(int(face), size), raw).first;
-    }
-    return it->second;
-}
-
 // Draws `text` of one face and direction with its left end at x.
-void Document::Impl::draw_text(
-    const QString& text, Face face, double size, double x, double base, const QColor& color, bool right_to_left)
+void Document::Impl::draw_text(const QString& text, Face face, double size, double x, double base,
+                               const QColor& color, bool right_to_left, bool space_before)
 {
-    if (is_shaped(face)) {
-        ShapedRun run;
-        if (!fonts.shape(face, text, right_to_left, size * unit_pt, run) || run.glyphs.isEmpty())
-            return;
-        QGlyphRun glyphs;
-        glyphs.setRawFont(raw_font(face, size));
-        glyphs.setGlyphIndexes(run.glyphs);
-        glyphs.setPositions(run.positions);
-        use_color(color);
-        painter.drawGlyphRun(QPointF(x, base), glyphs);
-        drawn.note_shaped(face, text, run, right_to_left);
-        return;
-    }
-    const int m = metrics_of(face, size);
-    if (const QList<QGlyphRun>* kept = right_to_left ? nullptr : glyph_runs.of(m, metrics[size_t(m)].font, text)) {
-        use_color(color);
-        for (const QGlyphRun& glyphs : *kept)
-            painter.drawGlyphRun(QPointF(x, base), glyphs);
-        drawn.note_drawn(face, text);
-        return;
-    }
-    use_font(m, color);
-    const Qt::LayoutDirection direction = right_to_left ? Qt::RightToLeft : Qt::LeftToRight;
-    if (direction != painter_direction) {
-        painter.setLayoutDirection(direction); // the order Qt sets a run's letters in
-        painter_direction = direction;
-    }
-    painter.drawText(QPointF(x, base), text);
-    drawn.note_drawn(face, text);
+    const Shaped& run = shaped(text, face, right_to_left);
+    content->text(face, size, x / unit_pt, base / unit_pt, color, run, text, right_to_left, space_before);
 }
 
 // Draws one laid-out line with its left end at x and its top at line_top.
@@ -86,39 +31,20 @@ void Document::Impl::draw_line(
         draw_bidi_line(block, line, x, base, color);
         return;
     }
+    // Each piece as it was measured: the same glyphs, where the layout put them.
     const Measure& m = measure(block.size);
-    QString batch;
-    Face batch_face = Face::Sans;
-    double batch_x = x;
     double pen = x;
-    auto flush = [&]() {
-        if (batch.isEmpty())
-            return;
-        draw_text(batch, batch_face, block.size, batch_x, base, color, false);
-        batch.clear();
-    };
     for (int w = line.first_word; w < line.first_word + line.word_count; ++w) {
         const Word& word = block.words[size_t(w)];
-        if (w > line.first_word && word.space_before) {
-            const double space = space_after(block, block.words[size_t(w - 1)], m);
-            if (!batch.isEmpty() && block.pieces[size_t(word.first)].face == batch_face)
-                batch += QLatin1Char(' ');
-            else
-                flush();
-            pen += space;
-        }
+        const bool spaced = w > line.first_word && word.space_before;
+        if (spaced)
+            pen += space_after(block, block.words[size_t(w - 1)], m);
         for (int p = word.first; p < word.first + word.count; ++p) {
             const Piece& piece = block.pieces[size_t(p)];
-            if (batch.isEmpty() || piece.face != batch_face) {
-                flush();
-                batch_face = piece.face;
-                batch_x = pen;
-            }
-            batch += piece.text;
+            draw_text(piece.text, piece.face, block.size, pen, base, color, false, spaced && p == word.first);
             pen += piece.width;
         }
     }
-    flush();
 }
 
 // A line holding right-to-left text: its runs of one direction in visual
@@ -155,31 +81,33 @@ void Document::Impl::draw_bidi_line(
             const QString part = text.mid(start, length);
             const Face face = faces[size_t(start)];
             draw_text(part, face, block.size, pen, base, color, run.right_to_left);
-            pen += width_of(part, face, block.size);
+            pen += double(shaped(part, face, run.right_to_left).width()) * block.size
+                   / fonts.metrics(face).units_per_em * unit_pt;
         }
     }
 }
 
 void Document::Impl::paint(const Op& op)
 {
+    auto points = [this](const QRectF& r) {
+        return QRectF(r.x() / unit_pt, r.y() / unit_pt, r.width() / unit_pt, r.height() / unit_pt);
+    };
     if (const auto* text = std::get_if<TextOp>(&op)) {
         draw_line(*text->block, text->block->lines[size_t(text->line)], text->x, text->top, text->color);
     } else if (const auto* fill = std::get_if<FillOp>(&op)) {
-        painter.fillRect(fill->rect, fill->color);
+        content->fill_rect(points(fill->rect), fill->color);
     } else if (const auto* grid = std::get_if<GridOp>(&op)) {
-        QPen pen(grid->color, grid->width);
-        pen.setCapStyle(Qt::SquareCap);
-        painter.setPen(pen);
-        painter_color = QColor();
-        painter.drawLines(grid->lines);
+        QVector<QLineF> lines;
+        lines.reserve(grid->lines.size());
+        for (const QLineF& l : grid->lines)
+            lines << QLineF(l.x1() / unit_pt, l.y1() / unit_pt, l.x2() / unit_pt, l.y2() / unit_pt);
+        content->stroke_lines(lines, grid->width / unit_pt, grid->color);
     } else if (const auto* figure = std::get_if<FigureOp>(&op)) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(figure->color);
-        painter.drawRects(figure->rects);
-        painter.restore();
-        painter_color = QColor();
-        painter_metrics = -1;
+        QVector<QRectF> rects;
+        rects.reserve(figure->rects.size());
+        for (const QRectF& r : figure->rects)
+            rects << points(r);
+        content->fill_rects(rects, figure->color);
     }
 }
 

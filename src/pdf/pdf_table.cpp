@@ -15,36 +15,45 @@ TableLayout::TableLayout(Document::Impl& d, const Table& table) : d(d), table(ta
     else if (table.place == Align::Right)
         x0 = d.right - total;
     side = table.pad_side * d.unit_pt;
-    measure_rows();
-    headers = std::min(size_t(std::max(table.header_rows, 0)), rows.size());
-    for (size_t r = 0; r < headers; ++r)
-        header_height += rows[r].height;
+    headers = std::min(size_t(std::max(table.header_rows, 0)), table.rows.size());
+    for (size_t r = 0; r < headers; ++r) {
+        header_rows.push_back(measure_row(table.rows[r]));
+        header_height += header_rows.back().height;
+    }
     page_room = d.bottom - d.top - header_height;
     segment_top = d.y;
 }
 
-void TableLayout::measure_rows()
+TableLayout::Row TableLayout::measure_row(const std::vector<Cell>& cells)
 {
-    rows.resize(table.rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        rows[r].cells.resize(columns);
-        for (size_t c = 0; c < columns && c < table.rows[r].size(); ++c) {
-            const Cell& cell = table.rows[r][c];
-            CellBox& box = rows[r].cells[c];
-            box.pads = (cell.pad_top + cell.pad_bottom) * d.unit_pt;
-            double content = 0;
-            if (cell.figure) {
-                box.figure = &d.figures.emplace_back(*cell.figure);
-                content = cell.figure->height * d.unit_mm;
-            } else {
-                const TextBlock& block = d.cell_text(cell, edges[c + 1] - edges[c] - 2 * side);
-                box.block = &block;
-                box.step = d.leading(block.size);
-                content = double(block.lines.size()) * box.step;
-            }
-            rows[r].height = std::max(rows[r].height, box.pads + content);
+    Row row;
+    row.cells.resize(columns);
+    for (size_t c = 0; c < columns && c < cells.size(); ++c) {
+        const Cell& cell = cells[c];
+        CellBox& box = row.cells[c];
+        box.pads = (cell.pad_top + cell.pad_bottom) * d.unit_pt;
+        double content = 0;
+        if (cell.figure) {
+            box.figure = &d.figures.emplace_back(*cell.figure);
+            content = cell.figure->height * d.unit_mm;
+        } else {
+            box.block = d.cell_text(cell, edges[c + 1] - edges[c] - 2 * side);
+            box.step = d.leading(box.block->size);
+            content = double(box.block->lines.size()) * box.step;
         }
+        row.height = std::max(row.height, box.pads + content);
     }
+    return row;
+}
+
+// Row `r` counted from the first header row: given, or made now.
+const std::vector<Cell>& TableLayout::cells_of(size_t r)
+{
+    if (r < table.rows.size())
+        return table.rows[r];
+    made.clear();
+    table.make_row(r - table.rows.size(), made);
+    return made;
 }
 
 double TableLayout::item_height(const CellBox& box) const
@@ -64,12 +73,12 @@ double TableLayout::aligned(const Cell& cell, double left, double width, double 
 
 // Paints the items [from, to) of each cell of row r in a box `height` tall:
 // centred in a whole row, from the top in a part of a split one.
-void TableLayout::draw_part(
-    size_t r, const std::vector<int>& from, const std::vector<int>& to, double height, bool centred)
+void TableLayout::draw_part(const std::vector<Cell>& cells, const Row& row, const std::vector<int>& from,
+                            const std::vector<int>& to, double height, bool centred)
 {
-    for (size_t c = 0; c < columns && c < table.rows[r].size(); ++c) {
-        const Cell& cell = table.rows[r][c];
-        const CellBox& box = rows[r].cells[c];
+    for (size_t c = 0; c < columns && c < cells.size(); ++c) {
+        const Cell& cell = cells[c];
+        const CellBox& box = row.cells[c];
         const double left = x0 + edges[c];
         const double width = edges[c + 1] - edges[c];
         if (cell.background.isValid())
@@ -98,11 +107,11 @@ void TableLayout::draw_part(
     }
 }
 
-std::vector<int> TableLayout::whole(size_t r) const
+std::vector<int> TableLayout::whole(const Row& row) const
 {
     std::vector<int> to(columns);
     for (size_t c = 0; c < columns; ++c)
-        to[c] = rows[r].cells[c].items();
+        to[c] = row.cells[c].items();
     return to;
 }
 
@@ -120,11 +129,11 @@ void TableLayout::draw_grid()
     row_lines.clear();
 }
 
-void TableLayout::draw_row(size_t r)
+void TableLayout::draw_row(const std::vector<Cell>& cells, const Row& row)
 {
-    draw_part(r, std::vector<int>(columns, 0), whole(r), rows[r].height, true);
+    draw_part(cells, row, std::vector<int>(columns, 0), whole(row), row.height, true);
     row_lines.push_back(d.y);
-    d.y += rows[r].height;
+    d.y += row.height;
 }
 
 void TableLayout::next_page()
@@ -133,16 +142,16 @@ void TableLayout::next_page()
     d.new_page();
     segment_top = d.y;
     for (size_t h = 0; h < headers; ++h)
-        draw_row(h);
+        draw_row(table.rows[h], header_rows[h]);
 }
 
 // The least room worth starting a split row in: one item of some cell.
-double TableLayout::least_part(size_t r, const std::vector<int>& next) const
+double TableLayout::least_part(const Row& row, const std::vector<int>& next) const
 {
     double pads = 0;
     double item = 1e30;
     for (size_t c = 0; c < columns; ++c) {
-        const CellBox& box = rows[r].cells[c];
+        const CellBox& box = row.cells[c];
         pads = std::max(pads, box.pads);
         if (next[c] < box.items())
             item = std::min(item, item_height(box));
@@ -152,48 +161,48 @@ double TableLayout::least_part(size_t r, const std::vector<int>& next) const
 
 // A row taller than a page: every page takes as many items of each cell as
 // fit below the header rows, the rest continues on the next page.
-void TableLayout::split_row(size_t r)
+void TableLayout::split_row(const std::vector<Cell>& cells, const Row& row)
 {
     std::vector<int> next(columns, 0);
     for (;;) {
         const double room = d.bottom - d.y;
         double rest = 0;
         for (size_t c = 0; c < columns; ++c) {
-            const CellBox& box = rows[r].cells[c];
+            const CellBox& box = row.cells[c];
             rest = std::max(rest, box.pads + (box.items() - next[c]) * item_height(box));
         }
         if (rest <= room + eps) {
-            draw_part(r, next, whole(r), rest, false);
+            draw_part(cells, row, next, whole(row), rest, false);
             row_lines.push_back(d.y);
             d.y += rest;
             return;
         }
         const bool fresh = d.y <= d.top + header_height + eps;
-        if (room < least_part(r, next) - eps && !fresh) {
+        if (room < least_part(row, next) - eps && !fresh) {
             next_page();
             continue;
         }
         std::vector<int> to(next);
         bool moved = false;
         for (size_t c = 0; c < columns; ++c) {
-            const CellBox& box = rows[r].cells[c];
+            const CellBox& box = row.cells[c];
             while (to[c] < box.items() && box.pads + (to[c] - next[c] + 1) * item_height(box) <= room + eps)
                 ++to[c];
             moved = moved || to[c] > next[c];
         }
         for (size_t c = 0; c < columns && !moved; ++c) { // an item taller than a page: placed all the same
-            if (to[c] < rows[r].cells[c].items()) {
+            if (to[c] < row.cells[c].items()) {
                 ++to[c];
                 moved = true;
             }
         }
         if (!moved) { // nothing left but paddings taller than a page
-            draw_part(r, next, to, room, false);
+            draw_part(cells, row, next, to, room, false);
             row_lines.push_back(d.y);
             d.y += room;
             return;
         }
-        draw_part(r, next, to, room, false);
+        draw_part(cells, row, next, to, room, false);
         row_lines.push_back(d.y);
         d.y += room;
         next = to;
@@ -203,25 +212,30 @@ void TableLayout::split_row(size_t r)
 
 void TableLayout::place()
 {
+    const size_t count = table.rows.size() + (table.make_row ? table.made_rows : 0);
     // The table starts where its header and first row (or a first part of it) fit.
     double first = header_height;
-    if (rows.size() > headers) {
-        const size_t r = headers;
-        first += rows[r].height <= page_room + eps ? rows[r].height : least_part(r, std::vector<int>(columns, 0));
+    Row row;
+    if (count > headers) {
+        row = measure_row(cells_of(headers));
+        first += row.height <= page_room + eps ? row.height : least_part(row, std::vector<int>(columns, 0));
     }
     if (d.y + first > d.bottom + eps && d.y > d.top)
         d.new_page();
     segment_top = d.y;
     for (size_t r = 0; r < headers; ++r)
-        draw_row(r);
+        draw_row(table.rows[r], header_rows[r]);
     bool body_on_page = false;
-    for (size_t r = headers; r < rows.size(); ++r) {
-        if (rows[r].height > page_room + eps) {
-            split_row(r);
+    for (size_t r = headers; r < count; ++r) {
+        const std::vector<Cell>& cells = cells_of(r); // each made once, and measured once
+        if (r > headers)
+            row = measure_row(cells);
+        if (row.height > page_room + eps) {
+            split_row(cells, row);
         } else {
-            if (body_on_page && d.y + rows[r].height > d.bottom + eps)
+            if (body_on_page && d.y + row.height > d.bottom + eps)
                 next_page();
-            draw_row(r);
+            draw_row(cells, row);
         }
         body_on_page = true;
     }

@@ -905,14 +905,16 @@ void InvoiceTab::print_pdf()
     const bool hybrid = editor.read_only() && facturx_chosen();
     QStringList not_inside;
     // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
-    const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path, [&] {
+    const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path,
+                                                      [&](WorkInBackground::Progress& progress) {
         if (hybrid) {
             const Status written = write_hybrid_pdf(printed, seller, printed.buyer, path, texts, language,
                                                     QStringLiteral("en16931"), &not_inside);
             if (written || not_inside.isEmpty())
                 return written;
         }
-        return invoice_page::build(printed, seller, path, texts, language);
+        return invoice_page::build(printed, seller, path, texts, language,
+                                   [&progress](double done) { progress.set(done); });
     });
     if (!made) {
         MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));

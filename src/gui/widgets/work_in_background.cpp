@@ -2,10 +2,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -108,14 +110,23 @@ void WorkInBackground::set_hook(Hook hook) { progress_hook() = std::move(hook); 
 void WorkInBackground::run(QWidget* parent, const QString& title, const QString& text,
                            const std::function<void()>& work)
 {
+    run(parent, title, text, std::function<void(Progress&)>([&work](Progress&) { work(); }));
+}
+
+void WorkInBackground::run(QWidget* parent, const QString& title, const QString& text,
+                           const std::function<void(Progress&)>& work)
+{
     QEventLoop loop;
     bool done = false;
     std::exception_ptr failure;
+    Progress progress;
+    QElapsedTimer elapsed;
+    elapsed.start();
     // The worker tells the loop through a queued call, received on this thread.
     QObject receiver;
     worker_thread().post([&] {
         try {
-            work();
+            work(progress);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -129,15 +140,37 @@ void WorkInBackground::run(QWidget* parent, const QString& title, const QString&
     });
 
     // First a short wait in which the window repaints but takes no input, as
-    // for any action; then the dialog, which keeps input from the window.
+    // for any action; then the dialog, which keeps input from the window, once
+    // the work is seen to last.
     QTimer::singleShot(dialog_after_ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const auto lasts = [&] {
+        const double fraction = progress.get();
+        if (fraction < 0)
+            return true; // it does not tell
+        if (fraction >= 1)
+            return false;
+        const double left_ms = fraction > 0 ? double(elapsed.elapsed()) * (1 - fraction) / fraction : 1e9;
+        return left_ms >= dialog_least_ms;
+    };
+    while (!done && !lasts()) {
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     std::unique_ptr<BusyDialog> dialog;
+    QTimer advancing;
     if (!done) {
         if (progress_hook()) {
             progress_hook()(title, text);
         } else {
             dialog = std::make_unique<BusyDialog>(parent, title, text);
+            if (progress.get() >= 0) {
+                // A bar that fills as the work goes, rather than a busy one.
+                dialog->setMaximum(1000);
+                QObject::connect(&advancing, &QTimer::timeout, dialog.get(),
+                                 [&] { dialog->setValue(int(std::max(0.0, progress.get()) * 1000)); });
+                advancing.start(100);
+            }
             dialog->show();
         }
     }
