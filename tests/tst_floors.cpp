@@ -16,7 +16,7 @@ namespace {
 const QMap<QString, QStringList>& allowed()
 {
     static const QStringList all{"core", "json",    "settings", "locale", "invoice",     "einvoice", "pdf",
-                                 "page", "delivery", "startup", "gui",    "gui/widgets", "gui/tabs"};
+                                 "page", "reports", "delivery", "startup", "gui",   "gui/widgets", "gui/tabs"};
     static const QStringList below_gui{"core", "json", "settings", "locale", "invoice", "pdf", "page", "startup"};
     static const QMap<QString, QStringList> table{
         {"", all + QStringList{"cli"}}, // main.cpp
@@ -28,10 +28,12 @@ const QMap<QString, QStringList>& allowed()
         {"einvoice", {"core", "json", "settings", "locale", "invoice", "pdf", "einvoice"}},
         {"pdf", {"core", "pdf"}},
         {"page", {"core", "json", "settings", "locale", "invoice", "pdf", "page"}},
-        // What leaves the program: a document's files (its page, its e-invoice) and its e-mail.
-        {"delivery", {"core", "json", "settings", "locale", "invoice", "einvoice", "pdf", "page", "delivery"}},
+        // The period's report, on the floor of the page and the e-invoice.
+        {"reports", {"core", "json", "settings", "locale", "invoice", "pdf", "reports"}},
+        // What leaves the program: a document's files (its page, its e-invoice), its e-mail, the bookkeeper's folder.
+        {"delivery", {"core", "json", "settings", "locale", "invoice", "einvoice", "pdf", "page", "reports", "delivery"}},
         {"startup", below_gui},
-        {"cli", below_gui + QStringList{"einvoice", "delivery", "cli"}}, // the commands run without a window
+        {"cli", below_gui + QStringList{"einvoice", "reports", "delivery", "cli"}}, // the commands run without a window
         {"gui", all},
         {"gui/widgets", all},
         {"gui/tabs", all},

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/commands.h"
+#include "cli/report_command.h"
 #include "cli/ubl_command.h"
 #include "cli/verify_command.h"
 #include "core/atomic_file.h"
@@ -40,6 +41,11 @@ const Command commands[] = {
      "Check the seals of every series of issued records in FOLDER (the current folder by\n"
      "      default); exit 1 naming each record that no longer fits its seal or is missing.",
      run_verify_command},
+    {"report", "report --from DATE --to DATE [--csv] [-o OUT]",
+     "The period's report of the saved documents here: per currency the documents of each kind,\n"
+     "      net, VAT per rate, gross, paid, still owed, revenue per client, open items by age;\n"
+     "      a PDF in the Settings' language, or CSV for a spreadsheet.",
+     run_report_command},
 };
 
 // Qt's own options of a windowed program (a session manager restarts it with

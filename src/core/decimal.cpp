@@ -139,6 +139,13 @@ std::optional<long long> scaled(double value, int places)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 9.0e18 / static_cast<double>(power_of_ten(places)))
         return std::nullopt;
+    // Most amounts hold no more decimals than asked: scaled, they are whole but
+    // for the binary's last bits, so far from a half that the text's rounding
+    // gives the same whole number. Spared the text, a list of 100,000 is quick.
+    const double scaled_value = value * static_cast<double>(power_of_ten(places));
+    const double whole = std::nearbyint(scaled_value);
+    if (std::fabs(scaled_value - whole) < 1e-6 && std::fabs(whole) < 1e12)
+        return static_cast<long long>(whole);
     std::string text = round_half_away_text(value, places);
     text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
     long long result = 0;

@@ -40,9 +40,10 @@ std::vector<Standing> standings(const std::vector<SavedInvoice>& saved, const QD
         }
     }
     QHash<QString, size_t> position; // an invoice's place, for its reminders' standing
-    for (size_t i = 0; i < saved.size(); ++i)
-        if (saved[i].readable && owes(saved[i].kind))
-            position.insert(saved[i].number, i);
+    if (!reminders.isEmpty())
+        for (size_t i = 0; i < saved.size(); ++i)
+            if (saved[i].readable && owes(saved[i].kind))
+                position.insert(saved[i].number, i);
     std::vector<Standing> result;
     result.reserve(saved.size());
     for (const SavedInvoice& d : saved) {

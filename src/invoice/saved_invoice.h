@@ -3,11 +3,14 @@
 // index, which keeps these values between listings.
 
 #include "invoice/invoice.h"
+#include "invoice/vat_grounds.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
+#include <vector>
 #include <optional>
 
 struct SavedInvoice {
@@ -28,6 +31,10 @@ struct SavedInvoice {
     QDate due_date; // invalid when not stored as yyyy-MM-dd
     double paid = 0;             // the payments recorded
     std::optional<double> due;   // what is still due: total less advances and payments
+    // For the period's report: the VAT by rate and by each ground of 0 %
+    // (tax_grounds), and the advance invoices a final invoice deducts.
+    std::vector<TaxGroup> tax;
+    QStringList advances_deducted;
     // An issued record's seal (record_seal.h): none (saved before seals), or
     // one that fits its content as it is now, or no longer fits it.
     enum class Seal : unsigned char { None, Fits, Broken };

@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr quint32 index_version = 5; // 4: the records' seals; 5: its checksum, the files' change times
+constexpr quint32 index_version = 6; // 4: the records' seals; 5: its checksum, the files' change times; 6: the report's figures
 // From this many files on, the index is written on a thread of its own.
 constexpr int written_behind = 5000;
 // From this many files on, the system is asked to report the folder's changes
@@ -160,7 +160,37 @@ bool wait_for_writes_at_the_end()
 constexpr char index_magic[8] = {'T', 'I', 'L', 'L', 'I', 'D', 'X', '\n'};
 constexpr size_t crc_at = 8 + 4 + 4 + 8 + 8;
 constexpr size_t header_bytes = crc_at + 4;
-enum Text { FileName, Number, DateText, Client, Currency, Problem, BasedOn, SealHash, PreviousSeal, texts };
+enum Text { FileName, Number, DateText, Client, Currency, Problem, BasedOn, SealHash, PreviousSeal, Figures, texts };
+
+// The report's figures of a row as one text: each VAT group's category, rate,
+// base, tax, reason and code (unit separators between, record separators
+// after each), then a group separator and the advance invoices deducted.
+QString figures_text(const SavedInvoice& v)
+{
+    if (v.tax.empty() && v.advances_deducted.isEmpty())
+        return {};
+    QString text;
+    for (const TaxGroup& g : v.tax)
+        text += g.category + QChar(0x1f) + QString::number(g.rate, 'g', 17) + QChar(0x1f) + QString::number(g.base)
+                + QChar(0x1f) + QString::number(g.tax) + QChar(0x1f) + g.reason + QChar(0x1f) + g.reason_code
+                + QChar(0x1e);
+    return text + QChar(0x1d) + v.advances_deducted.join(QChar(0x1e));
+}
+
+void take_figures(const QString& text, SavedInvoice& v)
+{
+    if (text.isEmpty())
+        return;
+    const int advances_at = text.indexOf(QChar(0x1d));
+    for (const QStringRef& group : text.leftRef(advances_at).split(QChar(0x1e), Qt::SkipEmptyParts)) {
+        const QVector<QStringRef> f = group.split(QChar(0x1f));
+        if (f.size() == 6)
+            v.tax.push_back({f[0].toString(), f[1].toDouble(), f[2].toLongLong(), f[3].toLongLong(), f[4].toString(),
+                             f[5].toString()});
+    }
+    if (advances_at >= 0 && advances_at + 1 < text.size())
+        v.advances_deducted = text.mid(advances_at + 1).split(QChar(0x1e));
+}
 enum Flag : quint8 { HasDate = 1, HasDueDate = 2, HasTotal = 4, HasDue = 8 };
 // size, modified, changed, date, due date, total, paid, due; kind, flags,
 // document kind, seal; where the row's texts start, and each one's length.
@@ -281,7 +311,8 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
             fits = fits && text_at + length <= text_bytes;
             if (fits && length > 0) {
                 const std::string_view utf8(text_block + text_at, length);
-                text[t] = t == FileName || t == Number ? QString::fromUtf8(utf8.data(), int(length)) : shared(utf8);
+                text[t] = t == FileName || t == Number || t == Figures ? QString::fromUtf8(utf8.data(), int(length))
+                                                                       : shared(utf8);
             }
             text_at += length;
         }
@@ -317,6 +348,7 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
             columns.seal = SavedInvoice::Seal(seal);
             columns.seal_hash = std::move(text[SealHash]);
             columns.previous_seal = std::move(text[PreviousSeal]);
+            take_figures(text[Figures], columns);
             entry.columns = std::move(columns);
         }
         held.entries.insert(QFile::encodeName(entry.name), std::move(entry));
@@ -350,8 +382,9 @@ std::string pack(const Entry& e)
     out.put(quint8(v.seal));
     out.put(quint32(0)); // where its texts start: known only as the file is put together
     QByteArray texts;
+    const QString figures = figures_text(v);
     for (const QString* t : {&e.name, &v.number, &v.invoice_date_text, &v.client, &v.currency, &v.problem,
-                             &v.based_on, &v.seal_hash, &v.previous_seal}) {
+                             &v.based_on, &v.seal_hash, &v.previous_seal, &figures}) {
         const QByteArray utf8 = t->toUtf8();
         out.put(quint32(utf8.size()));
         texts += utf8;

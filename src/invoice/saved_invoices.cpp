@@ -39,6 +39,7 @@ public:
     // The amounts of the payments and of the advances deducted, each entry with a date.
     const std::vector<double>& payments() const { return amounts[0]; }
     const std::vector<double>& advances() const { return amounts[1]; }
+    const QStringList& advance_numbers() const { return numbers; }
     // As the record's reader decides it: a saved record without the key was
     // issued by the per-line rule.
     TaxRounding tax_rounding() const
@@ -61,13 +62,14 @@ public:
     {
         if (depth == 3 && in_entries) {
             const std::string_view key(s, n);
-            entry_key = key == "amount" ? 1 : key == "date" ? 2 : 0;
+            entry_key = key == "amount" ? 1 : key == "date" ? 2 : key == "number" ? 3 : 0;
             return true;
         }
         if (depth == 3 && in_items) {
             // Only the numbers the money is worked out from are kept.
             const std::string_view key(s, n);
-            const bool money = key == "quantity" || key == "price" || key == "discount" || key == "tax";
+            const bool money = key == "quantity" || key == "price" || key == "discount" || key == "tax"
+                               || key == "vat_category" || key == "exemption_reason" || key == "exemption_code";
             item_key.assign(money ? key : std::string_view());
             return true;
         }
@@ -93,6 +95,7 @@ public:
         if (depth == 2 && in_entries) {
             entry_amount.reset();
             entry_dated = false;
+            entry_number.clear();
         }
         return open();
     }
@@ -108,8 +111,11 @@ public:
     }
     bool EndObject(rapidjson::SizeType)
     {
-        if (depth == 3 && in_entries && entry_amount && entry_dated)
+        if (depth == 3 && in_entries && entry_amount && entry_dated) {
             amounts[in_entries - 1].push_back(*entry_amount);
+            if (in_entries == 2)
+                numbers << entry_number;
+        }
         if (depth == 3 && in_items) {
             // Read as a saved invoice's lines are read when it is opened.
             ReadChanges changes;
@@ -161,6 +167,8 @@ private:
                 entry_amount = value.GetDouble();
             if (entry_key == 2 && value.IsString())
                 entry_dated = read_date(json::view(value)).isValid();
+            if (entry_key == 3 && value.IsString())
+                entry_number = record_text(&value);
             entry_key = 0;
             return true;
         }
@@ -261,7 +269,9 @@ private:
     int entry_key = 0;  // 1 amount, 2 date
     std::optional<double> entry_amount;
     bool entry_dated = false;
+    QString entry_number;
     std::vector<double> amounts[2];
+    QStringList numbers; // the advances' numbers
 };
 
 bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -351,6 +361,8 @@ std::optional<SavedInvoice> read_listed(const QDir& dir, const QString& file_nam
             invoice.total = money.money(money.totals.total).value();
             invoice.paid = money.money(money.paid).value();
             invoice.due = money.money(money.due).value();
+            invoice.tax = tax_grounds(document.lines, money.totals);
+            invoice.advances_deducted = columns.advance_numbers();
         }
         // A sealed record's seal is checked against its content as it is now.
         if (read && !invoice.seal_hash.isEmpty()) {
@@ -527,6 +539,12 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
 {
     const std::lock_guard<std::mutex> lock(made_mutex);
     return sorted(made_of(folder));
+}
+
+void visit_saved_invoices(const QString& folder, const std::function<void(const std::vector<SavedInvoice>&)>& use)
+{
+    const std::lock_guard<std::mutex> lock(made_mutex);
+    use(made_of(folder).invoices);
 }
 
 QString next_saved_invoice_number(const QString& folder, const QString& pattern, const QDate& invoice_date)

@@ -16,6 +16,7 @@
 #include "invoice/invoice.h"
 
 #include <optional>
+#include <functional>
 #include <vector>
 
 // The saved invoices of `folder`, newest invoice date first; one date by
@@ -24,6 +25,11 @@
 // files last, by name. A file that reads but holds no invoice (an object with
 // a text invoice_number and a list of items) is not listed.
 std::vector<SavedInvoice> list_saved_invoices(const QString& folder);
+
+// Hands `use` the saved invoices of `folder` as listed, in no particular
+// order, without a copy: for a reader that goes over them all once (the
+// period's report of 100,000). Other listings wait meanwhile.
+void visit_saved_invoices(const QString& folder, const std::function<void(const std::vector<SavedInvoice>&)>& use);
 
 // The next free number for `pattern` and `invoice_date` among the saved
 // invoices of `folder`: next_invoice_number over their numbers and file names.

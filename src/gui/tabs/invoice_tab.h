@@ -91,6 +91,8 @@ public:
     // Lists the saved invoices; the one chosen becomes the invoice in progress,
     // as saved (Open) or as the next one (Duplicate: new number, today's dates).
     void open_invoice();
+    // The period's report of the saved documents, in a dialog of its own.
+    void open_report();
     // Opens the saved record at `path` as Open Invoice's Open does; a file
     // that holds no invoice record is told and changes nothing.
     void open_record(const QString& path);
@@ -161,6 +163,7 @@ public:
     QPushButton *make_proforma_btn = nullptr, *make_invoice_btn = nullptr, *make_advance_btn = nullptr, *make_credit_note_btn = nullptr,
                 *make_reminder_btn = nullptr, *record_payment_btn = nullptr, *export_einvoice_btn = nullptr,
                 *send_btn = nullptr;
+    QPushButton* report_btn = nullptr; // the period's report
     QPushButton *save_btn = nullptr, *print_btn = nullptr, *open_btn = nullptr, *clear_btn = nullptr, *clear_all_btn = nullptr,
                 *refresh_btn = nullptr;
 
@@ -168,7 +171,7 @@ private:
     // Every fixed text of the tab and the dates' form, in the interface language:
     // made at start and on every language change, shown when built.
     struct Shown {
-        QString kind, make_proforma, make_invoice, make_advance, make_credit_note, make_reminder, record_payment, export_einvoice, send;
+        QString report, kind, make_proforma, make_invoice, make_advance, make_credit_note, make_reminder, record_payment, export_einvoice, send;
         QStringList kinds;
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;

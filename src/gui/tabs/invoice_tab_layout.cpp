@@ -203,6 +203,7 @@ QHBoxLayout* InvoiceTab::build_button_row()
     save_btn = button(widget_style::Button::SaveInvoice, &InvoiceTab::save_invoice);
     print_btn = button(widget_style::Button::PrintPdf, &InvoiceTab::print_pdf);
     open_btn = button(widget_style::Button::OpenInvoice, &InvoiceTab::open_invoice);
+    report_btn = button(widget_style::Button::OpenInvoice, &InvoiceTab::open_report);
     clear_btn = button(widget_style::Button::Clear, &InvoiceTab::clear_invoice);
     clear_all_btn = button(widget_style::Button::ClearAll, &InvoiceTab::clear_all_data);
     refresh_btn = button(widget_style::Button::RefreshInvoice, &InvoiceTab::refresh_invoice);
@@ -226,6 +227,7 @@ void InvoiceTab::set_texts()
     shown.export_einvoice = tr("btn.export_einvoice");
     shown.make_reminder = tr("btn.make_reminder");
     shown.make_proforma = tr("btn.make_proforma");
+    shown.report = tr("btn.report");
     shown.send = tr("btn.send_by_mail");
     // The screen's own keys; the page's labels of the same wording are other keys.
     shown.number = tr("invoice.number");
@@ -288,6 +290,7 @@ void InvoiceTab::show_texts()
     set_row_label(invoice_number->parentWidget(), shown.number);
     next_number_btn->setText(shown.next_number);
     open_btn->setText(shown.open);
+    report_btn->setText(shown.report);
     set_row_label(invoice_date, shown.date);
     set_row_label(transaction_date, editor.document().kind == DocumentKind::AdvanceInvoice ? shown.payment_received
                                                                                            : shown.transaction_date);

@@ -1,11 +1,13 @@
-// The Invoice tab's Send by e-mail: a saved document's files written beside
-// its record, and the message handed to the desktop's mail program.
+// What leaves the Invoice tab: Send by e-mail (a saved document's files
+// written beside its record, the message handed to the desktop's mail
+// program), and the period's report.
 #include "gui/tabs/invoice_tab.h"
 
 #include "delivery/document_files.h"
 #include "delivery/document_mail.h"
 #include "einvoice/einvoice_file.h"
 #include "gui/mail_program.h"
+#include "gui/tabs/report_dialog.h"
 #include "gui/widgets/modal_seams.h"
 #include "gui/widgets/work_in_background.h"
 #include "invoice/document_parties.h"
@@ -53,3 +55,5 @@ void InvoiceTab::send_by_mail(const QString& path)
                                 fill(tr("mail.no_program"), {folder}) + "\n\n" + written.join('\n'));
     });
 }
+
+void InvoiceTab::open_report() { show_period_report(this); }
