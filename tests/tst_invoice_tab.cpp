@@ -1294,6 +1294,7 @@ private slots:
         QCOMPARE(QString(paid["payments"][0]["note"].GetString()), QString("first part"));
         QVERIFY(tab.document_state->text().contains(QString::fromUtf8("Still due: $11.60")));
 
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([](DocumentStepDialog&) { return QDialog::Accepted; }));
         tab.make_credit_note_btn->click();
         QCOMPARE(tab.invoice_number->text(), "CN-" + year + "-001");
         QCOMPARE(tab.kind_combo->currentText(), QString("Credit note"));

@@ -123,6 +123,8 @@ void InvoiceTab::watch_fields()
                 edited([date = date, field = field](Invoice& d) { d.*field = date->date(); }));
     connect(document_language, qOverload<int>(&QComboBox::currentIndexChanged), this,
             edited([this](Invoice& d) { d.document_language = document_language->currentData().toString(); }));
+    connect(correction_reason, &QLineEdit::textChanged, this,
+            edited([this](Invoice& d) { d.correction_reason = correction_reason->text(); }));
     connect(kind_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, edited([this](Invoice& d) {
                 d.kind = static_cast<DocumentKind>(std::max(0, kind_combo->currentIndex()));
                 show_document_state();
@@ -289,6 +291,7 @@ void InvoiceTab::show_fields()
     invoice_date->setDate(d.invoice_date);
     transaction_date->setDate(d.transaction_date);
     due_date->setDate(d.due_date);
+    correction_reason->setText(d.correction_reason);
     notes_edit->setPlainText(d.notes);
     legal_clauses_edit->setPlainText(d.legal_clauses);
     choose_document_language(d.document_language);

@@ -147,6 +147,7 @@ public:
               *notes_group = nullptr, *legal_group = nullptr;
     QLineEdit* invoice_number = nullptr;
     QDateEdit *invoice_date = nullptr, *transaction_date = nullptr, *due_date = nullptr;
+    QLineEdit* correction_reason = nullptr; // a credit note's alone
     // The language of the printed page: the first entry follows the interface.
     QComboBox* document_language = nullptr;
     QComboBox* client_combo = nullptr;
@@ -176,6 +177,7 @@ private:
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;
         QString payment_received; // an advance invoice's date in place of a date of supply
+        QString correction_reason;
         QString client, select_client, swift, swift_placeholder;
         QString items, add_item, remove;
         QStringList headers;

@@ -174,6 +174,11 @@ void InvoiceTab::show_document_state()
     const bool advance = d.kind == DocumentKind::AdvanceInvoice;
     transaction_date->setEnabled(!fixed && !advance);
     set_row_label(transaction_date, advance ? shown.payment_received : shown.transaction_date);
+    // A credit note owes nothing by a date and says why it corrects its invoice.
+    const bool credit_note = d.kind == DocumentKind::CreditNote;
+    set_row_visible(due_date, !credit_note);
+    set_row_visible(correction_reason, credit_note);
+    correction_reason->setReadOnly(fixed);
     // Its lines are what was issued: no line is added or removed. A credit note's
     // and an advance invoice's come from the document they are made from.
     add_item_btn->setEnabled(!fixed && !lines_are_made());
