@@ -334,6 +334,34 @@ private slots:
         QCOMPARE(tab.invoice().correction_reason, QString("Price agreed lower"));
     }
 
+    // A new series is numbered in the usage of the document's language; a
+    // series begun goes on when the language changes.
+    void a_series_goes_on_in_any_language()
+    {
+        TestEnv env;
+        write_sources(env);
+        FixedClock clock(QDateTime(QDate(2027, 3, 1), QTime(12, 0)));
+        InvoiceTab tab;
+        for (const char* language : {"de", "es"}) {
+            if (!tab.lines().empty()) {
+                ui().queue_answer(QMessageBox::Yes);
+                tab.clear_btn->click();
+            }
+            queue_item(0, 1, 0, 8);
+            tab.add_item_btn->click();
+            tab.document_language->setCurrentIndex(tab.document_language->findData(language));
+            tab.invoice_number->setText(QStringLiteral("P-%1").arg(language));
+            tab.save_btn->click();
+            accept_step();
+            tab.make_invoice_btn->click();
+            tab.save_btn->click();
+        }
+        const QStringList shown = boxes();
+        QVERIFY2(shown.contains("information: Invoice saved as invoice_RE-2027-001.json")
+                     && shown.contains("information: Invoice saved as invoice_RE-2027-002.json"),
+                 qPrintable(shown.join('\n')));
+    }
+
     // Credit notes together credit at most their invoice; one credited in full says so.
     void credit_notes_stay_within_their_invoice()
     {

@@ -20,6 +20,8 @@
 #include "invoice/document_parties.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_numbers.h"
+#include "invoice/number_series.h"
+#include "invoice/saved_invoices.h"
 #include "invoice/invoice_parties.h"
 #include "invoice/invoice_texts.h"
 #include "invoice/invoice_totals.h"
@@ -678,10 +680,19 @@ void InvoiceTab::after_document_change(bool look_swift_up)
     update_totals();
 }
 
-QString InvoiceTab::next_number(DocumentKind series, const QDate& date) const
+QString InvoiceTab::series_pattern_for(DocumentKind series, const Invoice& document) const
 {
-    const QString pattern = config.get_qstring(number_pattern_key(series), default_number_pattern(series));
-    return next_saved_invoice_number(QDir::currentPath(), pattern, date);
+    // The proforma's pattern keeps its default as it always was.
+    if (series == DocumentKind::Proforma)
+        return config.get_qstring(number_pattern_key(series), default_number_pattern(series));
+    const QString language = invoice_page::document_language(document, QString::fromStdString(i18n().current_lang()));
+    return series_pattern(series, config.get_qstring(number_pattern_key(series)), language,
+                          list_saved_invoices(QDir::currentPath()));
+}
+
+QString InvoiceTab::next_number(DocumentKind series, const QDate& date, const Invoice& document) const
+{
+    return next_saved_invoice_number(QDir::currentPath(), series_pattern_for(series, document), date);
 }
 
 void InvoiceTab::fill_next_number()

@@ -232,8 +232,15 @@ private:
     // Shows the document the editor now holds, its client's SWIFT code looked up when asked.
     void after_document_change(bool look_swift_up);
     // The next free number of `series` for a document dated `date`: each new
-    // document is numbered by its own date, not by the one still in the form.
-    QString next_number(DocumentKind series, const QDate& date) const;
+    // document is numbered by its own date, not by the one still in the form,
+    // and a new series in the usage of the document's language (number_series).
+    QString next_number(DocumentKind series, const QDate& date, const Invoice& document) const;
+    QString next_number(DocumentKind series, const QDate& date) const
+    {
+        return next_number(series, date, editor.document());
+    }
+    // The pattern `series` is numbered by for `document` (number_series).
+    QString series_pattern_for(DocumentKind series, const Invoice& document) const;
     // The seller and the buyer as they are now, to be kept with a saved document.
     void take_parties(Invoice& document) const;
     // The document-language entries in the interface language, the choice kept.

@@ -86,7 +86,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
     if (!made)
         return;
     made->format = editor.default_format();
-    made->number = next_number(kind, made->invoice_date);
+    made->number = next_number(kind, made->invoice_date, *made);
     if (made->number.isEmpty()) {
         // An issued document is never made without its number.
         MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));

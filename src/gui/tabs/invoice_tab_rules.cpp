@@ -169,8 +169,7 @@ std::optional<Invoice> InvoiceTab::made_document(DocumentKind kind, const Invoic
 
 std::optional<Refusal> InvoiceTab::save_refused(const Invoice& document, const StoredInvoice* existing) const
 {
-    const QString pattern =
-        config.get_qstring(number_pattern_key(document.kind), default_number_pattern(document.kind));
+    const QString pattern = series_pattern_for(document.kind, document);
     if (std::optional<Refusal> refused = save_refusal(document, pattern, existing))
         return refused;
     // What the document is made from, as saved.
