@@ -92,7 +92,9 @@ PeriodReport period_report(const std::vector<SavedInvoice>& saved, const QDate& 
         r.currency = d.currency;
         r.places = money_places(d.currency);
         if (open) {
-            const int b = bracket(d.due_date.isValid() ? std::max<qint64>(0, d.due_date.daysTo(to)) : 0);
+            // Aged at the period's end, or today for a period that has not ended.
+            const QDate as_of = std::min(to, today);
+            const int b = bracket(d.due_date.isValid() ? std::max<qint64>(0, d.due_date.daysTo(as_of)) : 0);
             r.open[size_t(b)] += s.due;
             ++r.open_count[size_t(b)];
         }

@@ -198,6 +198,15 @@ void InvoiceTab::show_document_state()
     record_payment_btn->setEnabled(saved && takes_payments(d.kind));
     send_btn->setEnabled(saved);
     export_einvoice_btn->setEnabled(fixed && is_tax_document(d.kind));
+    // Only the steps the kind has are shown, so that the row fits the window.
+    const bool invoice_like = d.kind == DocumentKind::Invoice || d.kind == DocumentKind::AdvanceInvoice;
+    make_proforma_btn->setVisible(d.kind == DocumentKind::Quote);
+    make_invoice_btn->setVisible(is_offer(d.kind));
+    make_advance_btn->setVisible(d.kind == DocumentKind::Proforma);
+    make_credit_note_btn->setVisible(invoice_like);
+    make_reminder_btn->setVisible(invoice_like);
+    record_payment_btn->setVisible(takes_payments(d.kind) && d.kind != DocumentKind::CreditNote);
+    export_einvoice_btn->setVisible(is_tax_document(d.kind));
     QStringList state;
     if (!d.based_on.isEmpty())
         state << fill(tr("invoice.based_on"), {d.based_on});
