@@ -210,6 +210,8 @@ private:
     // The kind entries in the interface language, the choice kept.
     void set_kinds();
     // Whether the document may change, what it is based on and owes, into the form.
+    // The number row's label, by the document's kind.
+    void show_number_label();
     void show_document_state();
     // The lines into the item table, when built.
     void draw_items();

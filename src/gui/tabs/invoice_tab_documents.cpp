@@ -21,6 +21,7 @@
 #include "locale/currency_helpers.h"
 #include "locale/simple_translator.h"
 #include "locale/typed_numbers.h"
+#include "page/document_blocks.h"
 #include "page/documents_folder.h"
 #include "settings/config.h"
 
@@ -161,6 +162,15 @@ void InvoiceTab::record_payment(const QString& path)
     MessageBox::information(this, tr("Success"), fill(tr("invoice.payment_recorded"), {QFileInfo(file).fileName()}));
 }
 
+void InvoiceTab::show_number_label()
+{
+    // Labelled as the page labels it: a credit note's number is no invoice number.
+    const DocumentKind kind = editor.document().kind;
+    const bool invoice_like = kind == DocumentKind::Invoice || kind == DocumentKind::Proforma;
+    set_row_label(invoice_number->parentWidget(),
+                  invoice_like ? shown.number : tr(QString::fromLatin1(document_blocks::number_key(kind))));
+}
+
 void InvoiceTab::show_document_state()
 {
     if (!built())
@@ -170,6 +180,7 @@ void InvoiceTab::show_document_state()
     for (QWidget* field : std::initializer_list<QWidget*>{invoice_number, invoice_date, transaction_date, due_date,
                                                           client_combo, document_language, next_number_btn})
         field->setEnabled(!fixed);
+    show_number_label();
     // An advance invoice states the day its money came, as its step took it.
     const bool advance = d.kind == DocumentKind::AdvanceInvoice;
     transaction_date->setEnabled(!fixed && !advance);

@@ -291,7 +291,7 @@ void InvoiceTab::show_texts()
     make_reminder_btn->setText(shown.make_reminder);
     make_proforma_btn->setText(shown.make_proforma);
     send_btn->setText(shown.send);
-    set_row_label(invoice_number->parentWidget(), shown.number);
+    show_number_label();
     next_number_btn->setText(shown.next_number);
     open_btn->setText(shown.open);
     report_btn->setText(shown.report);
