@@ -17,31 +17,35 @@ const QString kRam = QStringLiteral("urn:un:unece:uncefact:data:standard:Reusabl
 const QString kUdt = QStringLiteral("urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100");
 const QString kQdt = QStringLiteral("urn:un:unece:uncefact:data:standard:QualifiedDataType:100");
 
-// CII's elements on a stream writer: ram aggregates and values, udt and qdt dates.
+// CII's elements on a stream writer: ram aggregates and values, udt and qdt
+// dates. Written by their prefixed names, the four namespaces declared on the
+// root: the writer's namespace lookup for every element cost more than the
+// rest of the XML.
 class CiiXml {
 public:
     explicit CiiXml(QXmlStreamWriter& xml) : xml(xml) {}
-    void open(const char* name, const QString& ns = kRam) { xml.writeStartElement(ns, QLatin1String(name)); }
+    void open(const char* name, const char* prefix = "ram") { xml.writeStartElement(qualified(prefix, name)); }
     void close() { xml.writeEndElement(); }
     // A value; an empty text writes nothing.
     void value(const char* name, const QString& text, const char* attribute = nullptr, const QString& attribute_value = {})
     {
-        if (text.trimmed().isEmpty())
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
             return;
-        xml.writeStartElement(kRam, QLatin1String(name));
+        xml.writeStartElement(qualified("ram", name));
         if (attribute)
             xml.writeAttribute(QLatin1String(attribute), attribute_value);
-        xml.writeCharacters(text.trimmed());
+        xml.writeCharacters(trimmed);
         xml.writeEndElement();
     }
-    void udt(const char* name, const QString& text) { xml.writeTextElement(kUdt, QLatin1String(name), text); }
+    void udt(const char* name, const QString& text) { xml.writeTextElement(qualified("udt", name), text); }
     // A date in the form 102 (yyyyMMdd), as udt or qdt.
-    void date(const char* name, const QDate& date, const QString& ns = kUdt)
+    void date(const char* name, const QDate& date, const char* prefix = "udt")
     {
         if (!date.isValid())
             return;
         open(name);
-        xml.writeStartElement(ns, QStringLiteral("DateTimeString"));
+        xml.writeStartElement(qualified(prefix, "DateTimeString"));
         xml.writeAttribute(QStringLiteral("format"), QStringLiteral("102"));
         xml.writeCharacters(date.toString(QStringLiteral("yyyyMMdd")));
         xml.writeEndElement();
@@ -49,6 +53,10 @@ public:
     }
 
 private:
+    static QString qualified(const char* prefix, const char* name)
+    {
+        return QLatin1String(prefix) + QLatin1Char(':') + QLatin1String(name);
+    }
     QXmlStreamWriter& xml;
 };
 
@@ -86,7 +94,7 @@ QString type_code(const Invoice& invoice)
 
 void write_context(CiiXml& cii, const Document& d)
 {
-    cii.open("ExchangedDocumentContext", kRsm);
+    cii.open("ExchangedDocumentContext", "rsm");
     if (!profile_id(d.profile).isEmpty()) {
         cii.open("BusinessProcessSpecifiedDocumentContextParameter");
         cii.value("ID", profile_id(d.profile));
@@ -97,7 +105,7 @@ void write_context(CiiXml& cii, const Document& d)
     cii.close();
     cii.close();
 
-    cii.open("ExchangedDocument", kRsm);
+    cii.open("ExchangedDocument", "rsm");
     cii.value("ID", d.invoice.number);
     cii.value("TypeCode", type_code(d.invoice));
     cii.date("IssueDateTime", d.invoice.invoice_date);
@@ -362,7 +370,7 @@ void write_settlement(CiiXml& cii, const Document& d)
     if (!number.trimmed().isEmpty()) {
         cii.open("InvoiceReferencedDocument");
         cii.value("IssuerAssignedID", number);
-        cii.date("FormattedIssueDateTime", date, kQdt);
+        cii.date("FormattedIssueDateTime", date, "qdt");
         cii.close();
     }
     cii.close();
@@ -392,7 +400,7 @@ QByteArray cii_document(const Invoice& invoice, const Party& seller, const Party
     xml.writeStartElement(kRsm, QStringLiteral("CrossIndustryInvoice"));
     CiiXml cii(xml);
     write_context(cii, d);
-    cii.open("SupplyChainTradeTransaction", kRsm);
+    cii.open("SupplyChainTradeTransaction", "rsm");
     for (size_t i = 0; i < invoice.lines.size(); ++i)
         write_line(cii, d, i);
     if (d.settled.itemised)

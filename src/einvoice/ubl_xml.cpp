@@ -12,16 +12,18 @@ const QString UblXml::cbc = UblXml::schema("CommonBasicComponents");
 
 void UblXml::value(const char* name, const QString& text)
 {
-    if (!text.trimmed().isEmpty())
-        xml.writeTextElement(cbc, QLatin1String(name), text.trimmed());
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty())
+        xml.writeTextElement(QLatin1String("cbc:") + QLatin1String(name), trimmed);
 }
 
 void UblXml::value(const char* name, const QString& text, const char* attribute, const QString& attribute_value)
 {
-    if (text.trimmed().isEmpty())
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
         return;
-    xml.writeStartElement(cbc, QLatin1String(name));
+    xml.writeStartElement(QLatin1String("cbc:") + QLatin1String(name));
     xml.writeAttribute(QLatin1String(attribute), attribute_value);
-    xml.writeCharacters(text.trimmed());
+    xml.writeCharacters(trimmed);
     xml.writeEndElement();
 }

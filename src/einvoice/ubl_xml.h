@@ -10,7 +10,10 @@ class UblXml {
 public:
     UblXml(QXmlStreamWriter& xml, QString currency) : xml(xml), currency(std::move(currency)) { }
 
-    void open(const char* aggregate) { xml.writeStartElement(cac, QLatin1String(aggregate)); }
+    // Elements are written by their prefixed names: the document declares both
+    // namespaces on its root, and the writer's namespace lookup for every
+    // element cost more than the rest of the XML.
+    void open(const char* aggregate) { xml.writeStartElement(QLatin1String("cac:") + QLatin1String(aggregate)); }
     void close() { xml.writeEndElement(); }
     // A value; an empty text writes nothing.
     void value(const char* name, const QString& text);
