@@ -2,13 +2,13 @@
 
 #include "einvoice/exemption_codes.h"
 #include "einvoice/ubl_figures.h"
+#include "einvoice/xml_lines.h"
 #include "invoice/advance_settlement.h"
 #include "invoice/document_money.h"
 #include "invoice/invoice_items.h"
 #include "invoice/payment_codes.h"
 #include "invoice/vat_grounds.h"
 
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -17,47 +17,34 @@ const QString kRam = QStringLiteral("urn:un:unece:uncefact:data:standard:Reusabl
 const QString kUdt = QStringLiteral("urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100");
 const QString kQdt = QStringLiteral("urn:un:unece:uncefact:data:standard:QualifiedDataType:100");
 
-// CII's elements on a stream writer: ram aggregates and values, udt and qdt
-// dates. Written by their prefixed names, the four namespaces declared on the
-// root: the writer's namespace lookup for every element cost more than the
-// rest of the XML.
+// CII's elements: ram aggregates and values, udt and qdt dates, the four
+// namespaces declared on the root.
 class CiiXml {
 public:
-    explicit CiiXml(QXmlStreamWriter& xml) : xml(xml) {}
-    void open(const char* name, const char* prefix = "ram") { xml.writeStartElement(qualified(prefix, name)); }
-    void close() { xml.writeEndElement(); }
+    explicit CiiXml(XmlLines& xml) : xml(xml) {}
+    void open(const char* name, const char* prefix = "ram") { xml.start(prefix, name); }
+    void close() { xml.end(); }
     // A value; an empty text writes nothing.
     void value(const char* name, const QString& text, const char* attribute = nullptr, const QString& attribute_value = {})
     {
         const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty())
-            return;
-        xml.writeStartElement(qualified("ram", name));
-        if (attribute)
-            xml.writeAttribute(QLatin1String(attribute), attribute_value);
-        xml.writeCharacters(trimmed);
-        xml.writeEndElement();
+        if (!trimmed.isEmpty())
+            xml.text_element("ram", name, trimmed, attribute, attribute_value);
     }
-    void udt(const char* name, const QString& text) { xml.writeTextElement(qualified("udt", name), text); }
+    void udt(const char* name, const QString& text) { xml.text_element("udt", name, text); }
     // A date in the form 102 (yyyyMMdd), as udt or qdt.
     void date(const char* name, const QDate& date, const char* prefix = "udt")
     {
         if (!date.isValid())
             return;
         open(name);
-        xml.writeStartElement(qualified(prefix, "DateTimeString"));
-        xml.writeAttribute(QStringLiteral("format"), QStringLiteral("102"));
-        xml.writeCharacters(date.toString(QStringLiteral("yyyyMMdd")));
-        xml.writeEndElement();
+        xml.text_element(prefix, "DateTimeString", date.toString(QStringLiteral("yyyyMMdd")), "format",
+                         QStringLiteral("102"));
         close();
     }
 
 private:
-    static QString qualified(const char* prefix, const char* name)
-    {
-        return QLatin1String(prefix) + QLatin1Char(':') + QLatin1String(name);
-    }
-    QXmlStreamWriter& xml;
+    XmlLines& xml;
 };
 
 void write_address(CiiXml& cii, const Party& party)
@@ -386,18 +373,10 @@ QByteArray cii_document(const Invoice& invoice, const Party& seller, const Party
     const DocumentMoney money = document_money(invoice);
     const Document d{invoice, seller, buyer, profile, money, vat_ids, advance_settlement(invoice, money.totals)};
 
-    // Written into a string and encoded once: a device's writes cost more than the XML.
-    QString text;
-    text.reserve(1024 + int(invoice.lines.size()) * 1200);
-    QXmlStreamWriter xml(&text);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    xml.writeNamespace(kRsm, QStringLiteral("rsm"));
-    xml.writeNamespace(kRam, QStringLiteral("ram"));
-    xml.writeNamespace(kUdt, QStringLiteral("udt"));
-    xml.writeNamespace(kQdt, QStringLiteral("qdt"));
-    xml.writeStartElement(kRsm, QStringLiteral("CrossIndustryInvoice"));
+    XmlLines xml;
+    xml.begin("rsm", "CrossIndustryInvoice",
+              {{kRsm, QStringLiteral("rsm")}, {kRam, QStringLiteral("ram")}, {kUdt, QStringLiteral("udt")},
+               {kQdt, QStringLiteral("qdt")}});
     CiiXml cii(xml);
     write_context(cii, d);
     cii.open("SupplyChainTradeTransaction", "rsm");
@@ -408,12 +387,5 @@ QByteArray cii_document(const Invoice& invoice, const Party& seller, const Party
             write_advance_line(cii, d, invoice.lines.size() + i + 1, d.settled.deducted[i]);
     write_agreement(cii, d);
     write_settlement(cii, d);
-    cii.close();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    // The declaration a string leaves without its encoding: UTF-8, as the bytes are.
-    const int declared = text.indexOf(QLatin1String("?>"));
-    if (text.startsWith(QLatin1String("<?xml")) && declared > 0 && !text.left(declared).contains(QLatin1String("encoding")))
-        text.insert(declared, QStringLiteral(" encoding=\"UTF-8\""));
-    return text.toUtf8();
+    return xml.finish();
 }

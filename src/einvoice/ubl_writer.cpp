@@ -9,7 +9,6 @@
 #include "invoice/invoice_items.h"
 #include "invoice/payment_codes.h"
 
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -266,16 +265,10 @@ QByteArray ubl_document(const Invoice& invoice, const Party& seller, const Party
     const Document d{invoice, seller, buyer, profile, money, credit_note, vat_ids,
                      advance_settlement(invoice, money.totals)};
 
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    xml.writeDefaultNamespace(credit_note ? kCreditNoteNs : kInvoiceNs);
-    xml.writeNamespace(UblXml::cac, QStringLiteral("cac"));
-    xml.writeNamespace(UblXml::cbc, QStringLiteral("cbc"));
-    xml.writeStartElement(credit_note ? kCreditNoteNs : kInvoiceNs,
-        credit_note ? QStringLiteral("CreditNote") : QStringLiteral("Invoice"));
+    XmlLines xml;
+    xml.begin("", credit_note ? "CreditNote" : "Invoice",
+              {{credit_note ? kCreditNoteNs : kInvoiceNs, QString()}, {UblXml::cac, QStringLiteral("cac")},
+               {UblXml::cbc, QStringLiteral("cbc")}});
     UblXml ubl(xml, invoice.currency);
     write_header(ubl, d);
     write_references(ubl, d);
@@ -289,7 +282,5 @@ QByteArray ubl_document(const Invoice& invoice, const Party& seller, const Party
     if (d.settles_by_lines())
         for (size_t i = 0; i < d.settled.deducted.size(); ++i)
             write_advance_line(ubl, d, invoice.lines.size() + i + 1, d.settled.deducted[i]);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return bytes;
+    return xml.finish();
 }

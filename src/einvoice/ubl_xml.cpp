@@ -14,16 +14,12 @@ void UblXml::value(const char* name, const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty())
-        xml.writeTextElement(QLatin1String("cbc:") + QLatin1String(name), trimmed);
+        xml.text_element("cbc", name, trimmed);
 }
 
 void UblXml::value(const char* name, const QString& text, const char* attribute, const QString& attribute_value)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    xml.writeStartElement(QLatin1String("cbc:") + QLatin1String(name));
-    xml.writeAttribute(QLatin1String(attribute), attribute_value);
-    xml.writeCharacters(trimmed);
-    xml.writeEndElement();
+    if (!trimmed.isEmpty())
+        xml.text_element("cbc", name, trimmed, attribute, attribute_value);
 }

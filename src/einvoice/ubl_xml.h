@@ -1,20 +1,18 @@
 #pragma once
 // UBL's two kinds of element on a stream writer: cac (aggregates, opened and
 // closed) and cbc (basic values, one text each), and amounts with their currency.
+#include "einvoice/xml_lines.h"
 #include "invoice/invoice_totals.h"
 
 #include <QString>
-#include <QXmlStreamWriter>
 
 class UblXml {
 public:
-    UblXml(QXmlStreamWriter& xml, QString currency) : xml(xml), currency(std::move(currency)) { }
+    UblXml(XmlLines& xml, QString currency) : xml(xml), currency(std::move(currency)) { }
 
-    // Elements are written by their prefixed names: the document declares both
-    // namespaces on its root, and the writer's namespace lookup for every
-    // element cost more than the rest of the XML.
-    void open(const char* aggregate) { xml.writeStartElement(QLatin1String("cac:") + QLatin1String(aggregate)); }
-    void close() { xml.writeEndElement(); }
+    // The document declares both namespaces on its root; each element is written by its prefix.
+    void open(const char* aggregate) { xml.start("cac", aggregate); }
+    void close() { xml.end(); }
     // A value; an empty text writes nothing.
     void value(const char* name, const QString& text);
     void value(const char* name, const QString& text, const char* attribute, const QString& attribute_value);
@@ -28,6 +26,6 @@ public:
     static const QString cbc;
 
 private:
-    QXmlStreamWriter& xml;
+    XmlLines& xml;
     QString currency;
 };
