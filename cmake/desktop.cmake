@@ -19,6 +19,7 @@ configure_file(${desktop_dir}/${TILLORY_APP_ID}.metainfo.xml.in
                ${CMAKE_CURRENT_BINARY_DIR}/${TILLORY_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS tillory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tillory_pdfa LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tillory)
 install(FILES ${desktop_dir}/${TILLORY_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${TILLORY_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

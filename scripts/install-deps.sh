@@ -39,6 +39,7 @@ TEST=(
   python3 default-jre-headless libsaxonhe-java  # ... and by the official EN 16931 and XRechnung rules
   qpdf                             # ... and Factur-X PDFs by the kit's container checks (with poppler-utils)
   faketime                         # the suite run again in other years
+  locales-all                      # ... and pages made under a German C locale (decimal comma)
 )
 
 case "${1:-}" in

@@ -15,7 +15,12 @@ ctest --output-on-failure -j"$(nproc)"
 # runs on from there. File times stay the real clock's (NO_FAKE_STAT): faketime
 # shifts what stat reads but not what a copy that keeps a file's times writes back.
 faketime_lib=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
+# The first of these runs also has the C library write numbers as German does
+# (LC_NUMERIC, with a decimal comma), as Qt sets it on a German desktop.
+numbers=de_DE.UTF-8
 for when in "2031-02-28 12:00:00" "2030-12-31 23:59:40"; do
-  echo "Tests again, the clock set to $when"
-  LD_PRELOAD="$faketime_lib" FAKETIME="@$when" NO_FAKE_STAT=1 ctest --output-on-failure -j"$(nproc)"
+  echo "Tests again, the clock set to $when${numbers:+, numbers written as $numbers writes them}"
+  LC_NUMERIC=${numbers:-C} LD_PRELOAD="$faketime_lib" FAKETIME="@$when" NO_FAKE_STAT=1 \
+    ctest --output-on-failure -j"$(nproc)"
+  numbers=
 done

@@ -10,6 +10,7 @@
 #include "invoice/invoice_files.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_numbers.h"
+#include "invoice/number_series.h"
 #include "invoice/read_changes.h"
 
 #include <QFile>
@@ -226,6 +227,59 @@ private slots:
         const QStringList saved{"2026-001", "2026-002", "INV-2026-001"};
         QCOMPARE(next_invoice_number(default_number_pattern(DocumentKind::Invoice), date, saved), QString("INV-2026-002"));
         QCOMPARE(next_invoice_number(default_number_pattern(DocumentKind::Proforma), date, saved), QString("2026-003"));
+    }
+
+    // A new series follows the document language's usage (a German RE-, its
+    // corrections RK-; Spanish rectificativas in a series of their own, R-; a
+    // Serbian 001/2027); a pattern stored, or a series already numbered, goes on.
+    void series_by_language_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("saved"); // kind:number, newest first, dated 2026-02-01
+        QTest::addColumn<QString>("first");    // the number the next one takes on 2026-03-01
+        const int invoice = int(DocumentKind::Invoice), credit = int(DocumentKind::CreditNote);
+        const int advance = int(DocumentKind::AdvanceInvoice);
+        QTest::newRow("German, new") << invoice << "" << "de" << QStringList{} << "RE-2026-001";
+        QTest::newRow("German correction, new") << credit << "" << "de" << QStringList{} << "RK-2026-001";
+        QTest::newRow("Spanish rectificativa, new") << credit << "" << "es" << QStringList{} << "R-2026-001";
+        QTest::newRow("Spanish invoice, new") << invoice << "" << "es" << QStringList{} << "F-2026-001";
+        QTest::newRow("Serbian, new") << invoice << "" << "sr" << QStringList{} << "001/2026";
+        QTest::newRow("Serbian advance, new") << advance << "" << "sr" << QStringList{} << "AV-001/2026";
+        QTest::newRow("English, new") << invoice << "" << "en" << QStringList{} << "INV-2026-001";
+        QTest::newRow("Chinese, new") << invoice << "" << "zh" << QStringList{} << "INV-2026-001";
+        QTest::newRow("stored") << invoice << "R{YY}/{NNNN}" << "de" << QStringList{"1:RE-2026-004"} << "R26/0001";
+        QTest::newRow("numbered before, in German") << invoice << "" << "de" << QStringList{"1:INV-2026-014"}
+                                                    << "INV-2026-015";
+        QTest::newRow("a German series, in Spanish") << invoice << "" << "es" << QStringList{"1:RE-2026-003"}
+                                                     << "RE-2026-004";
+        QTest::newRow("numbered by hand, then the former") << invoice << "" << "de"
+                                                           << QStringList{"1:Sonder-7", "1:INV-2026-002"} << "INV-2026-003";
+        QTest::newRow("by hand alone") << invoice << "" << "de" << QStringList{"1:Sonder-7"} << "RE-2026-001";
+        QTest::newRow("another kind's series") << credit << "" << "de" << QStringList{"1:INV-2026-002"}
+                                               << "RK-2026-001";
+        QTest::newRow("blank stored") << invoice << "  " << "sr" << QStringList{"1:INV-2026-002"} << "INV-2026-003";
+    }
+    void series_by_language()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, stored);
+        QFETCH(QString, language);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, first);
+        std::vector<SavedInvoice> listed;
+        QStringList numbers;
+        for (const QString& entry : saved) {
+            SavedInvoice document;
+            document.kind = DocumentKind(entry.section(':', 0, 0).toInt());
+            document.number = entry.section(':', 1);
+            document.invoice_date = QDate(2026, 2, 1);
+            listed.push_back(document);
+            numbers << document.number;
+        }
+        const QString pattern = series_pattern(DocumentKind(kind), stored, language, listed);
+        QCOMPARE(next_invoice_number(pattern, QDate(2026, 3, 1), numbers), first);
     }
 
     // An issued document saved under its number is never replaced, by itself

@@ -203,20 +203,20 @@ private slots:
         tab.save_btn->click();
         ui().queue_dialog(answer_dialog<DocumentStepDialog>([](DocumentStepDialog&) { return QDialog::Accepted; }));
         tab.make_invoice_btn->click();
-        tab.save_btn->click();
+        tab.save_btn->click(); // a German invoice of a new series: RE-
         QCOMPARE_BOXES(information_box("Success", "Invoice saved as invoice_P-7.json"),
-                       information_box("Success", "Invoice saved as invoice_INV-2026-001.json"));
+                       information_box("Success", "Invoice saved as invoice_RE-2026-001.json"));
         QVERIFY(tab.send_btn->isEnabled());
 
         tab.send_btn->click();
         QTRY_VERIFY_WITH_TIMEOUT(!recorded(env).isEmpty(), 10000);
-        const QString pdf = env.work_file("invoice_INV-2026-001.pdf");
-        const QString xml = env.work_file("invoice_INV-2026-001.xml");
+        const QString pdf = env.work_file("invoice_RE-2026-001.pdf");
+        const QString xml = env.work_file("invoice_RE-2026-001.xml");
         const QStringList args = recorded(env);
-        QCOMPARE(args.mid(0, 3), (QStringList{"--utf8", "--subject", "Rechnung INV-2026-001 – Muster GmbH"}));
+        QCOMPARE(args.mid(0, 3), (QStringList{"--utf8", "--subject", "Rechnung RE-2026-001 – Muster GmbH"}));
         QCOMPARE(args.value(3), QString("--body"));
         QVERIFY2(args.value(4).startsWith(QString::fromUtf8("Guten Tag Eva Klein,\n\nanbei erhalten Sie:\n\n"
-                                                            "Rechnung INV-2026-001 vom 30.03.2026\nGesamt: 23,80 EUR\n")),
+                                                            "Rechnung RE-2026-001 vom 30.03.2026\nGesamt: 23,80 EUR\n")),
                  qPrintable(args.value(4)));
         QCOMPARE(args.mid(5), (QStringList{"--attach", pdf, "--attach", xml, "e@kunde.example"}));
         QCOMPARE(read_pdf(pdf).pages.value(0).lines.value(0), QString("RECHNUNG"));

@@ -380,9 +380,18 @@ void TestEinvoice::credit_note_names_the_invoice()
     credit.number = QStringLiteral("GS-2024-0001");
     credit.based_on = QStringLiteral("2024-0007");
     credit.based_on_date = QDate(2024, 3, 15);
+    credit.correction_reason = QStringLiteral("Two cables returned");
     for (const char* profile : {"en16931", "xrechnung"}) {
         const UblRead xml = written(credit, german_seller(), german_buyer(), profile);
         QCOMPARE(xml.root(), QString("CreditNote"));
+        // Its reason, a note whose subject is the reason (UNTDID 4451 ACD), in UBL and in CII.
+        QCOMPARE(xml.values("cbc:Note").value(0), QString("#ACD#Two cables returned"));
+        const QString path = kept.filePath(QStringLiteral("%1-credit-cii-%2.xml").arg(written_files.size() + 1).arg(profile));
+        QVERIFY(write_einvoice(credit, german_seller(), german_buyer(), profile, path, nullptr, EinvoiceSyntax::Cii));
+        written_files << path;
+        const UblRead cii(read_bytes(path));
+        QCOMPARE(cii.values("ExchangedDocument/IncludedNote/Content").value(0), QString("Two cables returned"));
+        QCOMPARE(cii.values("ExchangedDocument/IncludedNote/SubjectCode").value(0), QString("ACD"));
         QCOMPARE(xml.value("cbc:CreditNoteTypeCode"), QString("381"));
         QCOMPARE(xml.value("cac:BillingReference/cac:InvoiceDocumentReference/cbc:ID"), QString("2024-0007"));
         QCOMPARE(xml.value("cac:BillingReference/cac:InvoiceDocumentReference/cbc:IssueDate"), QString("2024-03-15"));

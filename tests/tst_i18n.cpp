@@ -14,7 +14,9 @@
 #include <memory>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +116,7 @@ private slots:
     void start_replaces_old_defaults_data();
     void start_replaces_old_defaults();
     void second_start_writes_nothing();
+    void file_changed_since_the_check_is_checked_again();
     void start_merges_existing_file_data();
     void start_merges_existing_file();
     void full_disk_leaves_no_empty_file();
@@ -192,6 +195,32 @@ void TestI18n::second_start_writes_nothing()
     i18n();
     for (const QString lang : {"en", "sr", "de", "es", "zh"})
         QCOMPARE(QFileInfo(locale_file(env, lang)).lastModified().toUTC(), old_time);
+}
+
+// A start that finds the files as the last check left them reads no table; a
+// file changed since is checked again, even with its size and time kept.
+void TestI18n::file_changed_since_the_check_is_checked_again()
+{
+    TestEnv env;
+    i18n();
+    const QString path = locale_file(env, "de");
+    const QByteArray written = read_bytes(path);
+    struct stat before {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+    // One key's text swapped for another of the same length: size kept, and the time set back.
+    QByteArray edited = written;
+    const int at = edited.indexOf("\"tabs.settings\"");
+    QVERIFY(at > 0);
+    edited.replace(at, 15, "\"tabs.xettings\"");
+    QCOMPARE(edited.size(), written.size());
+    write_bytes(path, edited);
+    const timespec times[2] = {before.st_atim, before.st_mtim}; // to the nanosecond
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    reset_i18n();
+    i18n();
+    const QStringList keys = keys_of(read_bytes(path));
+    QVERIFY(keys.contains("tabs.settings"));
+    QVERIFY(keys.contains("tabs.xettings")); // the user's own key stays
 }
 
 void TestI18n::start_merges_existing_file_data()

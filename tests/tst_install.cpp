@@ -37,6 +37,7 @@ class TestInstall : public QObject {
 private slots:
     void initTestCase();
     void installed_tree();
+    void installed_program_writes_facturx();
     void desktop_entry_validates();
     void metainfo_validates();
     void launcher_starts_in_data_folder_data();
@@ -60,7 +61,7 @@ void TestInstall::installed_tree()
                          "share/metainfo/" + app_id + ".metainfo.xml", "share/mime/packages/" + app_id + ".xml",
                          "share/icons/hicolor/scalable/apps/" + app_id + ".svg",
                          "share/man/man1/tillory.1.gz", "share/doc/tillory/changelog.gz",
-                         "share/doc/tillory/copyright"};
+                         "share/doc/tillory/copyright", TILLORY_INSTALL_LIBDIR "/tillory/tillory_pdfa.so"};
     for (int size : icon_sizes)
         expected << QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(app_id);
     QStringList found;
@@ -85,6 +86,31 @@ void TestInstall::installed_tree()
     QVERIFY(copyright.contains("\nLicense: GPL-3.0+\n"));
     const QString entry = QString::fromUtf8(read_bytes(desktop_file()));
     QVERIFY(entry.contains("\nIcon=com.norvale.Tillory\n"));
+}
+
+// The installed program finds the module that makes a PDF/A where the install put it.
+void TestInstall::installed_program_writes_facturx()
+{
+    TestEnv env;
+    write_bytes(env.work_file("invoice_R-1.json"), R"({"invoice_number": "R-1", "invoice_date": "2027-01-04",
+        "transaction_date": "2027-01-04", "due_date": "2027-02-03", "client": "",
+        "items": [{"name": "Wartung", "description": "", "quantity": 2, "price": 45.5, "discount": 0, "tax": 19,
+                   "total": 108.29, "unit_code": "HUR"}],
+        "currency": "EUR", "format": "Universal", "kind": "invoice", "document_language": "de",
+        "seller": {"name": "Muster GmbH", "address": "Hauptstraße 5", "city": "Berlin", "zip_code": "10115",
+                   "country_code": "DE", "email": "r@muster.example", "tax_id": "DE123456789",
+                   "bank_account": "DE89 3704 0044 0532 0130 00"},
+        "buyer": {"name": "Eva Klein", "company": "Kunde AG", "address": "Marienplatz 1", "city": "München",
+                  "zip_code": "80331", "country_code": "DE", "email": "e@kunde.example"},
+        "tax_rounding": "per_rate"})");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", env.home());
+    environment.remove("DISPLAY");
+    const QString pdf = env.work_file("R-1.pdf");
+    const Run made = run(prefix.path() + "/bin/tillory", {"pdf", env.work_file("invoice_R-1.json"), "--facturx",
+                                                          "-o", pdf}, environment);
+    QVERIFY2(made.code == 0, qPrintable(made.output));
+    QVERIFY(read_bytes(pdf).contains("/AFRelationship /Alternative"));
 }
 
 void TestInstall::desktop_entry_validates()

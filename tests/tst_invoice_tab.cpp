@@ -1294,9 +1294,15 @@ private slots:
         QCOMPARE(QString(paid["payments"][0]["note"].GetString()), QString("first part"));
         QVERIFY(tab.document_state->text().contains(QString::fromUtf8("Still due: $11.60")));
 
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([](DocumentStepDialog&) { return QDialog::Accepted; }));
         tab.make_credit_note_btn->click();
         QCOMPARE(tab.invoice_number->text(), "CN-" + year + "-001");
         QCOMPARE(tab.kind_combo->currentText(), QString("Credit note"));
+        // Its number is labelled as the credit note's, as the page labels it.
+        auto* number_form = tab.header_group->findChild<QFormLayout*>();
+        QVERIFY(number_form);
+        QCOMPARE(qobject_cast<QLabel*>(number_form->labelForField(tab.invoice_number->parentWidget()))->text(),
+                 QString("Credit Note Number:"));
         QCOMPARE(tab.invoice().based_on, "INV-" + year + "-001");
         QVERIFY(!tab.read_only());
         // Its lines may be reduced, never raised.

@@ -281,6 +281,87 @@ private slots:
         boxes();
     }
 
+    // A credit note says why it corrects its invoice: asked by its step, shown
+    // and edited in the tab while a draft, required of a Spanish seller (art. 15
+    // RD 1619/2012) before it is saved, kept in the record; it has no due date.
+    void a_credit_note_says_why()
+    {
+        TestEnv env;
+        write_sources(env);
+        env.write_config(R"({"language": "en", "company_info": {"name": "Norvale S.L.", "country": "España",)"
+                         R"( "country_code": "ES"}})");
+        FixedClock clock(QDateTime(QDate(2027, 3, 1), QTime(12, 0)));
+        InvoiceTab tab;
+        save_proforma(tab, "P-1", 2);
+        accept_step();
+        tab.make_invoice_btn->click();
+        tab.save_btn->click();
+        boxes();
+        QVERIFY(!tab.correction_reason->isVisibleTo(&tab));
+        QString asked;
+        bool reason_alone = false; // asked the reason, no date and no amount
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([&](DocumentStepDialog& d) {
+            asked = d.windowTitle();
+            reason_alone = d.note_edit && !d.amount_spin && !d.date_edit->isVisibleTo(&d);
+            return QDialog::Accepted; // no reason typed
+        }));
+        tab.make_credit_note_btn->click();
+        QCOMPARE(asked, QString("Make Credit Note"));
+        QVERIFY(reason_alone);
+        QCOMPARE(int(tab.invoice().kind), int(DocumentKind::CreditNote));
+        QVERIFY(tab.correction_reason->isVisibleTo(&tab) && !tab.correction_reason->isReadOnly());
+        QVERIFY(!tab.due_date->isVisibleTo(&tab));
+        tab.save_btn->click();
+        QCOMPARE(boxes(), QStringList{"warning: A credit note states why it corrects its invoice: please enter the "
+                                      "reason for the correction."});
+        QVERIFY(!QFileInfo::exists(env.work_file("invoice_CN-2027-001.json")));
+        tab.correction_reason->setText("One tea returned");
+        tab.items_model->setData(tab.items_model->index(0, 2), "1"); // of two
+        QCoreApplication::processEvents();
+        tab.save_btn->click();
+        QCOMPARE(boxes(), QStringList{"information: Invoice saved as invoice_CN-2027-001.json"});
+        StoredInvoice stored;
+        QVERIFY(read_stored_invoice(env.work_file("invoice_CN-2027-001.json"), stored));
+        QCOMPARE(stored.correction_reason.value_or(QString()), QString("One tea returned"));
+        QVERIFY(tab.correction_reason->isReadOnly()); // issued
+        // Asked by the step: what is typed there is the draft's.
+        ui().queue_dialog(answer_dialog<DocumentStepDialog>([](DocumentStepDialog& d) {
+            d.note_edit->setText("Price agreed lower");
+            return QDialog::Accepted;
+        }));
+        tab.make_document(DocumentKind::CreditNote, env.work_file("invoice_INV-2027-001.json"));
+        QCOMPARE(tab.correction_reason->text(), QString("Price agreed lower"));
+        QCOMPARE(tab.invoice().correction_reason, QString("Price agreed lower"));
+    }
+
+    // A new series is numbered in the usage of the document's language; a
+    // series begun goes on when the language changes.
+    void a_series_goes_on_in_any_language()
+    {
+        TestEnv env;
+        write_sources(env);
+        FixedClock clock(QDateTime(QDate(2027, 3, 1), QTime(12, 0)));
+        InvoiceTab tab;
+        for (const char* language : {"de", "es"}) {
+            if (!tab.lines().empty()) {
+                ui().queue_answer(QMessageBox::Yes);
+                tab.clear_btn->click();
+            }
+            queue_item(0, 1, 0, 8);
+            tab.add_item_btn->click();
+            tab.document_language->setCurrentIndex(tab.document_language->findData(language));
+            tab.invoice_number->setText(QStringLiteral("P-%1").arg(language));
+            tab.save_btn->click();
+            accept_step();
+            tab.make_invoice_btn->click();
+            tab.save_btn->click();
+        }
+        const QStringList shown = boxes();
+        QVERIFY2(shown.contains("information: Invoice saved as invoice_RE-2027-001.json")
+                     && shown.contains("information: Invoice saved as invoice_RE-2027-002.json"),
+                 qPrintable(shown.join('\n')));
+    }
+
     // Credit notes together credit at most their invoice; one credited in full says so.
     void credit_notes_stay_within_their_invoice()
     {
@@ -292,6 +373,7 @@ private slots:
         accept_step();
         tab.make_invoice_btn->click();
         tab.save_btn->click(); // INV-2027-001, 21.60
+        accept_step(); // the reason, which a seller of no country given need not state
         tab.make_credit_note_btn->click();
         QVERIFY(!tab.add_item_btn->isEnabled());
         tab.add_item(); // its lines are the invoice's
@@ -303,6 +385,7 @@ private slots:
                                           "document it is made from: a credit note's may be reduced or removed, an "
                                           "advance invoice's stay as made."));
 
+        accept_step();
         tab.make_document(DocumentKind::CreditNote, env.work_file("invoice_INV-2027-001.json"));
         QCOMPARE(tab.lines().size(), size_t(1));
         QCOMPARE(tab.lines()[0].quantity, 1.5); // what is left

@@ -317,8 +317,10 @@ std::string random_number(QRandomGenerator& rng)
         const int form = rng.bounded(3);
         if (form == 0)
             return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, d).ptr);
-        std::snprintf(buffer, sizeof buffer, form == 1 ? "%.17g" : "%.25e", d);
-        return buffer;
+        // Written as JSON writes numbers, whatever the C library's locale.
+        const auto end = form == 1 ? std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 17)
+                                   : std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific, 25);
+        return std::string(buffer, end.ptr);
     }
     case 1: { // money-like amounts
         std::snprintf(buffer, sizeof buffer, "%s%u.%02u", rng.bounded(4) == 0 ? "-" : "", rng.bounded(10000000u),

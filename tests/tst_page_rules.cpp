@@ -10,6 +10,8 @@
 #include "invoice_lines.h"
 #include "test_env.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 proforma::Translate table_of(const QString& language)
@@ -122,11 +124,21 @@ private slots:
             {"zh", {"增值税 0%：反向征税：由购买方缴纳增值税", "50.00 EUR 0.0% 0.00 EUR", "增值税 0%：欧盟内部免税供货",
                     "300.00 EUR 0.0% 0.00 EUR"}},
         };
+        // A German or Spanish credit note takes the amounts back negative.
+        const auto taken_back = [](QStringList row) {
+            static const QRegularExpression amount("(^| )([1-9][\\d.,]*|0,[\\d,]*[1-9][\\d]*) EUR");
+            for (int i = 1; i < row.size(); i += 2)
+                row[i].replace(amount, "\\1-\\2 EUR");
+            return row;
+        };
         for (const QString& format : formats)
             for (const DocumentKind kind : issued)
                 for (const QString& language : languages)
                     QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(format).arg(int(kind)).arg(language)))
-                        << format << int(kind) << language << rows[language];
+                        << format << int(kind) << language
+                        << (kind == DocumentKind::CreditNote && (language == "de" || language == "es")
+                                ? taken_back(rows[language])
+                                : rows[language]);
     }
     void zero_rate_grounds()
     {
@@ -251,7 +263,8 @@ private slots:
             QVERIFY2(text.contains("合计金额（大写）：人民币壹仟捌佰伍拾贰元零玖分"), qPrintable(text));
         QVERIFY(!text.contains("红字"));
         QCOMPARE(text.contains(table_of(language)("pdf.valid_without_stamp")), stamp_clause);
-        QVERIFY(text.contains(table_of(language)("pdf.late_payment")));
+        // A credit note owes the buyer: no late-payment clause.
+        QCOMPARE(text.contains(table_of(language)("pdf.late_payment")), DocumentKind(kind) != DocumentKind::CreditNote);
     }
 
     // A British seller's English page writes dates day first and names the
@@ -548,6 +561,54 @@ private slots:
             QVERIFY2(text.contains(language == "zh" ? good.section(' ', 0, 0) : good),
                      qPrintable(good + "\n in \n" + text));
         }
+    }
+
+    // A credit note reads as a correction: the reason it corrects its invoice on
+    // a line of its own, no due date and no late-payment clause, and where the
+    // country writes a correction so (a German Rechnungskorrektur, a Spanish
+    // factura rectificativa), its quantities and amounts negative.
+    void credit_note_reads_as_correction_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        // 2 × 100.00 at 19 %: 200.00, VAT 38.00, 238.00.
+        const QHash<QString, QStringList> amounts{
+            {"de", {"-2 ", "-238,00 EUR", "-200,00 EUR", "-38,00 EUR"}},
+            {"es", {"-2 ", "-238,00 EUR", "-200,00 EUR", "-38,00 EUR"}},
+            {"sr", {"238,00 EUR", "200,00 EUR", "38,00 EUR"}},
+            {"en", {"238.00 EUR", "200.00 EUR", "38.00 EUR"}},
+            {"zh", {"238.00 EUR", "200.00 EUR", "38.00 EUR"}}};
+        for (const QString& format : formats)
+            for (const QString& language : languages) {
+                const auto t = table_of(language);
+                const bool negative = language == "de" || language == "es";
+                QStringList present = amounts[language];
+                present << t("pdf.correction_reason") + (language == "zh" ? "" : " ") + "Zwei Stunden zu viel berechnet";
+                QStringList absent{t("pdf.due_date"), t("pdf.late_payment")};
+                if (!negative)
+                    absent << "-238" << "-2 ";
+                QTest::newRow(qPrintable(format + ' ' + language)) << format << language << present << absent;
+            }
+    }
+    void credit_note_reads_as_correction()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, language);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        TestEnv env;
+        Invoice note = document(DocumentKind::CreditNote, format, {invoice_line("Beratung", 2, 100, 0, 19)});
+        note.based_on = "2026-044";
+        note.based_on_date = QDate(2026, 12, 20);
+        note.correction_reason = "Zwei Stunden zu viel berechnet";
+        const Pdf pdf = printed(note, seller(), language);
+        const QString text = ' ' + pdf.all_text().simplified().replace(QStringLiteral("： "), QStringLiteral("：")) + ' ';
+        for (const QString& shown : present)
+            QVERIFY2(text.contains(shown), qPrintable(shown + "\n in \n" + text));
+        for (const QString& shown : absent)
+            QVERIFY2(!text.contains(shown), qPrintable(shown + "\n in \n" + text));
     }
 
     // A word wider than its column breaks where German breaks it.

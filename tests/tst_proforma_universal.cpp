@@ -10,10 +10,13 @@
 #include "test_env.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
 
 #include "invoice/payment_codes.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <thread>
 
@@ -65,6 +68,27 @@ Pdf printed_page(const Invoice& invoice, const Party& seller) { return printed(i
 class TestProformaUniversal : public QObject {
     Q_OBJECT
 private slots:
+    // The page's bytes do not depend on the C library's locale: under a German or
+    // Serbian desktop Qt sets LC_NUMERIC from it, and a decimal comma in the
+    // PDF's numbers breaks the file for every reader.
+    void page_is_the_same_under_a_decimal_comma()
+    {
+        const Invoice invoice = invoice_in("EUR", {invoice_line("Espresso 0,5 kg", 1.5, 24.9, 5, 19)});
+        QByteArray plain, german;
+        QVERIFY(proforma_universal::render(invoice, seller_with("DE89 3704 0044 0532 0130 00"), plain,
+                                           table_of("de"), "de"));
+        const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+        const auto restore = qScopeGuard([&previous] { std::setlocale(LC_NUMERIC, previous.c_str()); });
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            QSKIP("no de_DE.UTF-8 locale here (Debian locales-all)");
+        char comma[8];
+        std::snprintf(comma, sizeof comma, "%.1f", 0.5);
+        QCOMPARE(QByteArray(comma), QByteArray("0,5"));
+        QVERIFY(proforma_universal::render(invoice, seller_with("DE89 3704 0044 0532 0130 00"), german,
+                                           table_of("de"), "de"));
+        QCOMPARE(german, plain);
+    }
+
     // A long page tells how far it got as it is made, in both formats and in
     // every kind, so that the print's progress dialog shows only when it lasts;
     // the file it writes is the whole document, every line on its pages.

@@ -45,6 +45,8 @@ private slots:
     void saves_company_block();
     void invoice_number_pattern_data();
     void invoice_number_pattern();
+    void series_patterns_by_language_data();
+    void series_patterns_by_language();
     void pattern_past_a_file_name_refused_data();
     void pattern_past_a_file_name_refused();
     void failed_save_shows_error_not_success();
@@ -209,11 +211,51 @@ void TestSettingsTab::invoice_number_pattern()
     const json::Document file = stored(env);
     QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern")), saved);
     QVERIFY(!json::member(file["company_info"], "invoice_number_pattern"));
-    // The issued documents' series beside it, each its own.
-    QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern_invoice")),
-             QString("INV-{YYYY}-{NNN}"));
-    QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern_credit_note")),
-             QString("CN-{YYYY}-{NNN}"));
+    // The issued documents' series beside it, each its own: none typed is kept
+    // empty, so that a series goes on as it was numbered (number_series).
+    QVERIFY(json::member(file, "invoice_number_pattern_invoice"));
+    QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern_invoice")), QString());
+    QCOMPARE(QString::fromStdString(json::string_member(file, "invoice_number_pattern_credit_note")), QString());
+}
+
+// A series pattern once saved is shown and kept; none saved shows in grey the
+// usage of the interface's language for a new series.
+void TestSettingsTab::series_patterns_by_language_data()
+{
+    QTest::addColumn<QByteArray>("stored_text");
+    QTest::addColumn<QStringList>("texts");        // invoice, advance invoice, credit note
+    QTest::addColumn<QStringList>("placeholders");
+    QTest::newRow("English") << QByteArray(R"({"language": "en"})") << QStringList{"", "", ""}
+                             << QStringList{"INV-{YYYY}-{NNN}", "ADV-{YYYY}-{NNN}", "CN-{YYYY}-{NNN}"};
+    QTest::newRow("German") << QByteArray(R"({"language": "de"})") << QStringList{"", "", ""}
+                            << QStringList{"RE-{YYYY}-{NNN}", "AZ-{YYYY}-{NNN}", "RK-{YYYY}-{NNN}"};
+    QTest::newRow("Spanish, rectificativas apart") << QByteArray(R"({"language": "es"})") << QStringList{"", "", ""}
+                                                   << QStringList{"F-{YYYY}-{NNN}", "FA-{YYYY}-{NNN}", "R-{YYYY}-{NNN}"};
+    QTest::newRow("Serbian") << QByteArray(R"({"language": "sr"})") << QStringList{"", "", ""}
+                             << QStringList{"{NNN}/{YYYY}", "AV-{NNN}/{YYYY}", "KO-{NNN}/{YYYY}"};
+    QTest::newRow("saved before") << QByteArray(R"({"language": "de", "invoice_number_pattern_invoice": "INV-{YYYY}-{NNN}"})")
+                                  << QStringList{"INV-{YYYY}-{NNN}", "", ""}
+                                  << QStringList{"RE-{YYYY}-{NNN}", "AZ-{YYYY}-{NNN}", "RK-{YYYY}-{NNN}"};
+}
+
+void TestSettingsTab::series_patterns_by_language()
+{
+    QFETCH(QByteArray, stored_text);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, placeholders);
+    TestEnv env;
+    env.write_config(stored_text);
+    json::Document config;
+    QVERIFY(json::parse(stored_text.toStdString(), config));
+    set_language(QString::fromStdString(json::string_member(config, "language"))); // as the window applies it
+    SettingsTab tab;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(tab.series_patterns[i]->text(), texts[i]);
+        QCOMPARE(tab.series_patterns[i]->placeholderText(), placeholders[i]);
+    }
+    tab.save_settings();
+    ui().take_boxes();
+    QCOMPARE(QString::fromStdString(json::string_member(stored(env), "invoice_number_pattern_invoice")), texts[0]);
 }
 
 // A pattern whose numbers cannot fit a file name is refused with a message,

@@ -72,14 +72,12 @@ private slots:
                 step->click();
                 return QDialog::Accepted;
             }));
-            if (made_kind != DocumentKind::CreditNote) { // the saved proforma is still in the form
+            if (made_kind != DocumentKind::CreditNote) // the saved proforma is still in the form
                 ui().queue_answer(QMessageBox::Yes);
-                accept_step();
-            }
+            accept_step(); // a delivery, an advance or a credit note's reason
             tab.open_btn->click();
         } else {
-            if (made_kind != DocumentKind::CreditNote)
-                accept_step();
+            accept_step();
             QPushButton* step = made_kind == DocumentKind::Invoice        ? tab.make_invoice_btn
                                 : made_kind == DocumentKind::AdvanceInvoice ? tab.make_advance_btn
                                                                             : tab.make_credit_note_btn;

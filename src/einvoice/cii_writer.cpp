@@ -101,6 +101,13 @@ void write_context(CiiXml& cii, const Document& d)
     cii.value("ID", d.invoice.number);
     cii.value("TypeCode", type_code(d.invoice));
     cii.date("IssueDateTime", d.invoice.invoice_date);
+    // A credit note's reason, a note whose subject is the reason (BT-21, UNTDID 4451 ACD).
+    if (d.invoice.kind == DocumentKind::CreditNote && !d.invoice.correction_reason.trimmed().isEmpty()) {
+        cii.open("IncludedNote");
+        cii.value("Content", d.invoice.correction_reason.simplified());
+        cii.value("SubjectCode", QStringLiteral("ACD"));
+        cii.close();
+    }
     for (const QString& text : {d.invoice.notes, d.invoice.legal_clauses}) {
         if (text.trimmed().isEmpty())
             continue;

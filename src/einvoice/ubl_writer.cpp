@@ -61,6 +61,10 @@ void write_header(UblXml& ubl, const Document& d)
     if (!d.credit_note)
         ubl.value("DueDate", date_text(invoice.due_date));
     ubl.value(d.credit_note ? "CreditNoteTypeCode" : "InvoiceTypeCode", type_code(invoice));
+    // A credit note's reason, a note of its own whose subject is the reason
+    // (BT-21, UNTDID 4451 ACD).
+    if (d.credit_note && !invoice.correction_reason.trimmed().isEmpty())
+        ubl.value("Note", QStringLiteral("#ACD#") + invoice.correction_reason.simplified());
     QStringList notes;
     for (const QString& text : {invoice.notes, invoice.legal_clauses})
         if (!text.trimmed().isEmpty())

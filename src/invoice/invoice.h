@@ -162,6 +162,9 @@ struct Invoice {
     std::vector<AdvanceDeduction> advances; // a final invoice's advance invoices
     ReminderFacts reminder; // a payment reminder's
     TaxRounding tax_rounding = TaxRounding::PerRate;
+    // A credit note's: why the invoice it names is corrected (returned goods, a
+    // price agreed lower), printed as its own line.
+    QString correction_reason;
 
     // A fresh invoice: no number, today's dates, due in 30 days.
     static Invoice blank(const QDate& today);

@@ -141,6 +141,7 @@ void InvoiceEditor::duplicate(const StoredInvoice& stored, const QString& number
     copy.buyer_record.clear();
     copy.payments.clear();
     copy.advances.clear();
+    copy.correction_reason.reset();
     copy.tax_rounding = TaxRounding::PerRate; // a new document, by today's rule
     copy.format.reset(); // a new document: Settings' format
     copy.kind = DocumentKind::Proforma; // a new sale, made into issued documents by their steps
@@ -196,7 +197,8 @@ bool is_record_of(const Invoice& d, const StoredInvoice& r)
            && r.transaction_date.value_or(QDate()) == d.transaction_date
            && r.due_date.value_or(QDate()) == d.due_date && same_lines(r.lines, d.lines) && currency == d.currency
            && r.legal_clauses.value_or(QString()) == d.legal_clauses && r.notes.value_or(QString()) == d.notes
-           && r.based_on.value_or(QString()) == d.based_on && r.advances == d.advances;
+           && r.based_on.value_or(QString()) == d.based_on && r.advances == d.advances
+           && r.correction_reason.value_or(QString()) == d.correction_reason;
 }
 
 InvoiceEditor::SaveStep InvoiceEditor::save_step(bool existing_read, const StoredInvoice& existing) const

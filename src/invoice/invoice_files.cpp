@@ -206,6 +206,8 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today)
         doc.AddMember("format", text_value(invoice.format, alloc), alloc);
     if (invoice.tax_rounding == TaxRounding::PerLine)
         doc.AddMember("tax_rounding", "per_line", alloc);
+    if (!invoice.correction_reason.isEmpty())
+        doc.AddMember("correction_reason", text_value(invoice.correction_reason, alloc), alloc);
     return json::write(doc, 2);
 }
 
@@ -237,6 +239,8 @@ std::string saved_invoice_text(const Invoice& invoice, const QString* sealed_aft
     doc.AddMember("payments", payment_records(invoice, alloc), alloc);
     add_lineage(doc, invoice, alloc);
     doc.AddMember("tax_rounding", invoice.tax_rounding == TaxRounding::PerLine ? "per_line" : "per_rate", alloc);
+    if (!invoice.correction_reason.isEmpty())
+        doc.AddMember("correction_reason", text_value(invoice.correction_reason, alloc), alloc);
     if (sealed_after)
         seal_record(doc, *sealed_after);
     return json::write(doc, 4);
@@ -429,6 +433,7 @@ Status read_stored_invoice(const QString& path, StoredInvoice& stored)
     text("document_language", stored.document_language);
     text("currency", stored.currency);
     text("format", stored.format);
+    text("correction_reason", stored.correction_reason, max_text_length);
     read_document_keys(doc, stored, text, date);
     // A saved record (it holds its subtotal) written before the key was issued
     // by the per-line rule; an invoice in progress is counted by today's.
@@ -476,6 +481,7 @@ void take_document_keys(Invoice& invoice, const StoredInvoice& stored)
     invoice.tax_rounding = stored.tax_rounding;
     invoice.reminder = stored.reminder.value_or(ReminderFacts());
     invoice.based_on_quote = stored.based_on_quote;
+    invoice.correction_reason = stored.correction_reason.value_or(QString());
 }
 
 bool CurrentInvoiceFile::changed_elsewhere() const { return known.changed(file); }

@@ -42,7 +42,7 @@ QString saved_invoice_file_name(const QString& number);
 // when one is chosen, the invoice's currency; for a document other than a
 // proforma its kind, and what it is based on and deducts when anything; the
 // page format when it is a saved record's own; the tax_rounding only for a
-// document of the earlier, per-line rule.
+// document of the earlier, per-line rule; a credit note's reason when given.
 std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 
 // The text of a saved invoice record: every line's total and the record's
@@ -50,7 +50,8 @@ std::string current_invoice_text(const Invoice& invoice, const QDate& today);
 // the invoice's currency; document_language when one is chosen; then the kind,
 // based_on, the seller and the buyer as saved, the payments, based_on_date
 // and advances when there are any, and the tax_rounding its figures follow
-// ("per_rate", or "per_line" for a document issued by the earlier rule); with
+// ("per_rate", or "per_line" for a document issued by the earlier rule), a
+// credit note's correction_reason when it has one; with
 // `sealed_after`, the seal of the record before it in its series (empty for
 // the first) and its own (record_seal.h).
 std::string saved_invoice_text(const Invoice& invoice, const QString* sealed_after = nullptr);
@@ -70,6 +71,7 @@ struct StoredInvoice {
     std::vector<Payment> payments;
     std::vector<AdvanceDeduction> advances;
     std::optional<ReminderFacts> reminder; // a payment reminder's
+    std::optional<QString> correction_reason; // a credit note's
     bool based_on_quote = false;
     // As the file says; a saved record without the key was issued by the
     // per-line rule, an invoice in progress without it follows today's.

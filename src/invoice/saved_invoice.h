@@ -10,8 +10,17 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 #include <optional>
+
+// What the period's report needs of a document beyond the list's columns:
+// its VAT by rate and by each ground of 0 % (tax_grounds), and the advance
+// invoices a final invoice deducts.
+struct ReportFigures {
+    std::vector<TaxGroup> tax;
+    QStringList advances_deducted;
+};
 
 struct SavedInvoice {
     QString path;      // the file, in the folder listed
@@ -31,10 +40,9 @@ struct SavedInvoice {
     QDate due_date; // invalid when not stored as yyyy-MM-dd
     double paid = 0;             // the payments recorded
     std::optional<double> due;   // what is still due: total less advances and payments
-    // For the period's report: the VAT by rate and by each ground of 0 %
-    // (tax_grounds), and the advance invoices a final invoice deducts.
-    std::vector<TaxGroup> tax;
-    QStringList advances_deducted;
+    // For the period's report (none when the document has none); shared by
+    // the copies a listing hands out, which copy the whole list.
+    std::shared_ptr<const ReportFigures> figures;
     // An issued record's seal (record_seal.h): none (saved before seals), or
     // one that fits its content as it is now, or no longer fits it.
     enum class Seal : unsigned char { None, Fits, Broken };

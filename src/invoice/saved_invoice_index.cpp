@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
@@ -186,30 +187,52 @@ enum Text { FileName, Number, DateText, Client, Currency, Problem, BasedOn, Seal
 // after each), then a group separator and the advance invoices deducted.
 QString figures_text(const SavedInvoice& v)
 {
-    if (v.tax.empty() && v.advances_deducted.isEmpty())
+    if (!v.figures)
         return {};
     QString text;
-    for (const TaxGroup& g : v.tax)
+    for (const TaxGroup& g : v.figures->tax)
         text += g.category + QChar(0x1f) + QString::number(g.rate, 'g', 17) + QChar(0x1f) + QString::number(g.base)
                 + QChar(0x1f) + QString::number(g.tax) + QChar(0x1f) + g.reason + QChar(0x1f) + g.reason_code
                 + QChar(0x1e);
-    return text + QChar(0x1d) + v.advances_deducted.join(QChar(0x1e));
+    return text + QChar(0x1d) + v.figures->advances_deducted.join(QChar(0x1e));
 }
 
-void take_figures(const QString& text, SavedInvoice& v)
+// The figures of `text`, their categories and reasons (a handful in a folder)
+// shared through `known`.
+std::shared_ptr<const ReportFigures> take_figures(QStringView text, QHash<QStringView, QString>& known)
 {
     if (text.isEmpty())
-        return;
-    const int advances_at = text.indexOf(QChar(0x1d));
-    for (const QStringRef& group : text.leftRef(advances_at).split(QChar(0x1e), Qt::SkipEmptyParts)) {
-        const QVector<QStringRef> f = group.split(QChar(0x1f));
-        if (f.size() == 6)
-            v.tax.push_back({f[0].toString(), f[1].toDouble(), f[2].toLongLong(), f[3].toLongLong(), f[4].toString(),
-                             f[5].toString()});
+        return nullptr;
+    auto figures = std::make_shared<ReportFigures>();
+    // Each key views the text it is kept with, which lives as long as the hash.
+    const auto shared = [&known](QStringView part) {
+        if (const auto found = known.constFind(part); found != known.constEnd())
+            return *found;
+        const QString owned = part.toString();
+        known.insert(QStringView(owned), owned);
+        return owned;
+    };
+    const QLocale c = QLocale::c();
+    qsizetype at = 0;
+    while (at < text.size() && text[at] != QChar(0x1d)) {
+        QStringView field[6];
+        for (QStringView& f : field) {
+            qsizetype end = at;
+            while (end < text.size() && text[end] != QChar(0x1f) && text[end] != QChar(0x1e))
+                ++end;
+            f = text.mid(at, end - at);
+            at = end < text.size() && text[end] == QChar(0x1f) ? end + 1 : end;
+        }
+        if (at < text.size() && text[at] == QChar(0x1e))
+            ++at;
+        figures->tax.push_back({shared(field[0]), c.toDouble(field[1]), c.toLongLong(field[2]), c.toLongLong(field[3]),
+                                shared(field[4]), shared(field[5])});
     }
-    if (advances_at >= 0 && advances_at + 1 < text.size())
-        v.advances_deducted = text.mid(advances_at + 1).split(QChar(0x1e));
+    if (at + 1 < text.size())
+        figures->advances_deducted = text.mid(at + 1).toString().split(QChar(0x1e));
+    return figures;
 }
+
 enum Flag : quint8 { HasDate = 1, HasDueDate = 2, HasTotal = 4, HasDue = 8 };
 // size, modified, changed, date, due date, total, paid, due; kind, flags,
 // document kind, seal; where the row's texts start, and each one's length.
@@ -304,6 +327,7 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
     // Clients, dates and currencies repeat from invoice to invoice: each made
     // once and shared, which spares most of the memory and its filling.
     std::unordered_map<std::string_view, QString> repeated;
+    QHash<QStringView, QString> known_figures;
     auto shared = [&repeated](std::string_view utf8) {
         auto [made, is_new] = repeated.try_emplace(utf8);
         if (is_new)
@@ -367,7 +391,7 @@ bool read_index(const QString& prefix, const QString& path, Held& held)
             columns.seal = SavedInvoice::Seal(seal);
             columns.seal_hash = std::move(text[SealHash]);
             columns.previous_seal = std::move(text[PreviousSeal]);
-            take_figures(text[Figures], columns);
+            columns.figures = take_figures(text[Figures], known_figures);
             entry.columns = std::move(columns);
         }
         held.entries.insert(QFile::encodeName(entry.name), std::move(entry));

@@ -361,8 +361,10 @@ std::optional<SavedInvoice> read_listed(const QDir& dir, const QString& file_nam
             invoice.total = money.money(money.totals.total).value();
             invoice.paid = money.money(money.paid).value();
             invoice.due = money.money(money.due).value();
-            invoice.tax = tax_grounds(document.lines, money.totals);
-            invoice.advances_deducted = columns.advance_numbers();
+            auto figures = std::make_shared<ReportFigures>();
+            figures->tax = tax_grounds(document.lines, money.totals);
+            figures->advances_deducted = columns.advance_numbers();
+            invoice.figures = std::move(figures);
         }
         // A sealed record's seal is checked against its content as it is now.
         if (read && !invoice.seal_hash.isEmpty()) {

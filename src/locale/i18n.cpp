@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
 
 // What an existing locale file holds, as far as the merge is concerned.
@@ -78,6 +80,34 @@ bool out_of_date(std::string_view lang, const json::Value& defaults, const json:
     return false;
 }
 
+// The locale files as a check leaves them: the built-in tables' digest and, for
+// each file, its size, inode and times. A start that finds the same has nothing
+// to bring up to date and reads none of the ten tables; a file edited, replaced
+// or removed since, or a program with other tables, is checked in full.
+QByteArray files_state(const QString& base)
+{
+    QByteArray state = QByteArrayLiteral(TILLORY_LOCALE_DIGEST "\n");
+    for (std::string_view l : default_locales::languages) {
+        const QByteArray path = QFile::encodeName(base + '/' + QString::fromUtf8(l.data(), int(l.size())) + "/app.json");
+        struct stat info {};
+        if (::stat(path.constData(), &info) != 0)
+            return {};
+        state += QByteArray(l.data(), int(l.size())) + ' ' + QByteArray::number(qint64(info.st_size)) + ' '
+            + QByteArray::number(quint64(info.st_ino)) + ' ' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+            + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(info.st_ctim.tv_sec))
+            + '.' + QByteArray::number(qint64(info.st_ctim.tv_nsec)) + '\n';
+    }
+    return state;
+}
+
+QString state_file(const QString& base) { return base + QStringLiteral("/.checked"); }
+
+QByteArray read_state(const QString& base)
+{
+    QFile file;
+    return regular_file::open(file, state_file(base)) ? file.read(4096) : QByteArray();
+}
+
 } // namespace
 
 I18n::I18n(std::string default_lang_) : default_lang(default_lang_), lang(default_lang_)
@@ -103,9 +133,13 @@ QString I18n::_file(const std::string& l)
 void I18n::_ensure_default_files()
 {
     const QString base = _base_dir();
+    const QByteArray known = read_state(base);
+    if (!known.isEmpty() && known == files_state(base))
+        return;
     for (std::string_view l : default_locales::languages)
         QDir().mkpath(base + '/' + QString::fromUtf8(l.data(), int(l.size())));
 
+    bool all_current = true;
     for (std::string_view l : default_locales::languages) {
         const QString path = _file(std::string(l));
         const json::Document defaults = default_locales::table(l);
@@ -118,11 +152,11 @@ void I18n::_ensure_default_files()
         if (existing.present && !existing.usable) {
             // A broken file may still hold the user's own texts: keep it aside
             // before replacing it, and leave it alone when that is impossible.
-            if (!existing.readable)
-                continue;
             const std::string_view old(existing.bytes.constData(), size_t(existing.bytes.size()));
-            if (!old.empty() && !atomic_file::replace(path + ".bak", old))
+            if (!existing.readable || (!old.empty() && !atomic_file::replace(path + ".bak", old))) {
+                all_current = false;
                 continue;
+            }
         }
         // Atomic like every other file: a full disk leaves no file rather
         // than an empty one, and the next start writes it again. Where there
@@ -130,7 +164,14 @@ void I18n::_ensure_default_files()
         // the disk: a crash loses nothing the next start cannot write again.
         atomic_file::Options options;
         options.sync = existing.present;
-        json::write_file(path, json::write(merge(l, defaults, existing.doc), 2), options);
+        all_current &= json::write_file(path, json::write(merge(l, defaults, existing.doc), 2), options).ok;
+    }
+    // Noted only once every file stands: a write that failed is tried again next time.
+    const QByteArray state = all_current ? files_state(base) : QByteArray();
+    if (!state.isEmpty() && state != known) {
+        atomic_file::Options options;
+        options.sync = false; // lost, it only makes the next start check again
+        atomic_file::replace(state_file(base), std::string_view(state.constData(), size_t(state.size())), options);
     }
 }
 

@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 #include "locale/unit_code_list.inc"
@@ -102,13 +106,21 @@ const QHash<QString, QString>& codes_by_word()
     return table;
 }
 
-const QSet<QString>& code_set()
+// The list's codes as views of the literal itself, sorted: a code is looked up
+// without a table of strings made at every start.
+const std::vector<std::string_view>& sorted_codes()
 {
-    static const QSet<QString> codes = [] {
-        QSet<QString> set;
-        for (const QString& code : unit_codes())
-            set.insert(code);
-        return set;
+    static const std::vector<std::string_view> codes = [] {
+        std::vector<std::string_view> list;
+        const std::string_view all(kRec20Codes);
+        for (size_t at = 0; at < all.size();) {
+            const size_t end = std::min(all.find(' ', at), all.size());
+            if (end > at)
+                list.push_back(all.substr(at, end - at));
+            at = end + 1;
+        }
+        std::sort(list.begin(), list.end());
+        return list;
     }();
     return codes;
 }
@@ -117,7 +129,12 @@ const QSet<QString>& code_set()
 
 QString unit_code_for(const QString& unit) { return codes_by_word().value(folded(unit), QStringLiteral("C62")); }
 
-bool is_unit_code(const QString& code) { return code_set().contains(code); }
+bool is_unit_code(const QString& code)
+{
+    const QByteArray latin = code.toLatin1();
+    const std::vector<std::string_view>& codes = sorted_codes();
+    return std::binary_search(codes.begin(), codes.end(), std::string_view(latin.constData(), size_t(latin.size())));
+}
 
 const QStringList& unit_codes()
 {

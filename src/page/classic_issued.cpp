@@ -62,7 +62,7 @@ void item_lines(const Sheet& s)
         const InvoiceLine& line = s.invoice.lines[i];
         const Numbers& n = s.numbers;
         cells = {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
-                 number_cell(n.quantity_of(line)),
+                 number_cell(s.quantity_of(line)),
                  number_cell(n.kept('p', line.price, [&n](double v) { return n.price(v); })),
                  number_cell(n.kept('%', line.discount, [&n](double v) { return n.percent(v); })),
                  number_cell(n.kept('%', line.tax, [&n](double v) { return n.percent(v); })),
@@ -132,6 +132,10 @@ Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink
         {s.t("company.city"), city_line(buyer.city, buyer.zip_code, buyer.country, language)},
         {s.t("company.country"), buyer.country}, {s.t("company.tax_id"), buyer.tax_id},
         {s.t("company.registration"), buyer.registration_number}, {s.t("client.swift"), buyer.swift}})));
+    if (const auto reason = document_blocks::correction_reason(tr, invoice)) {
+        doc.gap(4);
+        doc.paragraph(*reason);
+    }
     doc.gap(8);
     item_lines(s);
     doc.gap(6);
@@ -144,7 +148,8 @@ Status render(const Invoice& invoice, const Party& seller, const pdf::Sink& sink
     }
     payment_block(s);
     doc.gap(8);
-    notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false, language);
+    notes_and_clauses(doc, tr, invoice.notes, invoice.legal_clauses, false, language,
+                      invoice.kind != DocumentKind::CreditNote);
     return doc.finish();
 }
 

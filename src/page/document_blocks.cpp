@@ -65,8 +65,10 @@ std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Part
         rows.emplace_back(t(british ? "pdf.tax_point" : "pdf.payment_received"), date(received_on(invoice)));
     else if (!proforma && !reminder && !quote)
         rows.emplace_back(t(british ? "pdf.tax_point" : "pdf.transaction_date"), date(invoice.transaction_date));
-    // A reminder's due date is its new deadline, a quote's the day its offer ends.
-    rows.emplace_back(t(reminder ? "pdf.pay_by" : quote ? "pdf.valid_until" : "pdf.due_date"), date(invoice.due_date));
+    // A reminder's due date is its new deadline, a quote's the day its offer
+    // ends; a credit note owes the buyer and has none.
+    if (invoice.kind != DocumentKind::CreditNote)
+        rows.emplace_back(t(reminder ? "pdf.pay_by" : quote ? "pdf.valid_until" : "pdf.due_date"), date(invoice.due_date));
     if (!invoice.based_on.isEmpty() && (invoice.kind != DocumentKind::Proforma || invoice.based_on_quote)) {
         const QString source = invoice.based_on_date.isValid()
                                    ? fill(t("pdf.number_of_date"), {invoice.based_on, date(invoice.based_on_date)})
@@ -78,6 +80,17 @@ std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Part
                           source);
     }
     return rows;
+}
+
+std::optional<pdf::Paragraph> correction_reason(const Translate& tr, const Invoice& invoice)
+{
+    if (invoice.kind != DocumentKind::CreditNote || invoice.correction_reason.trimmed().isEmpty())
+        return std::nullopt;
+    pdf::Paragraph reason;
+    reason.bold(text_of_key(tr, "pdf.correction_reason"))
+        .text((text_of_key(tr, "pdf.correction_reason").endsWith(QChar(0xFF1A)) ? QString() : QStringLiteral(" "))
+              + invoice.correction_reason.simplified());
+    return reason;
 }
 
 bool is_paid(const DocumentMoney& money) { return money.due <= 0 && (money.paid > 0 || money.advances > 0); }

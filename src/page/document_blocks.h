@@ -42,6 +42,10 @@ const char* number_key(DocumentKind kind);
 std::vector<Row> details(const Translate& tr, const Invoice& invoice, const Party& seller, const DateText& date,
                          bool first_layout = false);
 
+// A credit note's reason, "Grund der Korrektur: …", a paragraph across the
+// text area (art. 15 RD 1619/2012; VAT Notice 700, 18.2.4); none without one.
+std::optional<pdf::Paragraph> correction_reason(const Translate& tr, const Invoice& invoice);
+
 // Paid: nothing is left due and something was received (a document of no
 // amount is not paid by that).
 bool is_paid(const DocumentMoney& money);

@@ -54,10 +54,11 @@ struct Numbers {
     }
 
     QString quantity(double value) const { return format_decimal_text(quantity_text(value), locale); }
-    // The quantity and the line's unit beside it: "12 kg", "1,5 Std.".
-    QString quantity_of(const InvoiceLine& line) const
+    // The quantity and the line's unit beside it: "12 kg", "1,5 Std."; `sign`
+    // -1 takes it back ("-12 kg").
+    QString quantity_of(const InvoiceLine& line, int sign = 1) const
     {
-        const QString number = kept('q', line.quantity, [this](double v) { return quantity(v); });
+        const QString number = kept('q', sign * line.quantity, [this](double v) { return quantity(v); });
         const QString unit = line.unit.trimmed();
         return unit.isEmpty() ? number : number + ' ' + unit;
     }
@@ -83,6 +84,17 @@ struct Numbers {
     mutable QHash<std::pair<char, quint64>, QString> memo;
 };
 
+// Whether a credit note's page in `language` writes what it corrects
+// negative: a German Rechnungskorrektur or Stornorechnung takes the invoice's
+// amounts back with a minus, as a Spanish factura rectificativa by
+// differences states them (art. 15 RD 1619/2012); a Serbian knjižno
+// odobrenje, a British or American credit note and a Chinese 贷项通知单 state
+// the amount credited as it is.
+inline bool credit_prints_negative(const QString& language)
+{
+    return language == QLatin1String("de") || language == QLatin1String("es");
+}
+
 struct Sheet {
     pdf::Document& doc;
     const Translate& tr;
@@ -98,10 +110,14 @@ struct Sheet {
 
     QString t(const char* key) const { return text_of_key(tr, key); }
     QString date(const QDate& d) const { return document_date(d, language, seller.country_code); }
+    // A correction printed as its country reads one (credit_prints_negative).
+    bool negative() const { return invoice.kind == DocumentKind::CreditNote && credit_prints_negative(language); }
     QString amount(long long minor) const
     {
-        return numbers.kept('a', quint64(minor), [this, minor] { return numbers.money(money.money(minor)); });
+        const long long shown = negative() ? -minor : minor;
+        return numbers.kept('a', quint64(shown), [this, shown] { return numbers.money(money.money(shown)); });
     }
+    QString quantity_of(const InvoiceLine& line) const { return numbers.quantity_of(line, negative() ? -1 : 1); }
 };
 
 } // namespace proforma

@@ -1,5 +1,7 @@
 #include "page/proforma_blocks.h"
 
+#include <QStringList>
+
 #include "core/atomic_file.h"
 
 #include <algorithm>
@@ -113,7 +115,7 @@ pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, 
 }
 
 void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
-                       bool keep_line_breaks, const QString& language)
+                       bool keep_line_breaks, const QString& language, bool asks_payment)
 {
     if (!notes.isEmpty()) {
         pdf::Paragraph p;
@@ -128,9 +130,18 @@ void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& n
         legal.bold(text_of_key(tr, "pdf.legal_clauses")).line_break().text(clauses);
     } else {
         legal.size = 9;
-        legal.text(QStringLiteral("• ") + text_of_key(tr, "pdf.late_payment"));
+        QStringList lines;
+        if (asks_payment)
+            lines << text_of_key(tr, "pdf.late_payment");
         if (language.isEmpty() || language == QLatin1String("sr"))
-            legal.line_break().text(QStringLiteral("• ") + text_of_key(tr, "pdf.valid_without_stamp"));
+            lines << text_of_key(tr, "pdf.valid_without_stamp");
+        if (lines.isEmpty())
+            return;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                legal.line_break();
+            legal.text(QStringLiteral("• ") + lines[i]);
+        }
     }
     doc.paragraph(legal);
 }

@@ -54,9 +54,10 @@ pdf::Table totals_table(const Translate& tr, pdf::Cell subtotal, pdf::Cell vat, 
 // clauses in 9 pt when none were typed: late payment, and "valid without stamp
 // and signature" only on a Serbian page (Serbian usage; where a stamp is
 // expected, as in China, or unheard of, it is not said) or one of no known
-// `language`; typed line breaks kept or not.
+// `language`; typed line breaks kept or not. A document that asks for no
+// payment (a credit note) has no late-payment clause.
 void notes_and_clauses(pdf::Document& doc, const Translate& tr, const QString& notes, const QString& clauses,
-                       bool keep_line_breaks, const QString& language = {});
+                       bool keep_line_breaks, const QString& language = {}, bool asks_payment = true);
 
 // A column of amounts takes the width its widest amount needs, from `giver`
 // (down to `giver_floor` mm), so that an amount and its currency never wrap

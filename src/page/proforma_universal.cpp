@@ -139,7 +139,7 @@ void item_lines(const Sheet& s)
         const InvoiceLine& line = lines[i];
         const Numbers& n = s.numbers;
         cells = {cell(line.name, 9, false, pdf::Align::Center), cell(line.description, 9, false, pdf::Align::Left),
-            amount_cell(n.quantity_of(line), 9),
+            amount_cell(s.quantity_of(line), 9),
             amount_cell(n.kept('p', line.price, [&n](double v) { return n.price(v); }), 9),
             amount_cell(n.kept('%', line.discount, [&n](double v) { return n.percent(v); }), 9),
             amount_cell(n.kept('%', line.tax, [&n](double v) { return n.percent(v); }), 9),
@@ -186,6 +186,10 @@ void lay_out(const Sheet& s, const QString& title)
     seller_block(s);
     s.doc.gap(4);
     details_and_buyer(s);
+    if (const auto reason = document_blocks::correction_reason(s.tr, s.invoice)) {
+        s.doc.gap(3);
+        s.doc.paragraph(*reason);
+    }
     s.doc.gap(5);
     if (s.invoice.kind == DocumentKind::Reminder) {
         // A reminder asks again what its invoice asks: no lines of its own beyond its fee.
@@ -208,7 +212,8 @@ void lay_out(const Sheet& s, const QString& title)
     }
     payment_block(s);
     s.doc.gap(4);
-    notes_and_clauses(s.doc, s.tr, s.invoice.notes, s.invoice.legal_clauses, true, s.language);
+    notes_and_clauses(s.doc, s.tr, s.invoice.notes, s.invoice.legal_clauses, true, s.language,
+                      s.invoice.kind != DocumentKind::CreditNote);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // extension schema), an sRGB output intent with its ICC profile, the file
 // embedded and named in the catalog's /AF, a document ID, no encryption.
 // Through qpdf: the page's own objects stay as they were. Knows no invoice.
+// qpdf, the GnuTLS it pulls in and Little CMS live in a module loaded when
+// the first archive is made, not at every start.
 #include "core/status.h"
 
 #include <QByteArray>
@@ -30,10 +32,7 @@ struct ArchiveInfo {
 };
 
 // `page` with `file` inside, as PDF/A-3b, into `out`; fails, `out` untouched,
-// when qpdf cannot read or write it.
+// when qpdf cannot read or write it, or its module cannot be loaded.
 Status make_archive(const QByteArray& page, const ArchiveFile& file, const ArchiveInfo& info, QByteArray& out);
-
-// An ICC profile of sRGB IEC 61966-2.1 (lcms2), the output intent's.
-QByteArray srgb_profile();
 
 } // namespace pdf

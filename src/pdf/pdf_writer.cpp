@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,10 @@ void put_number(std::string& out, double value)
 {
     if (std::fabs(value) < 0.0005)
         value = 0;
+    // Not printf: the process's C locale (set by Qt from the desktop) would
+    // write a German or Serbian decimal comma into the PDF's syntax.
     char text[32];
-    int n = std::snprintf(text, sizeof text, "%.3f", value);
+    int n = int(std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3).ptr - text);
     while (n > 0 && text[n - 1] == '0')
         --n;
     if (n > 0 && text[n - 1] == '.')

@@ -15,9 +15,15 @@ namespace {
 
 // The VAT groups of one document, with the sign it counts with.
 struct Counted {
-    std::vector<TaxGroup> groups;
+    const std::vector<TaxGroup>* groups;
     int sign = 1;
 };
+
+const std::vector<TaxGroup>& groups_of(const SavedInvoice& d)
+{
+    static const std::vector<TaxGroup> none;
+    return d.figures ? d.figures->tax : none;
+}
 
 // The row of `g` among a currency's few: a rate, or a ground of 0 % by its
 // category, code and reason.
@@ -86,7 +92,9 @@ PeriodReport period_report(const std::vector<SavedInvoice>& saved, const QDate& 
         r.currency = d.currency;
         r.places = money_places(d.currency);
         if (open) {
-            const int b = bracket(d.due_date.isValid() ? std::max<qint64>(0, d.due_date.daysTo(to)) : 0);
+            // Aged at the period's end, or today for a period that has not ended.
+            const QDate as_of = std::min(to, today);
+            const int b = bracket(d.due_date.isValid() ? std::max<qint64>(0, d.due_date.daysTo(as_of)) : 0);
             r.open[size_t(b)] += s.due;
             ++r.open_count[size_t(b)];
         }
@@ -97,12 +105,14 @@ PeriodReport period_report(const std::vector<SavedInvoice>& saved, const QDate& 
                        d.due_date, d.file_name};
         if (is_tax_document(d.kind)) {
             // A final invoice's own figures are the sale less the advances it deducts.
-            std::vector<Counted> counted{{d.tax, d.kind == DocumentKind::CreditNote ? -1 : 1}};
-            for (const QString& number : d.advances_deducted)
-                if (const SavedInvoice* advance = advance_invoices.value(number); advance && advance->currency == d.currency)
-                    counted.push_back({advance->tax, -1});
+            std::vector<Counted> counted{{&groups_of(d), d.kind == DocumentKind::CreditNote ? -1 : 1}};
+            if (d.figures)
+                for (const QString& number : d.figures->advances_deducted)
+                    if (const SavedInvoice* advance = advance_invoices.value(number);
+                        advance && advance->currency == d.currency)
+                        counted.push_back({&groups_of(*advance), -1});
             for (const Counted& c : counted)
-                for (const TaxGroup& g : c.groups) {
+                for (const TaxGroup& g : *c.groups) {
                     ReportTaxRow& t = row_of(r.taxes, g);
                     t.base += c.sign * g.base;
                     t.tax += c.sign * g.tax;

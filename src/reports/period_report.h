@@ -34,8 +34,8 @@ struct ClientRevenue {
     long long net = 0;
 };
 
-// Open items by days past their due date at the period's end: 0–30 (not yet
-// due included), 31–60, 61–90, over 90.
+// Open items by days past their due date at the period's end (today for a
+// period not yet ended): 0–30 (not yet due included), 31–60, 61–90, over 90.
 inline constexpr int age_brackets = 4;
 
 struct CurrencyReport {

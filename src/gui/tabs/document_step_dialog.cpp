@@ -24,7 +24,8 @@ DocumentStepDialog::DocumentStepDialog(QWidget* parent, DocumentStep::Ask ask, c
                                        const QString& currency)
     : QDialog(parent)
 {
-    const char* titles[] = {"dlg.delivery_title", "dlg.advance_title", "dlg.payment_title", "dlg.reminder_title"};
+    const char* titles[] = {"dlg.delivery_title", "dlg.advance_title", "dlg.payment_title", "dlg.reminder_title",
+                            "dlg.correction_title"};
     setWindowTitle(text_of(titles[ask]));
     auto* form = new QFormLayout(this);
     date_edit = new QDateEdit(proposed.date, this);
@@ -33,8 +34,12 @@ DocumentStepDialog::DocumentStepDialog(QWidget* parent, DocumentStep::Ask ask, c
     const char* date_label = ask == DocumentStep::Delivery ? "dlg.delivery_date"
                              : ask == DocumentStep::Reminder ? "dlg.reminder_deadline"
                                                              : "dlg.payment_date";
-    form->addRow(text_of(date_label), date_edit);
-    if (ask != DocumentStep::Delivery) {
+    // A credit note is dated the day it is made: asked only why.
+    if (ask == DocumentStep::Correction)
+        date_edit->hide();
+    else
+        form->addRow(text_of(date_label), date_edit);
+    if (ask != DocumentStep::Delivery && ask != DocumentStep::Correction) {
         amount_spin = new NumberBox(this, number_box_locale(), std::min(2, money_places(currency)), 0, 999999999.99);
         amount_spin->setSuffix(QLatin1Char(' ') + currency);
         amount_spin->setValue(proposed.amount);
@@ -43,10 +48,10 @@ DocumentStepDialog::DocumentStepDialog(QWidget* parent, DocumentStep::Ask ask, c
                                                                    : "dlg.payment_amount";
         form->addRow(text_of(amount_label), amount_spin);
     }
-    if (ask == DocumentStep::Payment) {
+    if (ask == DocumentStep::Payment || ask == DocumentStep::Correction) {
         note_edit = new QLineEdit(proposed.note, this);
-        note_edit->setMaxLength(200);
-        form->addRow(text_of("dlg.payment_note"), note_edit);
+        note_edit->setMaxLength(ask == DocumentStep::Payment ? 200 : 500);
+        form->addRow(text_of(ask == DocumentStep::Payment ? "dlg.payment_note" : "dlg.correction_reason"), note_edit);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -2,7 +2,8 @@
 // The small question a step of a document asks before it is taken: the date
 // of delivery of an invoice; the date and amount received of an advance
 // invoice; the date, amount and note of a payment; a reminder's new deadline
-// and fee. Hands back what was typed.
+// and fee; the reason a credit note corrects its invoice. Hands back what was
+// typed.
 
 #include <QDate>
 #include <QDialog>
@@ -15,10 +16,10 @@ class QDoubleSpinBox;
 class QLineEdit;
 
 struct DocumentStep {
-    enum Ask { Delivery, Advance, Payment, Reminder };
+    enum Ask { Delivery, Advance, Payment, Reminder, Correction };
     QDate date;
     double amount = 0;
-    QString note;
+    QString note; // a payment's note, a credit note's reason
 };
 
 class DocumentStepDialog : public QDialog {

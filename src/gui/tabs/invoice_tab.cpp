@@ -1,57 +1,34 @@
+// The Invoice tab: its widgets and texts, the clients and products it offers,
+// the item table and the totals, and adding or removing a line.
 #include "gui/tabs/invoice_tab.h"
 
-#include "delivery/hybrid_pdf.h"
-
 #include "core/clock.h"
-#include "core/file_copies.h"
 #include "core/logger.h"
-#include "einvoice/einvoice_file.h"
-#include "gui/tabs/document_step_dialog.h"
 #include "gui/tabs/invoice_item_dialog.h"
 #include "gui/tabs/invoice_items_table.h"
-#include "gui/tabs/open_invoice_dialog.h"
-#include "gui/widgets/form_rows.h"
 #include "gui/widgets/modal_seams.h"
 #include "gui/widgets/text_list_model.h"
-#include "gui/widgets/work_in_background.h"
-#include "invoice/document_flow.h"
 #include "invoice/document_kind.h"
-#include "invoice/document_money.h"
 #include "invoice/document_parties.h"
 #include "invoice/invoice_items.h"
 #include "invoice/invoice_numbers.h"
-#include "invoice/invoice_parties.h"
 #include "invoice/invoice_texts.h"
-#include "invoice/invoice_totals.h"
-#include "invoice/party_records.h"
 #include "locale/currency_helpers.h"
 #include "locale/i18n.h"
 #include "locale/simple_translator.h"
-#include "page/documents_folder.h"
-#include "page/invoice_page.h"
 #include "settings/config.h"
 
 #include <QComboBox>
-#include <QStandardItemModel>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScopedValueRollback>
-#include <QSignalBlocker>
-#include <QTableView>
+#include <QStandardItemModel>
 #include <QTimer>
 
-#include <exception>
 #include <utility>
-#include <stdexcept>
+
 
 namespace {
 constexpr const char* clients_file = "clients.json";
@@ -123,6 +100,8 @@ void InvoiceTab::watch_fields()
                 edited([date = date, field = field](Invoice& d) { d.*field = date->date(); }));
     connect(document_language, qOverload<int>(&QComboBox::currentIndexChanged), this,
             edited([this](Invoice& d) { d.document_language = document_language->currentData().toString(); }));
+    connect(correction_reason, &QLineEdit::textChanged, this,
+            edited([this](Invoice& d) { d.correction_reason = correction_reason->text(); }));
     connect(kind_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, edited([this](Invoice& d) {
                 d.kind = static_cast<DocumentKind>(std::max(0, kind_combo->currentIndex()));
                 show_document_state();
@@ -289,6 +268,7 @@ void InvoiceTab::show_fields()
     invoice_date->setDate(d.invoice_date);
     transaction_date->setDate(d.transaction_date);
     due_date->setDate(d.due_date);
+    correction_reason->setText(d.correction_reason);
     notes_edit->setPlainText(d.notes);
     legal_clauses_edit->setPlainText(d.legal_clauses);
     choose_document_language(d.document_language);
@@ -489,460 +469,4 @@ void InvoiceTab::add_item()
         MessageBox::critical(this, tr("Error"), tr("Error adding item:") + ' ' + QString::fromUtf8(e.what()));
     }
     print_line("=== ADD ITEM DEBUG END ===");
-}
-
-Invoice InvoiceTab::invoice() const { return editor.document(); }
-
-Status InvoiceTab::prepare_current_invoice_write()
-{
-    // The write still waiting is done first, and whatever waited is in this one.
-    current_invoice_writer.flush();
-    fields_edited = false;
-    write_timer->stop();
-    if (current_invoice.changed_elsewhere()) {
-        // Another program wrote the file since this one read or wrote it.
-        if (MessageBox::question(this, tr("confirm.file_changed_title"),
-                                 fill(tr("confirm.file_changed"), {current_invoice.path()}))
-            != QMessageBox::Yes)
-            return Status::failure("it was changed by another program and was not replaced");
-        QString other;
-        if (Status copied = current_invoice.keep_aside("replaced", &other); !copied && QFile::exists(current_invoice.path()))
-            return Status::failure("the other program's version could not be copied aside, so it is not replaced: "
-                                   + copied.error);
-    }
-    return Status::success();
-}
-
-Status InvoiceTab::write_current_invoice()
-{
-    if (Status ready = prepare_current_invoice_write(); !ready)
-        return ready;
-    QString kept;
-    const Status saved = current_invoice.save(invoice(), &kept);
-    tell_kept(kept);
-    return saved;
-}
-
-void InvoiceTab::tell_kept(const QString& kept)
-{
-    if (kept.isEmpty())
-        return;
-    const QString line = fill("The unreadable content of {} was kept in {}.", {current_invoice.path(), kept});
-    print_line(line.toStdString());
-    log_warning(line);
-}
-
-void InvoiceTab::report_current_invoice(const Status& saved, size_t lines)
-{
-    if (saved) {
-        print_line("Current invoice saved with " + std::to_string(lines) + " items");
-        return;
-    }
-    print_line("Error saving current invoice: " + saved.error);
-    // The line stays on screen; without the file it would be gone after a
-    // restart: the file is behind the form until a write succeeds.
-    fields_edited = true;
-    MessageBox::critical(this, tr("Error"),
-                         fill(tr("err.save_current_invoice"), {QString::fromStdString(saved.error)}));
-}
-
-void InvoiceTab::save_current_invoice()
-{
-    // From this many lines on, the file is written off the window's thread: its
-    // text and its write take longer than a frame.
-    constexpr size_t written_aside_from = 2000;
-    if (lines().size() < written_aside_from) {
-        report_current_invoice(write_current_invoice(), lines().size());
-        return;
-    }
-    // A write still under way is not waited for: this one follows it, and
-    // looks itself whether another program wrote the file meanwhile; if so,
-    // it hands the write back to be asked about here.
-    const bool follows = !current_invoice_writer.idle();
-    if (follows) {
-        fields_edited = false;
-        write_timer->stop();
-    } else if (Status ready = prepare_current_invoice_write(); !ready) {
-        report_current_invoice(ready, lines().size());
-        return;
-    }
-    current_invoice_writer.post([this, follows, state = invoice()] {
-        if (follows && current_invoice.changed_elsewhere()) {
-            QMetaObject::invokeMethod(this, [this] { save_current_invoice(); }, Qt::QueuedConnection);
-            return;
-        }
-        QString kept;
-        const Status saved = current_invoice.save(state, &kept);
-        QMetaObject::invokeMethod(
-            this,
-            [this, saved, kept, lines = state.lines.size()] {
-                tell_kept(kept);
-                report_current_invoice(saved, lines);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void InvoiceTab::show_restore_notice()
-{
-    shown_once = true;
-    if (!restore_notice)
-        return;
-    const QString notice = std::exchange(restore_notice, nullptr)();
-    MessageBox::warning(this, tr("Warning"), notice);
-}
-
-void InvoiceTab::load_current_invoice()
-{
-    current_invoice_writer.flush(); // the file as last handed to be written
-    // What was typed and not yet written is written before the file is read back.
-    write_pending();
-    const QScopedValueRollback<bool> quiet(restoring, true);
-    StoredInvoice stored;
-    std::string error;
-    switch (current_invoice.load(stored, &error)) {
-    case Loaded::Absent: print_line("No current invoice file found"); return;
-    case Loaded::Failed: {
-        print_line("Error loading current invoice: " + error);
-        QString kept;
-        if (Status copied = current_invoice.keep_aside("unreadable", &kept))
-            restore_notice = [this, kept] { return fill(tr("warn.current_invoice_unreadable"), {kept}); };
-        else
-            restore_notice = [this, path = current_invoice.path(), reason = QString::fromStdString(copied.error),
-                              detail = QString::fromStdString(error)] {
-                return fill(tr("warn.current_invoice_not_copied"), {path, reason}) + "\n\n" + detail;
-            };
-        if (shown_once)
-            show_restore_notice();
-        return;
-    }
-    case Loaded::Read: break;
-    }
-    for (const ReadChange& change : stored.changes)
-        print_line("Error loading current invoice: " + change_text(change).toStdString());
-    if (!stored.changes.isEmpty()) {
-        // The file is kept as it was before the next write replaces it.
-        QString kept;
-        if (Status copied = current_invoice.keep_aside("changed", &kept)) {
-            restore_notice = [this, kept, changes = stored.changes] {
-                return fill(tr("warn.current_invoice_changed"), {kept}) + "\n\n" + changes_text(changes);
-            };
-            log_warning("The invoice in progress was read with changes; kept in " + kept);
-        } else {
-            // Told all the same; the file is not replaced until a copy can be made.
-            restore_notice = [this, path = current_invoice.path(), reason = QString::fromStdString(copied.error),
-                              changes = stored.changes] {
-                return fill(tr("warn.current_invoice_not_copied"), {path, reason}) + "\n\n" + changes_text(changes);
-            };
-            log_warning("The invoice in progress was read with changes and could not be copied: " + copied.error);
-        }
-    }
-    // Without lines the fields are restored too: the number, the dates and the
-    // notes typed before the first line are kept as the lines are.
-    if (stored.lines.empty())
-        print_line("No current invoice items found");
-    else
-        print_line("Restored " + std::to_string(stored.lines.size()) + " invoice items");
-    apply_stored(stored);
-    if (shown_once)
-        show_restore_notice();
-}
-
-void InvoiceTab::apply_stored(StoredInvoice& stored)
-{
-    editor.restore(stored, [this](const QString& client) { return clients.find(client) >= 0; });
-    editor.check_issued();
-    after_document_change(!stored.swift);
-    // A draft under an issued document's number stays a draft; told once, as it is restored.
-    const QString taken = editor.number_taken_by();
-    if (!taken.isEmpty() && std::exchange(taken_told, editor.document().number + '\n' + taken)
-                                != editor.document().number + '\n' + taken) {
-        const std::function<QString()> before = restore_notice;
-        restore_notice = [this, before, taken, number = editor.document().number] {
-            const QString told = fill(tr("warn.number_taken"), {number, taken});
-            return before ? before() + "\n\n" + told : told;
-        };
-    }
-}
-
-void InvoiceTab::after_document_change(bool look_swift_up)
-{
-    // A document that holds no SWIFT code shows its client's from the register.
-    if (look_swift_up)
-        on_client_changed(chosen_client());
-    show_fields();
-    update_items_table();
-    update_totals();
-}
-
-QString InvoiceTab::next_number(DocumentKind series, const QDate& date) const
-{
-    const QString pattern = config.get_qstring(number_pattern_key(series), default_number_pattern(series));
-    return next_saved_invoice_number(QDir::currentPath(), pattern, date);
-}
-
-void InvoiceTab::fill_next_number()
-{
-    if (refuse_change())
-        return;
-    const QString number = next_number(editor.document().kind, editor.document().invoice_date);
-    if (number.isEmpty()) {
-        MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
-        return;
-    }
-    editor.fields().number = number;
-    show_fields();
-    field_edited();
-}
-
-void InvoiceTab::open_invoice()
-{
-    // While the list is still read behind the window, the dialog shows at once
-    // what is known and the rest as it follows.
-    const QString folder = QDir::currentPath();
-    SavedInvoicesNow now = saved_invoices_now(folder);
-    const OpenInvoiceChoice choice =
-        now.whole ? choose_saved_invoice(this, std::move(*now.invoices), locale())
-                  : choose_saved_invoice(this,
-                                         {[folder](size_t at_least) { return saved_invoices_now(folder, at_least); },
-                                          when_saved_invoices_prepared},
-                                         locale());
-    using Action = OpenInvoiceChoice::Action;
-    switch (choice.action) {
-    case Action::Cancel: return;
-    case Action::MakeInvoice: make_document(DocumentKind::Invoice, choice.path); return;
-    case Action::MakeAdvance: make_document(DocumentKind::AdvanceInvoice, choice.path); return;
-    case Action::MakeCreditNote: make_document(DocumentKind::CreditNote, choice.path); return;
-    case Action::RecordPayment: record_payment(choice.path); return;
-    case Action::ExportEInvoice: export_einvoice(choice.path); return;
-    case Action::SendByMail: send_by_mail(choice.path); return;
-    case Action::MakeReminder: make_document(DocumentKind::Reminder, choice.path); return;
-    case Action::MakeProforma: make_document(DocumentKind::Proforma, choice.path); return;
-    case Action::Open:
-    case Action::Duplicate: break;
-    }
-    open_saved(choice.path, choice.action == Action::Duplicate);
-}
-
-void InvoiceTab::open_record(const QString& path)
-{
-    open_saved(path, false);
-}
-
-void InvoiceTab::open_saved(const QString& path, bool duplicate)
-{
-    // A saved issued document in the form is kept in its file: nothing is lost.
-    if (!lines().empty() && !editor.read_only()
-        && MessageBox::question(this, tr("confirm.open_invoice_title"), tr("confirm.open_invoice")) != QMessageBox::Yes)
-        return;
-    StoredInvoice stored;
-    if (Status read = read_stored_invoice(path, stored); !read) {
-        MessageBox::warning(this, tr("Warning"), QString::fromStdString(read.error));
-        return;
-    }
-    if (!holds_invoice_record(stored)) {
-        MessageBox::warning(this, tr("Warning"), fill(tr("warn.not_a_record"), {QFileInfo(path).fileName()}));
-        return;
-    }
-    const QDate today = Clock::today();
-    QString next;
-    if (duplicate) {
-        // A copy is a new sale: a proforma, whatever it was copied from.
-        next = next_number(DocumentKind::Proforma, today);
-        if (next.isEmpty()) {
-            MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
-            return;
-        }
-    }
-    for (const ReadChange& change : stored.changes)
-        print_line("Opened with a change: " + change_text(change).toStdString());
-    if (!stored.changes.isEmpty())
-        MessageBox::warning(this, tr("Warning"),
-                            fill(tr("warn.opened_with_changes"), {QFileInfo(path).fileName()}) + "\n\n"
-                                + changes_text(stored.changes));
-    const auto known = [this](const QString& client) { return clients.find(client) >= 0; };
-    if (duplicate)
-        editor.duplicate(stored, next, today, known);
-    else
-        editor.open(stored, path, known);
-    // What was read otherwise than saved is told; a later Save over that file asks.
-    editor.set_opened_with_changes(stored.changes.isEmpty() || duplicate ? QString()
-                                                                        : QFileInfo(path).fileName());
-    after_document_change(true);
-    save_current_invoice();
-}
-
-void InvoiceTab::save_invoice()
-{
-    if (lines().empty()) {
-        MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
-        return;
-    }
-    const QString file = saved_invoice_file_name(editor.document().number);
-    QString keep_old_as;
-    StoredInvoice existing;
-    const bool existing_read = QFileInfo(file).isFile() && read_stored_invoice(file, existing);
-    if (existing_read && editor.save_step(true, existing) == InvoiceEditor::SaveStep::Refuse) {
-        // An issued document is never replaced, by itself or by another.
-        MessageBox::warning(this, tr("Warning"), fill(tr("warn.issued_document"), {file}));
-        return;
-    }
-    if (const std::optional<Refusal> refused = save_refused(editor.document(), existing_read ? &existing : nullptr)) {
-        MessageBox::warning(this, tr("Warning"), refusal_text(*refused));
-        return;
-    }
-    if (QFileInfo(file).isFile()) {
-        switch (editor.save_step(existing_read, existing)) {
-        case InvoiceEditor::SaveStep::Refuse: return; // told above
-        case InvoiceEditor::SaveStep::Ask:
-            if (MessageBox::question(this, tr("confirm.replace_invoice_title"),
-                                     fill(tr("confirm.replace_invoice_file"), {file}))
-                != QMessageBox::Yes)
-                return;
-            keep_old_as = copy_name_beside(file, "replaced");
-            break;
-        case InvoiceEditor::SaveStep::Write: break;
-        }
-    }
-    // The parties as they are today are kept with the document.
-    Invoice current = invoice();
-    take_parties(current);
-    QString written;
-    // The old file gets its copy's name in the step that puts the new one in
-    // place: a save that fails leaves it as it was, and no copy.
-    const Status saved = save_document_record(current, &written, keep_old_as);
-    if (saved) {
-        editor.fields().seller_record = current.seller_record;
-        editor.fields().buyer_record = current.buyer_record;
-        if (written == editor.opened_with_changes())
-            editor.set_opened_with_changes({});
-        editor.check_issued();
-        show_document_state();
-        save_current_invoice();
-        MessageBox::information(this, tr("Success"), fill(tr("Invoice saved as {}"), {written}));
-    } else {
-        MessageBox::critical(this, tr("Error"), fill(tr("Error saving invoice: {}"), {QString::fromStdString(saved.error)}));
-    }
-}
-
-void InvoiceTab::reset_form()
-{
-    editor.reset(Clock::today(), clients.size() > 0 ? clients.display_text(0) : QString());
-    after_document_change(false);
-}
-
-void InvoiceTab::clear_invoice()
-{
-    const invoice_texts::Box question = invoice_texts::clear_question();
-    if (MessageBox::question(this, question.title, question.text) == QMessageBox::Yes)
-        reset_form();
-}
-
-void InvoiceTab::clear_all_data()
-{
-    const invoice_texts::Box question = invoice_texts::clear_all_question();
-    if (MessageBox::question(this, question.title, question.text) != QMessageBox::Yes)
-        return;
-    print_line("Clearing all data");
-    // The price list and the register first: each tab keeps a copy of its old
-    // file, and stops before changing anything when it cannot.
-    Status cleared = clear_master_data ? clear_master_data()
-                                       : Status::failure("the price list and the client register cannot be reached");
-    if (cleared) {
-        print_line("Price list and client register cleared");
-        products.clear();
-        set_clients({});
-        reset_form();
-        cleared = write_current_invoice();
-        if (cleared)
-            print_line("Invoice in progress cleared");
-        else
-            cleared.error = "the invoice in progress could not be written: " + cleared.error;
-    }
-    const invoice_texts::Box result =
-        cleared ? invoice_texts::cleared_all() : invoice_texts::clear_all_failed(QString::fromStdString(cleared.error));
-    if (cleared)
-        MessageBox::information(this, result.title, result.text);
-    else
-        MessageBox::critical(this, result.title, result.text);
-}
-
-void InvoiceTab::refresh_invoice()
-{
-    // The invoice in progress is read once, by load_data; the redraw shows the
-    // current currency even when the file holds no lines.
-    try {
-        load_data();
-        update_items_table();
-        update_totals();
-    } catch (const std::exception& e) {
-        print_line(std::string("Error refreshing invoice: ") + e.what());
-    }
-}
-
-void InvoiceTab::print_pdf()
-{
-    if (lines().empty()) {
-        MessageBox::warning(this, tr("Warning"), tr("Please add at least one item to the invoice."));
-        return;
-    }
-    // An issued document is printed from its record: the page is what was issued.
-    if (is_issued(editor.document().kind) && !editor.read_only()) {
-        const QString taken = editor.number_taken_by();
-        MessageBox::warning(this, tr("Warning"),
-                            taken.isEmpty() ? tr("warn.print_needs_saved")
-                                            : fill(tr("warn.number_taken"), {editor.document().number, taken}));
-        return;
-    }
-    const QString proposed = documents_pdf_path(editor.document().number);
-    // The fonts load before the dialog opens, so the wait after the click that ends it stays short.
-    invoice_page::prepare();
-    const QString path = FileDialog::get_save_file_name(this, tr("Save PDF Invoice"), proposed, tr("PDF Files (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    Invoice printed = invoice();
-    // A saved document prints the parties it was saved with.
-    printed.buyer = printed_buyer(printed, get_current_client_data());
-    const Party seller = printed_seller(printed, config.get_company_info());
-    const QString language =
-        invoice_page::document_language(printed, QString::fromStdString(i18n().current_lang()));
-    const auto texts = i18n().texts_of(language.toStdString());
-    // An issued document prints as Factur-X where Settings chose it: its CII inside the PDF.
-    const bool hybrid = editor.read_only() && facturx_chosen();
-    QStringList not_inside;
-    // A long invoice takes seconds: made off the window's thread, behind a progress dialog.
-    const Status made = WorkInBackground::run<Status>(this, tr("Save PDF Invoice"), path,
-                                                      [&](WorkInBackground::Progress& progress) {
-        if (hybrid) {
-            const Status written = write_hybrid_pdf(printed, seller, printed.buyer, path, texts, language,
-                                                    QStringLiteral("en16931"), &not_inside);
-            if (written || not_inside.isEmpty())
-                return written;
-        }
-        return invoice_page::build(printed, seller, path, texts, language,
-                                   [&progress](double done) { progress.set(done); });
-    });
-    if (!made) {
-        MessageBox::critical(this, tr("Error"), fill(tr("Error generating PDF: {}"), {QString::fromStdString(made.error)}));
-        return;
-    }
-    QString done = fill(tr(hybrid && not_inside.isEmpty() ? "invoice.facturx_saved" : "PDF invoice saved as {}"), {path});
-    // What the document lacks to be Factur-X: printed as a plain PDF, and told.
-    if (hybrid && !not_inside.isEmpty()) {
-        MessageBox::warning(this, tr("Warning"),
-                            done + "\n\n" + tr("warn.einvoice_not_written") + "\n\n" + not_inside.join('\n'));
-        return;
-    }
-    // An issued document's e-invoice goes beside its PDF when Settings ask for it.
-    if (editor.read_only() && einvoice_beside_pdf() && !hybrid) {
-        const QString xml = einvoice_beside(path, printed.number);
-        const QString missing = write_einvoice_of(printed, xml);
-        if (!missing.isEmpty()) {
-            MessageBox::warning(this, tr("Warning"),
-                                done + "\n\n" + tr("warn.einvoice_not_written") + "\n\n" + missing);
-            return;
-        }
-        done += '\n' + fill(tr("invoice.einvoice_saved"), {xml});
-    }
-    MessageBox::information(this, tr("Success"), done);
 }

@@ -147,6 +147,7 @@ public:
               *notes_group = nullptr, *legal_group = nullptr;
     QLineEdit* invoice_number = nullptr;
     QDateEdit *invoice_date = nullptr, *transaction_date = nullptr, *due_date = nullptr;
+    QLineEdit* correction_reason = nullptr; // a credit note's alone
     // The language of the printed page: the first entry follows the interface.
     QComboBox* document_language = nullptr;
     QComboBox* client_combo = nullptr;
@@ -176,6 +177,7 @@ private:
         QString header, number, next_number, open, date, transaction_date, due_date, document_language,
             date_format, same_as_interface;
         QString payment_received; // an advance invoice's date in place of a date of supply
+        QString correction_reason;
         QString client, select_client, swift, swift_placeholder;
         QString items, add_item, remove;
         QStringList headers;
@@ -208,6 +210,8 @@ private:
     // The kind entries in the interface language, the choice kept.
     void set_kinds();
     // Whether the document may change, what it is based on and owes, into the form.
+    // The number row's label, by the document's kind.
+    void show_number_label();
     void show_document_state();
     // The lines into the item table, when built.
     void draw_items();
@@ -230,8 +234,15 @@ private:
     // Shows the document the editor now holds, its client's SWIFT code looked up when asked.
     void after_document_change(bool look_swift_up);
     // The next free number of `series` for a document dated `date`: each new
-    // document is numbered by its own date, not by the one still in the form.
-    QString next_number(DocumentKind series, const QDate& date) const;
+    // document is numbered by its own date, not by the one still in the form,
+    // and a new series in the usage of the document's language (number_series).
+    QString next_number(DocumentKind series, const QDate& date, const Invoice& document) const;
+    QString next_number(DocumentKind series, const QDate& date) const
+    {
+        return next_number(series, date, editor.document());
+    }
+    // The pattern `series` is numbered by for `document` (number_series).
+    QString series_pattern_for(DocumentKind series, const Invoice& document) const;
     // The seller and the buyer as they are now, to be kept with a saved document.
     void take_parties(Invoice& document) const;
     // The document-language entries in the interface language, the choice kept.

@@ -21,6 +21,7 @@
 #include "locale/currency_helpers.h"
 #include "locale/simple_translator.h"
 #include "locale/typed_numbers.h"
+#include "page/document_blocks.h"
 #include "page/documents_folder.h"
 #include "settings/config.h"
 
@@ -86,7 +87,7 @@ void InvoiceTab::make_document(DocumentKind kind, const QString& path)
     if (!made)
         return;
     made->format = editor.default_format();
-    made->number = next_number(kind, made->invoice_date);
+    made->number = next_number(kind, made->invoice_date, *made);
     if (made->number.isEmpty()) {
         // An issued document is never made without its number.
         MessageBox::warning(this, tr("Warning"), tr("warn.no_free_number"));
@@ -161,6 +162,15 @@ void InvoiceTab::record_payment(const QString& path)
     MessageBox::information(this, tr("Success"), fill(tr("invoice.payment_recorded"), {QFileInfo(file).fileName()}));
 }
 
+void InvoiceTab::show_number_label()
+{
+    // Labelled as the page labels it: a credit note's number is no invoice number.
+    const DocumentKind kind = editor.document().kind;
+    const bool invoice_like = kind == DocumentKind::Invoice || kind == DocumentKind::Proforma;
+    set_row_label(invoice_number->parentWidget(),
+                  invoice_like ? shown.number : tr(QString::fromLatin1(document_blocks::number_key(kind))));
+}
+
 void InvoiceTab::show_document_state()
 {
     if (!built())
@@ -170,10 +180,16 @@ void InvoiceTab::show_document_state()
     for (QWidget* field : std::initializer_list<QWidget*>{invoice_number, invoice_date, transaction_date, due_date,
                                                           client_combo, document_language, next_number_btn})
         field->setEnabled(!fixed);
+    show_number_label();
     // An advance invoice states the day its money came, as its step took it.
     const bool advance = d.kind == DocumentKind::AdvanceInvoice;
     transaction_date->setEnabled(!fixed && !advance);
     set_row_label(transaction_date, advance ? shown.payment_received : shown.transaction_date);
+    // A credit note owes nothing by a date and says why it corrects its invoice.
+    const bool credit_note = d.kind == DocumentKind::CreditNote;
+    set_row_visible(due_date, !credit_note);
+    set_row_visible(correction_reason, credit_note);
+    correction_reason->setReadOnly(fixed);
     // Its lines are what was issued: no line is added or removed. A credit note's
     // and an advance invoice's come from the document they are made from.
     add_item_btn->setEnabled(!fixed && !lines_are_made());
@@ -193,6 +209,15 @@ void InvoiceTab::show_document_state()
     record_payment_btn->setEnabled(saved && takes_payments(d.kind));
     send_btn->setEnabled(saved);
     export_einvoice_btn->setEnabled(fixed && is_tax_document(d.kind));
+    // Only the steps the kind has are shown, so that the row fits the window.
+    const bool invoice_like = d.kind == DocumentKind::Invoice || d.kind == DocumentKind::AdvanceInvoice;
+    make_proforma_btn->setVisible(d.kind == DocumentKind::Quote);
+    make_invoice_btn->setVisible(is_offer(d.kind));
+    make_advance_btn->setVisible(d.kind == DocumentKind::Proforma);
+    make_credit_note_btn->setVisible(invoice_like);
+    make_reminder_btn->setVisible(invoice_like);
+    record_payment_btn->setVisible(takes_payments(d.kind) && d.kind != DocumentKind::CreditNote);
+    export_einvoice_btn->setVisible(is_tax_document(d.kind));
     QStringList state;
     if (!d.based_on.isEmpty())
         state << fill(tr("invoice.based_on"), {d.based_on});

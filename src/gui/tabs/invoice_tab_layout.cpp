@@ -98,6 +98,9 @@ QGroupBox* InvoiceTab::build_header_group()
         date->setCalendarPopup(true); // a date is picked from a month, not only typed
     for (QWidget* field : std::initializer_list<QWidget*>{number_row, invoice_date, transaction_date, due_date})
         add_row(header, field);
+    correction_reason = new QLineEdit(header_group);
+    correction_reason->setMaxLength(500);
+    add_row(header, correction_reason);
     document_language = new QComboBox(header_group);
     add_row(header, document_language);
     return header_group;
@@ -236,6 +239,7 @@ void InvoiceTab::set_texts()
     shown.date = tr("invoice.date");
     shown.transaction_date = tr("invoice.transaction_date_label");
     shown.payment_received = tr("invoice.payment_received_label");
+    shown.correction_reason = tr("invoice.correction_reason_label");
     shown.due_date = tr("invoice.due_date_label");
     shown.document_language = tr("invoice.document_language");
     shown.date_format = date_display_format(QString::fromStdString(i18n().current_lang()));
@@ -287,7 +291,7 @@ void InvoiceTab::show_texts()
     make_reminder_btn->setText(shown.make_reminder);
     make_proforma_btn->setText(shown.make_proforma);
     send_btn->setText(shown.send);
-    set_row_label(invoice_number->parentWidget(), shown.number);
+    show_number_label();
     next_number_btn->setText(shown.next_number);
     open_btn->setText(shown.open);
     report_btn->setText(shown.report);
@@ -295,6 +299,7 @@ void InvoiceTab::show_texts()
     set_row_label(transaction_date, editor.document().kind == DocumentKind::AdvanceInvoice ? shown.payment_received
                                                                                            : shown.transaction_date);
     set_row_label(due_date, shown.due_date);
+    set_row_label(correction_reason, shown.correction_reason);
     set_row_label(document_language, shown.document_language);
     for (QDateEdit* date : {invoice_date, transaction_date, due_date})
         date->setDisplayFormat(shown.date_format);

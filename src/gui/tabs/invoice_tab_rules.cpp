@@ -9,9 +9,11 @@
 #include "core/clock.h"
 #include "gui/tabs/document_step_dialog.h"
 #include "gui/widgets/modal_seams.h"
+#include "invoice/credit_correction.h"
 #include "invoice/document_flow.h"
 #include "invoice/document_kind.h"
 #include "invoice/document_money.h"
+#include "invoice/document_parties.h"
 #include "invoice/invoice_totals.h"
 #include "invoice/saved_invoices.h"
 #include "page/invoice_page.h"
@@ -137,6 +139,11 @@ std::optional<Invoice> InvoiceTab::made_document(DocumentKind kind, const Invoic
                                 fill(tr("warn.credited_in_full"), {source.number, numbers_of(notes).join(", ")}));
             return std::nullopt;
         }
+        // Why the invoice is corrected, printed on the credit note.
+        const std::optional<DocumentStep> step = ask_document_step(this, DocumentStep::Correction, {today, 0, {}});
+        if (!step)
+            return std::nullopt;
+        made.correction_reason = step->note;
         return made;
     }
     case DocumentKind::Reminder: {
@@ -162,8 +169,7 @@ std::optional<Invoice> InvoiceTab::made_document(DocumentKind kind, const Invoic
 
 std::optional<Refusal> InvoiceTab::save_refused(const Invoice& document, const StoredInvoice* existing) const
 {
-    const QString pattern =
-        config.get_qstring(number_pattern_key(document.kind), default_number_pattern(document.kind));
+    const QString pattern = series_pattern_for(document.kind, document);
     if (std::optional<Refusal> refused = save_refusal(document, pattern, existing))
         return refused;
     // What the document is made from, as saved.
@@ -180,6 +186,9 @@ std::optional<Refusal> InvoiceTab::save_refused(const Invoice& document, const S
     case DocumentKind::CreditNote:
         if (!source(from) || (from.kind != DocumentKind::Invoice && from.kind != DocumentKind::AdvanceInvoice))
             return Refusal{"warn.make_from_invoice", {}};
+        if (std::optional<Refusal> unexplained =
+                correction_refusal(document, printed_seller(document, config.get_company_info()).country_code))
+            return unexplained;
         return credit_refusal(document, from, others_made_from(from.number, DocumentKind::CreditNote, document.number));
     case DocumentKind::AdvanceInvoice: {
         if (!source(from) || from.kind != DocumentKind::Proforma)

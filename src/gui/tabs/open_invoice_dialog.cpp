@@ -275,16 +275,19 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     auto* buttons = new QDialogButtonBox(this);
     open_btn = buttons->addButton(tr("Open"), QDialogButtonBox::AcceptRole);
     duplicate_btn = buttons->addButton(tr("Duplicate"), QDialogButtonBox::ActionRole);
-    make_proforma_btn = buttons->addButton(tr("btn.make_proforma"), QDialogButtonBox::ActionRole);
-    make_invoice_btn = buttons->addButton(tr("btn.make_invoice"), QDialogButtonBox::ActionRole);
-    make_advance_btn = buttons->addButton(tr("btn.make_advance"), QDialogButtonBox::ActionRole);
-    make_credit_note_btn = buttons->addButton(tr("btn.make_credit_note"), QDialogButtonBox::ActionRole);
+    // The steps to the next document on a row of their own, so that both rows fit a screen.
+    auto* steps = new QDialogButtonBox(this);
+    make_proforma_btn = steps->addButton(tr("btn.make_proforma"), QDialogButtonBox::ActionRole);
+    make_invoice_btn = steps->addButton(tr("btn.make_invoice"), QDialogButtonBox::ActionRole);
+    make_advance_btn = steps->addButton(tr("btn.make_advance"), QDialogButtonBox::ActionRole);
+    make_credit_note_btn = steps->addButton(tr("btn.make_credit_note"), QDialogButtonBox::ActionRole);
     record_payment_btn = buttons->addButton(tr("btn.record_payment"), QDialogButtonBox::ActionRole);
     export_einvoice_btn = buttons->addButton(tr("btn.export_einvoice"), QDialogButtonBox::ActionRole);
     send_btn = buttons->addButton(tr("btn.send_by_mail"), QDialogButtonBox::ActionRole);
-    make_reminder_btn = buttons->addButton(tr("btn.make_reminder"), QDialogButtonBox::ActionRole);
+    make_reminder_btn = steps->addButton(tr("btn.make_reminder"), QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     open_btn->setDefault(true);
+    layout->addWidget(steps);
     layout->addWidget(buttons);
 
     connect(open_btn, &QPushButton::clicked, this, [this] { finish(OpenInvoiceChoice::Action::Open); });

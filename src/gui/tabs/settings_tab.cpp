@@ -2,6 +2,7 @@
 
 #include "settings/config.h"
 #include "invoice/invoice_numbers.h"
+#include "invoice/number_series.h"
 #include "invoice/payment_codes.h"
 #include "invoice/payment_reminder.h"
 #include "invoice/vat_rates.h"
@@ -190,10 +191,8 @@ void SettingsTab::build_company_group()
     company_place = line();
     invoice_number_pattern = line();
     invoice_number_pattern->setPlaceholderText(default_invoice_number_pattern);
-    for (int i = 0; i < series_count; ++i) {
+    for (int i = 0; i < series_count; ++i)
         series_patterns[i] = line();
-        series_patterns[i]->setPlaceholderText(default_number_pattern(issued_kinds[i]));
-    }
     standard_rate = new QDoubleSpinBox(company_group);
     standard_rate->setRange(0, 100);
     standard_rate->setDecimals(1);
@@ -256,8 +255,14 @@ void SettingsTab::set_texts()
         set_row_label(field, tr(label));
     const char* series_labels[] = {"settings.pattern_invoice", "settings.pattern_advance_invoice",
                                    "settings.pattern_credit_note", "settings.pattern_reminder", "settings.pattern_quote"};
-    for (int i = 0; i < series_count; ++i)
+    // An empty series pattern numbers on as the kind's documents were numbered;
+    // a new series follows the document language's usage, shown in grey.
+    const QString language = QString::fromStdString(i18n().current_lang());
+    for (int i = 0; i < series_count; ++i) {
         set_row_label(series_patterns[i], tr(series_labels[i]));
+        series_patterns[i]->setPlaceholderText(language_number_pattern(issued_kinds[i], language));
+        series_patterns[i]->setToolTip(tr("settings.pattern_hint"));
+    }
     einvoice_beside_pdf->setText(tr("settings.einvoice_beside_pdf"));
     einvoice_combo->setItemText(einvoice_formats().indexOf(QStringLiteral("facturx")), tr("settings.einvoice_facturx"));
     // The countries' names in the new language, the choice kept.
@@ -338,9 +343,9 @@ void SettingsTab::load_settings()
     company_bank->setText(text("bank_account"));
     company_swift->setText(text("swift"));
     invoice_number_pattern->setText(config.get_qstring("invoice_number_pattern", default_invoice_number_pattern));
+    // A pattern once saved stays; none saved is shown empty (number_series).
     for (int i = 0; i < series_count; ++i)
-        series_patterns[i]->setText(
-            config.get_qstring(number_pattern_key(issued_kinds[i]), default_number_pattern(issued_kinds[i])));
+        series_patterns[i]->setText(config.get_qstring(number_pattern_key(issued_kinds[i])));
     // Without a code chosen, the one the free-text country names.
     show_company_country(text("country_code").isEmpty() ? country_code(text("country")) : text("country_code"));
     company_contact->setText(text("contact_name"));

@@ -23,3 +23,12 @@ bool set_row_label(QWidget* field, const QString& text)
         }
     return false;
 }
+
+void set_row_visible(QWidget* field, bool visible)
+{
+    field->setVisible(visible);
+    if (QWidget* parent = field->parentWidget())
+        for (QFormLayout* form : parent->findChildren<QFormLayout*>())
+            if (QWidget* label = form->labelForField(field))
+                label->setVisible(visible);
+}

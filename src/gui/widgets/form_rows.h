@@ -14,3 +14,6 @@ QLabel* add_row(QFormLayout* form, QWidget* field);
 // Sets the label of the form row that holds `field`; false when no form row
 // under the field's parent holds it.
 bool set_row_label(QWidget* field, const QString& text);
+
+// Shows or hides the form row that holds `field`, its label with it.
+void set_row_visible(QWidget* field, bool visible);
