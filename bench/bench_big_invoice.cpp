@@ -1,11 +1,11 @@
-// The Invoice tab with an invoice in progress of 10,000, 30,000 and 100,000
+// The Invoice tab with an invoice in progress of 10,000, 50,000 and 100,000
 // lines: the first show of the tab (built when first opened, as in the main
 // window) beside an empty invoice, Add Item (the dialog answered at once), and
 // Print (the file dialog and the result box answered at once), with whether its
 // progress dialog came up and for how long. Each figure is the time the
 // window's thread is busy with the action; each size runs in a process of its
 // own, whose peak memory (VmHWM) is printed with it.
-// Usage: bench_big_invoice [rounds at 10,000 and 30,000 lines] [rounds at 100,000 lines]
+// Usage: bench_big_invoice [rounds at 10,000 and 50,000 lines] [rounds at 100,000 lines]
 
 #include "bench_support.h"
 
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     use_scratch_folder(dir.path());
     for (const auto& [lines, rounds] :
-         {std::pair{10000, rounds_10k}, std::pair{30000, rounds_10k}, std::pair{100000, rounds_100k}}) {
+         {std::pair{10000, rounds_10k}, std::pair{50000, rounds_10k}, std::pair{100000, rounds_100k}}) {
         if (rounds <= 0)
             continue;
         std::fflush(stdout);

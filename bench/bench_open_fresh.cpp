@@ -5,8 +5,9 @@
 // index as the last run left it, stale (1,000 invoices saved since by another
 // copy, the index not told), and missing. Open Invoice: from the click to the
 // dialog shown and painted with its first rows, and to the whole list in it;
-// from exec to the dialog. Next number: the click. Medians and ranges of whole
-// fresh processes; pin it to one core (taskset -c 1).
+// from exec to the dialog. Next number: the click. Each at the window's first
+// idle turn and half a second after it. Medians and ranges of whole fresh
+// processes; pin it to one core (taskset -c 1).
 // Usage: bench_open_fresh [invoices] [rounds]
 #include "bench_support.h"
 
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
@@ -80,9 +82,9 @@ struct QuietStdout {
 };
 
 // The child: the start, then the click at the first idle turn. Prints
-// "OPEN <exec to dialog> <click to dialog> <rows at first paint> <click to whole list>"
+// "OPEN <exec to dialog> <click to dialog> <rows at first paint> <click to a page of rows> <click to whole list>"
 // or "NUMBER <click ms> <the click again 300 ms later>".
-int child(int argc, char** argv, const QString& what, double exec_at, int expected)
+int child(int argc, char** argv, const QString& what, double exec_at, int expected, int click_after_ms)
 {
     QuietStdout quiet;
     start_services();
@@ -90,7 +92,7 @@ int child(int argc, char** argv, const QString& what, double exec_at, int expect
     set_application_identity();
     InvoiceApp window;
     window.show();
-    QTimer::singleShot(0, &app, [&] {
+    QTimer::singleShot(click_after_ms, &app, [&] {
         if (what == "number") {
             double first = 0;
             {
@@ -114,13 +116,25 @@ int child(int argc, char** argv, const QString& what, double exec_at, int expect
             const double shown = now_ms();
             auto* open = static_cast<OpenInvoiceDialog*>(&dialog);
             const int first_rows = open->table->model()->rowCount();
-            // The rest that follows, painted as it comes.
+            // The rest that follows, painted as it comes; a page of rows is 40.
+            const int page = std::min(40, expected);
+            double page_at = first_rows >= page ? shown : 0;
             QElapsedTimer waited;
             waited.start();
-            while (open->table->model()->rowCount() < expected && waited.elapsed() < 60000)
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            std::fprintf(stderr, "OPEN %.3f %.3f %d %.3f %d\n", shown - exec_at, shown - clicked, first_rows,
-                         now_ms() - clicked, open->table->model()->rowCount());
+            while (open->table->model()->rowCount() < expected && waited.elapsed() < 60000) {
+                // Waiting as the event loop waits, not spinning: on one core a
+                // spinning wait takes the time from the listing it waits for.
+                QEventLoop loop;
+                QObject::connect(open->table->model(), &QAbstractItemModel::modelReset, &loop, &QEventLoop::quit);
+                QTimer::singleShot(50, &loop, &QEventLoop::quit);
+                loop.exec();
+                if (!page_at && open->table->model()->rowCount() >= page)
+                    page_at = now_ms();
+            }
+            if (!page_at)
+                page_at = now_ms();
+            std::fprintf(stderr, "OPEN %.3f %.3f %d %.3f %.3f %d\n", shown - exec_at, shown - clicked, first_rows,
+                         page_at - clicked, now_ms() - clicked, open->table->model()->rowCount());
             std::fflush(stderr);
             _exit(0);
             return int(QDialog::Rejected);
@@ -131,7 +145,7 @@ int child(int argc, char** argv, const QString& what, double exec_at, int expect
 }
 
 std::vector<double> run_child(const QString& self, const QString& home, const QString& folder, const char* what,
-                              int expected)
+                              int expected, int click_after_ms = 0)
 {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -140,7 +154,8 @@ std::vector<double> run_child(const QString& self, const QString& home, const QS
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
-    p.start(self, {"--child", what, QString::number(now_ms(), 'f', 3), QString::number(expected)});
+    p.start(self, {"--child", what, QString::number(now_ms(), 'f', 3), QString::number(expected),
+                   QString::number(click_after_ms)});
     p.waitForFinished(120000);
     for (const QByteArray& line : p.readAllStandardError().split('\n')) {
         if (!line.startsWith(what[0] == 'o' ? "OPEN " : "NUMBER "))
@@ -174,14 +189,19 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--index") == 0)
         return index_child(argc, argv);
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
-        return child(argc, argv, argv[2], std::atof(argv[3]), std::atoi(argv[4]));
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
+        return child(argc, argv, argv[2], std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     constexpr int added = 1000;
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir dir;
+    // BENCH_KEEP=1 keeps the folders made, to look at one run closely.
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("the folders are kept in %s\n", qPrintable(dir.path()));
+    }
     const QString home = dir.path() + "/home", folder = dir.path() + "/work", aside = dir.path() + "/aside";
     for (const QString& path : {home, folder, aside})
         QDir().mkpath(path);
@@ -211,9 +231,14 @@ int main(int argc, char** argv)
             std::exit(1);
         }
     };
+    // Files written in the last moments before an index is made are read again
+    // by every run until one finds them older: the index made as a later run
+    // would make it.
+    QThread::msleep(2500);
     make_index();
     QFile::copy(index, dir.path() + "/stale_index");
     move_added(true);
+    QThread::msleep(2500);
     make_index();
     QFile::copy(index, dir.path() + "/whole_index");
     const int all = count + added;
@@ -228,32 +253,39 @@ int main(int argc, char** argv)
     std::printf("%d saved invoices, %d rounds; fresh processes, the click at the window's first idle turn\n", all,
                 rounds);
     for (const State& state : states) {
-        std::vector<double> exec_to_dialog, click_to_dialog, first_rows, whole, number, number_later;
-        for (int r = 0; r < rounds; ++r) {
-            for (const char* what : {"open", "number"}) {
-                QFile::remove(index);
-                if (!state.index_file.isEmpty())
-                    QFile::copy(state.index_file, index);
-                const std::vector<double> f = run_child(self, home, folder, what, all);
-                if (what[0] == 'o') {
-                    exec_to_dialog.push_back(f[0]);
-                    click_to_dialog.push_back(f[1]);
-                    first_rows.push_back(f[2]);
-                    whole.push_back(f[3]);
-                } else {
-                    number.push_back(f[0]);
-                    number_later.push_back(f[1]);
+        // At the first idle turn (the soonest a click can come), and half a
+        // second after the window shows (a quick user's first click).
+        for (const int click_after : {0, 500}) {
+            std::vector<double> exec_to_dialog, click_to_dialog, first_rows, page, whole, number, number_later;
+            for (int r = 0; r < rounds; ++r) {
+                for (const char* what : {"open", "number"}) {
+                    QFile::remove(index);
+                    if (!state.index_file.isEmpty())
+                        QFile::copy(state.index_file, index);
+                    const std::vector<double> f = run_child(self, home, folder, what, all, click_after);
+                    if (what[0] == 'o') {
+                        exec_to_dialog.push_back(f[0]);
+                        click_to_dialog.push_back(f[1]);
+                        first_rows.push_back(f[2]);
+                        page.push_back(f[3]);
+                        whole.push_back(f[4]);
+                    } else {
+                        number.push_back(f[0]);
+                        number_later.push_back(f[1]);
+                    }
                 }
             }
+            std::printf("  %s, the click %s:\n", state.name,
+                        click_after ? "half a second after the window" : "at the first idle turn");
+            print("Open Invoice: exec to the dialog painted", exec_to_dialog);
+            print("Open Invoice: click to the dialog painted", click_to_dialog);
+            print("  rows in it then", first_rows, "  ");
+            print("  click to a page of rows in it", page);
+            print("  click to the whole list in it", whole);
+            print("Next number: the click", number);
+            print("Next number: the click again, 300 ms on", number_later);
+            std::fflush(stdout);
         }
-        std::printf("  %s:\n", state.name);
-        print("Open Invoice: exec to the dialog painted", exec_to_dialog);
-        print("Open Invoice: click to the dialog painted", click_to_dialog);
-        print("  rows in it then", first_rows, "  ");
-        print("  click to the whole list in it", whole);
-        print("Next number: the click", number);
-        print("Next number: the click again, 300 ms on", number_later);
-        std::fflush(stdout);
     }
     return 0;
 }

@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
+#include <limits>
+#include <memory>
+
 namespace {
 
 // One line of `total`, untaxed; the stored total, a stale 1.0, is not what the list shows.
@@ -68,6 +72,13 @@ private slots:
     void german_texts();
     void status_filters_and_sums_data();
     void status_filters_and_sums();
+    void follows_a_list_still_read_data();
+    void follows_a_list_still_read();
+    void chosen_from_a_list_still_read();
+    void told_when_the_list_is_whole_data();
+    void told_when_the_list_is_whole();
+    void asks_for_rows_worth_making_data();
+    void asks_for_rows_worth_making();
 };
 
 void TestOpenInvoiceDialog::rows_newest_first_with_unreadable_file()
@@ -281,6 +292,235 @@ void TestOpenInvoiceDialog::status_filters_and_sums()
                 QCOMPARE(model->index(r, 7).data().toString(), QString("Partly paid"));
             }
     }
+}
+
+namespace {
+
+// What a source still reading tells at one look: the numbers it knows (of the
+// folder written above), or the whole list.
+struct Look {
+    QStringList known;
+    bool whole = false;
+};
+
+// A source that answers `looks` one after the other, the last one again.
+FollowSavedInvoices scripted(const TestEnv& env, const QList<Look>& looks, QList<size_t>& asked)
+{
+    const std::vector<SavedInvoice> all = list_saved_invoices(env.work());
+    auto next = std::make_shared<int>(0);
+    return {[all, looks, next, &asked](size_t at_least) {
+        asked << at_least;
+        const Look& look = looks[std::min(*next, int(looks.size()) - 1)];
+        ++*next;
+        SavedInvoicesNow now;
+        now.whole = look.whole;
+        std::vector<SavedInvoice> given;
+        for (const SavedInvoice& invoice : all)
+            if (look.whole || look.known.contains(invoice.number))
+                given.push_back(invoice);
+        now.known = given.size();
+        now.files = given.empty() ? 0 : all.size(); // found once the first are read
+        if (!given.empty() || look.whole)
+            now.invoices = std::move(given);
+        return now;
+    }, {}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Look)
+
+// A list still read when the dialog opens: the rows known at once, more as
+// they come, what is typed and chosen kept, the line saying so until the
+// whole list is in.
+void TestOpenInvoiceDialog::follows_a_list_still_read_data()
+{
+    QTest::addColumn<QList<Look>>("looks");
+    QTest::addColumn<int>("after_look"); // the user's step after this look
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen"); // the number chosen then
+    QTest::addColumn<QList<QStringList>>("shown"); // numbers shown after each look
+    QTest::addColumn<QString>("chosen_at_end");
+
+    const QStringList whole{"2024-003", "2024-002", "2024-001", "invoice_2024-004.json"};
+    QTest::newRow("nothing known yet, then more, then all")
+        << QList<Look>{{{}}, {{"2024-001"}}, {{"2024-001", "2024-003"}}, {{}, true}} << -1 << "" << ""
+        << QList<QStringList>{{}, {"2024-001"}, {"2024-003", "2024-001"}, whole} << "2024-003";
+    QTest::newRow("the find field kept")
+        << QList<Look>{{{"2024-001"}}, {{"2024-001", "2024-002"}}, {{}, true}} << 0 << "olm" << ""
+        << QList<QStringList>{{}, {"2024-002"}, {"2024-002"}} << "2024-002";
+    QTest::newRow("the chosen invoice kept")
+        << QList<Look>{{{"2024-001", "2024-002"}}, {{}, true}} << 0 << "" << "2024-001"
+        << QList<QStringList>{{"2024-002", "2024-001"}, whole} << "2024-001";
+    QTest::newRow("the first row chosen by hand kept")
+        << QList<Look>{{{"2024-001", "2024-002"}}, {{}, true}} << 0 << "" << "2024-002"
+        << QList<QStringList>{{"2024-002", "2024-001"}, whole} << "2024-002";
+    QTest::newRow("the chosen invoice kept while the list grows")
+        << QList<Look>{{{"2024-001", "2024-002"}}, {{"2024-001", "2024-002", "2024-003"}}, {{}, true}} << 0 << ""
+        << "2024-001" << QList<QStringList>{{"2024-002", "2024-001"}, {"2024-003", "2024-002", "2024-001"}, whole}
+        << "2024-001";
+    QTest::newRow("the whole list at once") << QList<Look>{{{}, true}} << -1 << "" << ""
+                                            << QList<QStringList>{whole} << "2024-003";
+}
+
+void TestOpenInvoiceDialog::follows_a_list_still_read()
+{
+    QFETCH(QList<Look>, looks);
+    QFETCH(int, after_look);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QList<QStringList>, shown);
+    QFETCH(QString, chosen_at_end);
+    TestEnv env;
+    write_folder(env);
+    QList<size_t> asked;
+    OpenInvoiceDialog dialog(nullptr, {}, "en_US");
+    for (int look = 0; look < looks.size(); ++look) {
+        if (look == 0)
+            dialog.follow(scripted(env, looks, asked));
+        else
+            dialog.look_again();
+        if (look == after_look) {
+            type_text(dialog.filter_edit, typed);
+            if (!chosen.isEmpty())
+                dialog.select_row(int(numbers_shown(dialog).indexOf(chosen)));
+        }
+        QCOMPARE(numbers_shown(dialog), shown[look]);
+        const bool still = !looks[look].whole;
+        QCOMPARE(dialog.following(), still);
+        QCOMPARE(dialog.reading_label->isVisibleTo(&dialog), still);
+        if (still)
+            QCOMPARE(dialog.reading_label->text(),
+                     looks[look].known.isEmpty()
+                         ? QStringLiteral("Reading the saved invoices…")
+                         : QStringLiteral("Still reading the saved invoices: %1 of 4…").arg(looks[look].known.size()));
+    }
+    QCOMPARE(int(asked.size()), looks.size());
+    // Never fewer than a page asked for, and more than shown.
+    for (size_t at_least : asked)
+        QVERIFY(at_least >= 40);
+    QCOMPARE(dialog.shown_invoice(dialog.selected_row()).number, chosen_at_end);
+    // Once whole, looking again asks nothing more.
+    dialog.look_again();
+    QCOMPARE(int(asked.size()), looks.size());
+}
+
+// Through the seam: a row known before the list is whole can be opened.
+void TestOpenInvoiceDialog::chosen_from_a_list_still_read()
+{
+    TestEnv env;
+    write_folder(env);
+    QList<size_t> asked;
+    const FollowSavedInvoices source = scripted(env, {{{"2024-002"}}}, asked);
+    ui().queue_dialog(answer_dialog<OpenInvoiceDialog>([&](OpenInvoiceDialog& d) {
+        if (!d.following() || d.shown_count() != 1)
+            return QDialog::Rejected;
+        d.open_btn->click();
+        return QDialog::DialogCode(d.result());
+    }));
+    const OpenInvoiceChoice choice = choose_saved_invoice(nullptr, source, "en_US");
+    QCOMPARE(int(choice.action), int(OpenInvoiceChoice::Action::Open));
+    QCOMPARE(choice.path, QDir(env.work()).filePath("invoice_2024-002.json"));
+}
+
+// The source's call once the list is whole brings it in at once, without
+// waiting for the next look; one that comes after the dialog is gone is
+// harmless.
+void TestOpenInvoiceDialog::told_when_the_list_is_whole_data()
+{
+    QTest::addColumn<bool>("closed_first");
+    QTest::newRow("the dialog still open") << false;
+    QTest::newRow("the dialog closed before") << true;
+}
+
+void TestOpenInvoiceDialog::told_when_the_list_is_whole()
+{
+    QFETCH(bool, closed_first);
+    TestEnv env;
+    write_folder(env);
+    const std::vector<SavedInvoice> all = list_saved_invoices(env.work());
+    bool whole = false;
+    std::function<void()> told;
+    FollowSavedInvoices source{[&](size_t) {
+                                   SavedInvoicesNow now;
+                                   now.whole = whole;
+                                   if (whole)
+                                       now.invoices = all;
+                                   return now;
+                               },
+                               [&](std::function<void()> call) { told = std::move(call); }};
+    auto dialog = std::make_unique<OpenInvoiceDialog>(nullptr, std::vector<SavedInvoice>{}, "en_US");
+    dialog->follow(source);
+    QVERIFY(told);
+    QVERIFY(dialog->following());
+    QCOMPARE(dialog->shown_count(), 0);
+    whole = true;
+    if (closed_first) {
+        dialog.reset();
+        told();
+        return;
+    }
+    told();
+    QVERIFY(!dialog->following());
+    QCOMPARE(dialog->shown_count(), 4);
+    QVERIFY(!dialog->reading_label->isVisibleTo(dialog.get()));
+}
+
+// Each time the rows are made again costs as much as the list: a page is
+// asked for first, then four times as many as shown, and past half the files
+// nothing but the whole list.
+void TestOpenInvoiceDialog::asks_for_rows_worth_making_data()
+{
+    QTest::addColumn<int>("files");        // as the source tells them (0: not yet)
+    QTest::addColumn<QList<int>>("known"); // at each look
+    QTest::addColumn<QList<int>>("asked"); // -1: no rows, only the whole list
+    QTest::addColumn<QList<int>>("shown");
+
+    QTest::newRow("a page first, then four times as many")
+        << 10000 << QList<int>{0, 50, 150, 300, 1000} << QList<int>{40, 40, 200, 200, 1200}
+        << QList<int>{0, 50, 50, 300, 300};
+    QTest::newRow("past half the files only the whole list")
+        << 200 << QList<int>{50, 120, 190} << QList<int>{40, -1, -1} << QList<int>{50, 50, 50};
+    QTest::newRow("a page first even past half")
+        << 60 << QList<int>{10, 45, 55} << QList<int>{40, 40, -1} << QList<int>{0, 45, 45};
+    QTest::newRow("the files not known yet")
+        << 0 << QList<int>{0, 60, 500} << QList<int>{40, 40, 240} << QList<int>{0, 60, 500};
+}
+
+void TestOpenInvoiceDialog::asks_for_rows_worth_making()
+{
+    QFETCH(int, files);
+    QFETCH(QList<int>, known);
+    QFETCH(QList<int>, asked);
+    QFETCH(QList<int>, shown);
+    std::vector<SavedInvoice> all(1000);
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i].file_name = QStringLiteral("invoice_%1.json").arg(i);
+        all[i].number = QString::number(i);
+    }
+    QList<int> asked_for;
+    int look = 0;
+    FollowSavedInvoices source{[&](size_t at_least) {
+                                   asked_for << (at_least == std::numeric_limits<size_t>::max() ? -1 : int(at_least));
+                                   SavedInvoicesNow now;
+                                   now.known = size_t(known[look]);
+                                   now.files = size_t(files);
+                                   if (now.known >= at_least)
+                                       now.invoices = std::vector<SavedInvoice>(all.begin(), all.begin() + known[look]);
+                                   return now;
+                               },
+                               {}};
+    OpenInvoiceDialog dialog(nullptr, {}, "en_US");
+    QList<int> counts;
+    for (look = 0; look < known.size(); ++look) {
+        if (look == 0)
+            dialog.follow(source);
+        else
+            dialog.look_again();
+        counts << dialog.shown_count();
+    }
+    QCOMPARE(asked_for, asked);
+    QCOMPARE(counts, shown);
 }
 
 TILLORY_TEST_MAIN(TestOpenInvoiceDialog)

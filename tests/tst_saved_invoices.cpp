@@ -10,6 +10,9 @@
 #include <QMap>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <numeric>
+
 #include <sys/stat.h>
 #include "invoice/saved_invoice_index.h"
 #include "json/json_io.h"
@@ -82,6 +85,9 @@ private slots:
     void an_index_that_does_not_fit_is_never_believed();
     void the_index_name_taken_by_a_pipe_or_a_link_data();
     void the_index_name_taken_by_a_pipe_or_a_link();
+    void a_first_listing_tells_what_it_knows_newest_first_data();
+    void a_first_listing_tells_what_it_knows_newest_first();
+    void the_list_now_once_it_is_made();
 };
 
 void TestSavedInvoices::lists_newest_first_and_unreadable_last()
@@ -424,6 +430,110 @@ void TestSavedInvoices::the_index_name_taken_by_a_pipe_or_a_link()
     QVERIFY(S_ISREG(st.st_mode)); // a regular file in its place now
     QCOMPARE(read_bytes(elsewhere), QByteArray("not an index"));
     QVERIFY(!QFileInfo::exists(env.home() + "/nothing"));
+}
+
+// The first listing of a folder in a run, which without an index reads every
+// file: the files are read the last changed first, so the top of the list is
+// known soon, and what it knows is told meanwhile (to a list shown before it
+// ends); a later listing tells nothing, nor does any once it ends.
+void TestSavedInvoices::a_first_listing_tells_what_it_knows_newest_first_data()
+{
+    QTest::addColumn<QList<int>>("hours_ago"); // of invoice_0.json, invoice_1.json, ...
+    QTest::addColumn<QList<int>>("not_invoices"); // files whose reading finds no invoice
+
+    QTest::newRow("one") << QList<int>{3} << QList<int>{};
+    QTest::newRow("names and times in other orders") << QList<int>{5, 1, 9, 3, 12, 7, 2, 11, 4, 8, 6, 10}
+                                                     << QList<int>{};
+    QTest::newRow("the oldest named last") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << QList<int>{};
+    QTest::newRow("files that hold none are not counted") << QList<int>{4, 2, 6, 1, 5, 3} << QList<int>{2, 5};
+}
+
+void TestSavedInvoices::a_first_listing_tells_what_it_knows_newest_first()
+{
+    QFETCH(QList<int>, hours_ago);
+    QFETCH(QList<int>, not_invoices);
+    TestEnv env;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < hours_ago.size(); ++i) {
+        const QString path = env.work_file(QStringLiteral("invoice_%1.json").arg(i));
+        write_bytes(path, "{}");
+        set_modified(path, now.addSecs(-3600 * hours_ago[i]));
+    }
+    QVERIFY(!saved_invoices_so_far(env.work()));
+
+    QStringList read_order;
+    QList<int> told, files_told;
+    const auto read = [&](const QString& name) -> std::optional<SavedInvoice> {
+        read_order << name;
+        const std::optional<ListingSoFar> known = saved_invoices_so_far(env.work());
+        told << (known ? int(known->known) : -1);
+        files_told << (known ? int(known->files) : -1);
+        if (not_invoices.contains(name.mid(8).chopped(5).toInt()))
+            return std::nullopt;
+        SavedInvoice invoice;
+        invoice.file_name = name;
+        return invoice;
+    };
+    const IndexedInvoices listed = indexed_saved_invoices(env.work(), read);
+    QVERIFY(listed.whole);
+    QCOMPARE(int(listed.whole->size()), hours_ago.size() - not_invoices.size());
+
+    QStringList newest_first;
+    QList<int> counted;
+    std::vector<int> by_age(size_t(hours_ago.size()));
+    std::iota(by_age.begin(), by_age.end(), 0);
+    std::sort(by_age.begin(), by_age.end(), [&](int a, int b) { return hours_ago[a] < hours_ago[b]; });
+    int invoices = 0;
+    for (int i : by_age) {
+        newest_first << QStringLiteral("invoice_%1.json").arg(i);
+        counted << invoices;
+        invoices += not_invoices.contains(i) ? 0 : 1;
+    }
+    QCOMPARE(read_order, newest_first);
+    QCOMPARE(told, counted);
+    // Every file is found before the first is read.
+    QCOMPARE(files_told.size(), hours_ago.size());
+    for (int files : files_told)
+        QCOMPARE(files, hours_ago.size());
+    QVERIFY(!saved_invoices_so_far(env.work()));
+
+    // A later listing of the same folder in this run tells nothing while it
+    // reads (what changed, and what changed moments before the index was made).
+    write_bytes(env.work_file("invoice_0.json"), "{ }");
+    read_order.clear();
+    told.clear();
+    indexed_saved_invoices(env.work(), read);
+    QVERIFY(read_order.contains("invoice_0.json"));
+    QVERIFY(std::all_of(told.begin(), told.end(), [](int known) { return known == -1; }));
+}
+
+// With nothing listed behind the window, the list now is the whole list; a
+// listing behind the window, once done, gives it too, and says so when done.
+void TestSavedInvoices::the_list_now_once_it_is_made()
+{
+    TestEnv env;
+    for (const auto& [name, bytes] : folder_files())
+        write_bytes(env.work_file(name), bytes);
+    for (const bool prepared : {false, true}) {
+        if (prepared)
+            prepare_saved_invoices(env.work());
+        // Told once it is done, and whole by then.
+        int told = 0;
+        bool whole_when_told = false;
+        when_saved_invoices_prepared([&] {
+            ++told;
+            whole_when_told = saved_invoices_now(env.work()).whole;
+        });
+        QTRY_COMPARE(told, 1);
+        QVERIFY(whole_when_told);
+        QTest::qWait(20);
+        QCOMPARE(told, 1);
+        const SavedInvoicesNow now = saved_invoices_now(env.work(), 1000);
+        QVERIFY(now.whole);
+        QVERIFY(now.invoices);
+        QCOMPARE(int(now.known), 9);
+        QCOMPARE(shown(*now.invoices), full_read(env.work()));
+    }
 }
 
 TILLORY_TEST_MAIN(TestSavedInvoices)

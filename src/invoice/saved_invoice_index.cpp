@@ -24,6 +24,7 @@
 #include <mutex>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -127,6 +128,24 @@ std::mutex& held_mutex()
 }
 
 std::atomic<bool> ending{false};
+
+// What a first listing of a folder knows so far, by folder, for a list shown
+// before it ends: filled as it goes, emptied when it is done.
+struct SoFar {
+    bool under_way = false;
+    size_t files = 0; // the files the walk looks at, once it has found them all
+    std::vector<SavedInvoice> rows;
+};
+std::mutex& so_far_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+QHash<QString, SoFar>& so_far()
+{
+    static auto* const all = new QHash<QString, SoFar>; // never taken down, as the index is not
+    return *all;
+}
 
 // Whether an application runs that, as it ends, waits for the index writes
 // still going on (arranged here once).
@@ -470,6 +489,22 @@ void wait_a_moment()
     moment.wait_for(lock, std::chrono::seconds(2), [] { return ending.load(); });
 }
 
+// Whether a folder with no index to tell how many files it holds holds so many
+// that it is watched: its own size tells roughly (a few dozen bytes a name),
+// so that its first walk is made under the watch, never walked again for
+// want of one.
+bool looks_watched(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && st.st_size >= qint64(watched_from) * 16;
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
 // One file found by a walk of the folder: its name in the system's encoding,
 // whether it is a plain file (a link followed) and then its size and time, and
 // whether it is a link or has other names (changes the folder does not see).
@@ -486,10 +521,26 @@ struct Found {
 qint64 nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 #endif
 
-// Calls `visit` with each invoice_*.json of `folder`, in the folder's order.
+// Calls `visit` with each invoice_*.json of `folder`, in the folder's order,
+// or with `newest_first` the last changed first (all found before the first
+// visit): a first listing that reads them all thus knows the top of the list
+// soon.
 template <typename Visit>
-void walk(const QString& folder, Visit visit)
+void walk(const QString& folder, Visit visit, bool newest_first = false,
+          const std::function<void(size_t)>& found_all = {})
 {
+    struct Kept {
+        std::string name;
+        Found file;
+    };
+    std::vector<Kept> kept;
+    const auto found = [&](const char* name, const Found& file) {
+        if (!newest_first) {
+            visit(file);
+            return;
+        }
+        kept.push_back({name, file});
+    };
 #ifdef Q_OS_UNIX
     // One pass: the names as the system gives them, each stat made relative to
     // the open folder, no path built and no local-time conversion.
@@ -504,8 +555,8 @@ void walk(const QString& folder, Visit visit)
             continue;
         struct stat st {};
         const bool known = ::fstatat(fd, e->d_name, &st, 0) == 0;
-        visit(Found{e->d_name, known && S_ISREG(st.st_mode), qint64(st.st_size), nanoseconds(st.st_mtim),
-                    nanoseconds(st.st_ctim), e->d_type != DT_REG || st.st_nlink != 1});
+        found(e->d_name, Found{e->d_name, known && S_ISREG(st.st_mode), qint64(st.st_size), nanoseconds(st.st_mtim),
+                               nanoseconds(st.st_ctim), e->d_type != DT_REG || st.st_nlink != 1});
     }
     ::closedir(dir);
 #else
@@ -521,9 +572,21 @@ void walk(const QString& folder, Visit visit)
         const bool regular = file.is_regular_file(failed) && !failed;
         const qint64 size = regular ? qint64(file.file_size(failed)) : 0;
         const qint64 modified = regular ? qint64(file.last_write_time(failed).time_since_epoch().count()) : 0;
-        visit(Found{name.c_str(), regular && !failed, size, modified, 0, true});
+        found(name.c_str(), Found{name.c_str(), regular && !failed, size, modified, 0, true});
     }
 #endif
+    if (!newest_first)
+        return;
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Kept& a, const Kept& b) { return a.file.modified > b.file.modified; });
+    if (found_all)
+        found_all(kept.size());
+    for (Kept& k : kept) {
+        if (ending.load(std::memory_order_relaxed))
+            break;
+        k.file.name = k.name.c_str();
+        visit(k.file);
+    }
 }
 
 } // namespace
@@ -554,8 +617,9 @@ constexpr size_t journal_limit = 1000;
 // What one listing changed, entry by entry.
 using Changes = std::vector<SavedInvoiceChange>;
 
-// One file as it is now: read again, or added.
-void look_at(Held& held, const QByteArray& key, const Found& file, const ReadSavedInvoice& read, Changes& changes)
+// One file as it is now: read again, or added; its entry.
+const Entry& look_at(Held& held, const QByteArray& key, const Found& file, const ReadSavedInvoice& read,
+                     Changes& changes)
 {
     auto found = held.entries.find(key);
     if (found == held.entries.end()) {
@@ -574,6 +638,7 @@ void look_at(Held& held, const QByteArray& key, const Found& file, const ReadSav
     found->packed = pack(*found);
     if (before || found->columns)
         changes.push_back({std::move(before), found->columns});
+    return *found;
 }
 
 // A file gone.
@@ -692,7 +757,8 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
 
     // What the system reported since the last look, asked before looking, so
     // that what changes meanwhile is reported next time.
-    if ((!held.watch || !held.watch->watching()) && held.entries.size() >= watched_from)
+    if ((!held.watch || !held.watch->watching())
+        && (held.entries.size() >= watched_from || (held.entries.empty() && looks_watched(folder))))
         held.watch = std::make_shared<FolderChanges>(dir.absolutePath(), counts);
     QSet<QByteArray> reported;
     const bool everything = !held.watch || held.watch->changed(reported);
@@ -702,6 +768,18 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
     if (!everything && held.watch_tells_all && held.walked && !changed) {
         look_at_reported(held, dir, reported, read, changes, changed);
     } else {
+        // A first walk of this run with no index to trust reads every file,
+        // which takes long in a folder of thousands: it reads the newest
+        // first, and what it knows is shown meanwhile.
+        const bool first = !held.walked && held.entries.empty();
+        SoFar* known = nullptr; // only this listing adds to the store, under held_mutex
+        if (first) {
+            const std::lock_guard<std::mutex> shown(so_far_mutex());
+            known = &so_far()[dir.absolutePath()];
+            known->under_way = true;
+            known->files = 0;
+            known->rows.clear();
+        }
         bool tells_all = true;
         auto compare = [&](const Found& file) {
             tells_all = tells_all && !file.elsewhere;
@@ -713,10 +791,24 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
                 found->walk = held.walks;
                 return;
             }
-            look_at(held, key, file, read, changes);
+            const Entry& made = look_at(held, key, file, read, changes);
             changed = true;
+            if (known && made.columns) {
+                const std::lock_guard<std::mutex> shown(so_far_mutex());
+                known->rows.push_back(*made.columns);
+            }
         };
-        walk(folder, compare);
+        walk(folder, compare, first, [&](size_t files) {
+            const std::lock_guard<std::mutex> shown(so_far_mutex());
+            if (known)
+                known->files = files;
+        });
+        if (known) {
+            const std::lock_guard<std::mutex> shown(so_far_mutex());
+            known->under_way = false;
+            known->files = 0;
+            std::vector<SavedInvoice>().swap(known->rows);
+        }
         if (ending) {
             // Cut short: what this run holds is dropped, and read again from the index file if asked.
             held.file_size = -2;
@@ -761,6 +853,18 @@ IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInv
         if (e.columns)
             result.whole->push_back(*e.columns);
     return result;
+}
+
+std::optional<ListingSoFar> saved_invoices_so_far(const QString& folder, std::vector<SavedInvoice>* rows,
+                                                  size_t at_least)
+{
+    const std::lock_guard<std::mutex> shown(so_far_mutex());
+    const auto known = so_far().constFind(QDir(folder).absolutePath());
+    if (known == so_far().constEnd() || !known->under_way)
+        return std::nullopt;
+    if (rows && known->rows.size() >= at_least)
+        *rows = known->rows;
+    return ListingSoFar{known->rows.size(), known->files};
 }
 
 void end_saved_invoice_listings(const std::function<void()>& meanwhile)

@@ -51,6 +51,18 @@ struct IndexedInvoices {
 // so that the end never waits for it.
 IndexedInvoices indexed_saved_invoices(const QString& folder, const ReadSavedInvoice& read, quint64 since = 0);
 
+// While the first listing of `folder` in this run reads every file, having no
+// index to trust (on another thread): how many invoices it knows so far and
+// how many files it looks at (once it has found them all; 0 before) and,
+// when the invoices known are at least `at_least`, those in `rows`, in no
+// particular order, for a list shown before it ends; nothing otherwise.
+struct ListingSoFar {
+    size_t known = 0;
+    size_t files = 0;
+};
+std::optional<ListingSoFar> saved_invoices_so_far(const QString& folder, std::vector<SavedInvoice>* rows = nullptr,
+                                                  size_t at_least = 0);
+
 // Stops the listings while `meanwhile` runs: called as an application ends,
 // to wait for what runs on other threads without waiting for a listing.
 void end_saved_invoice_listings(const std::function<void()>& meanwhile);

@@ -535,6 +535,19 @@ LatestJob& preparer()
     return job;
 }
 
+// The listings handed to the preparer and the last one done (jobs run in the
+// order handed in; one overtaken is never done, a later one is), and who waits
+// for them: all under `prepared_mutex`.
+std::mutex prepared_mutex;
+quint64 prepared_posted = 0, prepared_done = 0;
+std::vector<std::function<void()>> prepared_waiting;
+
+bool prepared_all()
+{
+    const std::lock_guard<std::mutex> lock(prepared_mutex);
+    return prepared_done == prepared_posted;
+}
+
 } // namespace
 
 std::vector<SavedInvoice> list_saved_invoices(const QString& folder)
@@ -547,6 +560,26 @@ void visit_saved_invoices(const QString& folder, const std::function<void(const 
 {
     const std::lock_guard<std::mutex> lock(made_mutex);
     use(made_of(folder).invoices);
+}
+
+SavedInvoicesNow saved_invoices_now(const QString& folder, size_t at_least)
+{
+    SavedInvoicesNow now;
+    if (prepared_all()) {
+        now.whole = true;
+        now.invoices = list_saved_invoices(folder);
+        now.known = now.invoices->size();
+        return now;
+    }
+    std::vector<SavedInvoice> rows;
+    const ListingSoFar so_far = saved_invoices_so_far(folder, &rows, std::max<size_t>(at_least, 1)).value_or(ListingSoFar{});
+    now.known = so_far.known;
+    now.files = so_far.files;
+    if (!rows.empty()) {
+        std::sort(rows.begin(), rows.end(), listed_before);
+        now.invoices = std::move(rows);
+    }
+    return now;
 }
 
 QString next_saved_invoice_number(const QString& folder, const QString& pattern, const QDate& invoice_date)
@@ -567,12 +600,43 @@ void prepare_saved_invoices(const QString& folder)
         return true;
     }();
     Q_UNUSED(arranged);
-    preparer().post([folder] {
-        const std::lock_guard<std::mutex> lock(made_mutex);
-        Made& m = made_of(folder);
-        sorted(m);
-        taken(m);
+    quint64 posted = 0;
+    {
+        const std::lock_guard<std::mutex> lock(prepared_mutex);
+        posted = ++prepared_posted;
+    }
+    preparer().post([folder, posted] {
+        {
+            const std::lock_guard<std::mutex> lock(made_mutex);
+            Made& m = made_of(folder);
+            sorted(m);
+            taken(m);
+        }
+        std::vector<std::function<void()>> ready;
+        {
+            const std::lock_guard<std::mutex> lock(prepared_mutex);
+            prepared_done = posted;
+            if (prepared_done == prepared_posted)
+                ready.swap(prepared_waiting);
+        }
+        if (QCoreApplication::closingDown())
+            return;
+        for (std::function<void()>& call : ready)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
     });
+}
+
+void when_saved_invoices_prepared(std::function<void()> ready)
+{
+    {
+        const std::lock_guard<std::mutex> lock(prepared_mutex);
+        if (prepared_done != prepared_posted) {
+            prepared_waiting.push_back(std::move(ready));
+            return;
+        }
+    }
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(ready), Qt::QueuedConnection);
 }
 
 std::optional<SavedInvoice> read_saved_invoice(const QString& folder, const QString& file_name)

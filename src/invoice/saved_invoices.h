@@ -31,6 +31,22 @@ std::vector<SavedInvoice> list_saved_invoices(const QString& folder);
 // period's report of 100,000). Other listings wait meanwhile.
 void visit_saved_invoices(const QString& folder, const std::function<void(const std::vector<SavedInvoice>&)>& use);
 
+// The list as far as it is known now, without waiting for the listing made
+// behind the window (prepare_saved_invoices): the whole list once that is
+// done; meanwhile how many invoices it knows so far, of how many files (0
+// while it does not know yet) and, when they are at least `at_least`, those,
+// in the list's order.
+struct SavedInvoicesNow {
+    bool whole = false;
+    size_t known = 0;
+    size_t files = 0;
+    std::optional<std::vector<SavedInvoice>> invoices;
+};
+SavedInvoicesNow saved_invoices_now(const QString& folder, size_t at_least = 0);
+// Calls `ready` on the application's thread once that listing is done (soon,
+// when none is under way): saved_invoices_now then gives the whole list.
+void when_saved_invoices_prepared(std::function<void()> ready);
+
 // The next free number for `pattern` and `invoice_date` among the saved
 // invoices of `folder`: next_invoice_number over their numbers and file names.
 QString next_saved_invoice_number(const QString& folder, const QString& pattern, const QDate& invoice_date);

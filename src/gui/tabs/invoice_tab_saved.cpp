@@ -51,7 +51,16 @@ void InvoiceTab::fill_next_number()
 
 void InvoiceTab::open_invoice()
 {
-    const OpenInvoiceChoice choice = choose_saved_invoice(this, list_saved_invoices(QDir::currentPath()), locale());
+    // While the list is still read behind the window, the dialog shows at once
+    // what is known and the rest as it follows.
+    const QString folder = QDir::currentPath();
+    SavedInvoicesNow now = saved_invoices_now(folder);
+    const OpenInvoiceChoice choice =
+        now.whole ? choose_saved_invoice(this, std::move(*now.invoices), locale())
+                  : choose_saved_invoice(this,
+                                         {[folder](size_t at_least) { return saved_invoices_now(folder, at_least); },
+                                          when_saved_invoices_prepared},
+                                         locale());
     using Action = OpenInvoiceChoice::Action;
     switch (choice.action) {
     case Action::Cancel: return;

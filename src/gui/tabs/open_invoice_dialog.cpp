@@ -20,6 +20,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The saved invoices the find field keeps, made only for the rows the table shows.
@@ -39,36 +41,30 @@ public:
     enum Column { Kind, Number, Date, Client, Total, Paid, Due, State, Columns };
 
     SavedInvoicesModel(std::vector<SavedInvoice> list, QString locale, QString unreadable, QObject* parent)
-        : QAbstractTableModel(parent), invoices(std::move(list)), locale(std::move(locale)),
-          unreadable(std::move(unreadable)), today(Clock::today()),
+        : QAbstractTableModel(parent), locale(std::move(locale)), unreadable(std::move(unreadable)),
+          today(Clock::today()),
           // As the date fields show dates; the locale's first two letters are the language's code.
           date_format(date_display_format(this->locale.left(2)))
     {
-        search.reserve(invoices.size(), invoices.size() * 40);
-        for (const SavedInvoice& invoice : invoices)
-            search.append(invoice.readable ? invoice.number + '\n' + invoice.client : invoice.file_name);
-        shown = search.find(QString());
-        standing = standings(invoices, today);
-        // A record whose seal no longer fits, or that is missing from its series, is marked.
-        for (const SealFault& fault : check_seals(invoices).faults)
-            seal_faults[fault.file] << change_text(ReadChange{fault.key, fault.args},
-                                                   [](const QString& key) { return translator().tr(key); });
+        take(std::move(list));
     }
+
+    // Shows `list` in place of the invoices shown, narrowed as before.
+    void replace(std::vector<SavedInvoice> list, const QString& typed, int kind, int state)
+    {
+        beginResetModel();
+        take(std::move(list));
+        keep(typed, kind, state);
+        endResetModel();
+    }
+
+    int invoice_count() const { return static_cast<int>(invoices.size()); }
 
     // The rows the find field, the kind (-1: any) and the status (-1: any) keep.
     void narrow(const QString& typed, int kind, int state)
     {
         beginResetModel();
-        shown = search.find(typed);
-        if (kind >= 0 || state >= 0)
-            shown.erase(std::remove_if(shown.begin(), shown.end(),
-                                       [&](int i) {
-                                           const SavedInvoice& invoice = invoices[static_cast<size_t>(i)];
-                                           return !invoice.readable
-                                                  || (kind >= 0 && static_cast<int>(invoice.kind) != kind)
-                                                  || (state >= 0 && static_cast<int>(standing[static_cast<size_t>(i)].status) != state);
-                                       }),
-                        shown.end());
+        keep(typed, kind, state);
         endResetModel();
     }
 
@@ -167,6 +163,36 @@ public:
     QString seal_broken;
 
 private:
+    void take(std::vector<SavedInvoice> list)
+    {
+        invoices = std::move(list);
+        search.clear();
+        search.reserve(invoices.size(), invoices.size() * 40);
+        for (const SavedInvoice& invoice : invoices)
+            search.append(invoice.readable ? invoice.number + '\n' + invoice.client : invoice.file_name);
+        shown = search.find(QString());
+        standing = standings(invoices, today);
+        // A record whose seal no longer fits, or that is missing from its series, is marked.
+        seal_faults.clear();
+        for (const SealFault& fault : check_seals(invoices).faults)
+            seal_faults[fault.file] << change_text(ReadChange{fault.key, fault.args},
+                                                   [](const QString& key) { return translator().tr(key); });
+    }
+
+    void keep(const QString& typed, int kind, int state)
+    {
+        shown = search.find(typed);
+        if (kind >= 0 || state >= 0)
+            shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                       [&](int i) {
+                                           const SavedInvoice& invoice = invoices[static_cast<size_t>(i)];
+                                           return !invoice.readable
+                                                  || (kind >= 0 && static_cast<int>(invoice.kind) != kind)
+                                                  || (state >= 0 && static_cast<int>(standing[static_cast<size_t>(i)].status) != state);
+                                       }),
+                        shown.end());
+    }
+
     std::vector<SavedInvoice> invoices;
     QString locale;
     QString unreadable;
@@ -242,6 +268,9 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     layout->addWidget(table, 1);
     still_due_label = new QLabel(this);
     layout->addWidget(still_due_label);
+    reading_label = new QLabel(this);
+    reading_label->hide();
+    layout->addWidget(reading_label);
 
     auto* buttons = new QDialogButtonBox(this);
     open_btn = buttons->addButton(tr("Open"), QDialogButtonBox::AcceptRole);
@@ -285,8 +314,10 @@ OpenInvoiceDialog::OpenInvoiceDialog(QWidget* parent, std::vector<SavedInvoice> 
     connect(filter_edit, &QLineEdit::textChanged, this, &OpenInvoiceDialog::apply_filter);
     filter_edit->installEventFilter(this);
 
-    select_row(0);
+    select_shown(0);
+    selecting = true;
     selection_changed();
+    selecting = false;
     show_still_due();
     filter_edit->setFocus();
 }
@@ -299,12 +330,20 @@ const SavedInvoice& OpenInvoiceDialog::shown_invoice(int row) const { return mod
 
 void OpenInvoiceDialog::select_row(int row)
 {
-    if (row < 0 || row >= model->rowCount()) {
+    select_shown(row);
+    chosen_by_hand = row >= 0;
+}
+
+void OpenInvoiceDialog::select_shown(int row)
+{
+    const bool before = selecting;
+    selecting = true;
+    if (row < 0 || row >= model->rowCount())
         table->selectionModel()->clear();
-        return;
-    }
-    table->selectionModel()->setCurrentIndex(model->index(row, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        table->selectionModel()->setCurrentIndex(model->index(row, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selecting = before;
 }
 
 int OpenInvoiceDialog::selected_row() const
@@ -315,8 +354,11 @@ int OpenInvoiceDialog::selected_row() const
 
 void OpenInvoiceDialog::apply_filter(const QString& typed)
 {
+    selecting = true;
     model->narrow(typed, kind_filter->currentData().toInt(), state_filter->currentData().toInt());
-    select_row(0);
+    selecting = false;
+    select_shown(0);
+    chosen_by_hand = false;
     show_still_due();
 }
 
@@ -332,8 +374,85 @@ void OpenInvoiceDialog::set_filters(int kind, int state)
     state_filter->setCurrentIndex(state + 1);
 }
 
+namespace {
+// Rows enough to fill the table: asked for before the list is shown at all.
+constexpr size_t page_of_rows = 40;
+// How often a list still being read is looked at, while it shows less than a
+// page and after.
+constexpr int first_look_ms = 100, look_ms = 250;
+} // namespace
+
+void OpenInvoiceDialog::follow(FollowSavedInvoices from)
+{
+    source = std::move(from);
+    if (!follow_timer) {
+        follow_timer = new QTimer(this);
+        follow_timer->setSingleShot(true);
+        connect(follow_timer, &QTimer::timeout, this, &OpenInvoiceDialog::look_again);
+    }
+    if (source.when_whole)
+        source.when_whole([this, dialog = std::weak_ptr<int>(alive)] {
+            if (dialog.lock())
+                look_again();
+        });
+    look_again();
+}
+
+void OpenInvoiceDialog::look_again()
+{
+    if (!source.now)
+        return;
+    const auto shown_now = static_cast<size_t>(model->invoice_count());
+    // The rows are made again only when they have grown to four times as
+    // many: each time costs as much as the list, all of them together a third
+    // more than the whole list once; and past half the files, only the whole
+    // list is worth waiting for.
+    size_t at_least = std::max(page_of_rows, 4 * shown_now);
+    if (shown_now >= page_of_rows && last_files > 0 && at_least > last_files / 2)
+        at_least = std::numeric_limits<size_t>::max();
+    SavedInvoicesNow now = source.now(at_least);
+    last_files = now.files;
+    if (now.invoices)
+        show_invoices(std::move(*now.invoices));
+    if (now.whole) {
+        source = {};
+        follow_timer->stop();
+        reading_label->hide();
+        return;
+    }
+    reading_label->setText(now.files > 0 ? fill(tr("open.still_reading"),
+                                                {QString::number(now.known), QString::number(now.files)})
+                                         : tr("open.reading"));
+    reading_label->show();
+    follow_timer->start(static_cast<size_t>(model->invoice_count()) < page_of_rows ? first_look_ms : look_ms);
+}
+
+void OpenInvoiceDialog::show_invoices(std::vector<SavedInvoice> invoices)
+{
+    const int row = selected_row();
+    const QString chosen_path = chosen_by_hand && row >= 0 ? model->at(row).path : QString();
+    selecting = true;
+    model->replace(std::move(invoices), filter_edit->text(), kind_filter->currentData().toInt(),
+                   state_filter->currentData().toInt());
+    selecting = false;
+    int again = 0;
+    if (!chosen_path.isEmpty())
+        for (int r = 0, rows = model->rowCount(); r < rows; ++r)
+            if (model->at(r).path == chosen_path) {
+                again = r;
+                break;
+            }
+    select_shown(again);
+    chosen_by_hand = again > 0 || (!chosen_path.isEmpty() && model->rowCount() > 0 && model->at(0).path == chosen_path);
+    if (again > 0)
+        table->scrollTo(model->index(again, 0));
+    show_still_due();
+}
+
 void OpenInvoiceDialog::selection_changed()
 {
+    if (!selecting)
+        chosen_by_hand = true;
     const int row = selected_row();
     const bool invoice = row >= 0 && model->at(row).readable;
     const DocumentKind kind = invoice ? model->at(row).kind : DocumentKind::Proforma;
@@ -377,6 +496,15 @@ bool OpenInvoiceDialog::eventFilter(QObject* watched, QEvent* event)
 OpenInvoiceChoice choose_saved_invoice(QWidget* parent, std::vector<SavedInvoice> invoices, const QString& locale)
 {
     OpenInvoiceDialog dialog(parent, std::move(invoices), locale);
+    if (DialogRunner::exec(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.choice();
+}
+
+OpenInvoiceChoice choose_saved_invoice(QWidget* parent, FollowSavedInvoices source, const QString& locale)
+{
+    OpenInvoiceDialog dialog(parent, {}, locale);
+    dialog.follow(std::move(source));
     if (DialogRunner::exec(dialog) != QDialog::Accepted)
         return {};
     return dialog.choice();

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -17,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 class SavedInvoicesModel;
 
 // What the user chose: which saved invoice, and what to do with it.
@@ -25,6 +28,15 @@ struct OpenInvoiceChoice {
                         SendByMail, MakeReminder, MakeProforma };
     Action action = Action::Cancel;
     QString path; // the saved invoice's file (empty on Cancel)
+};
+
+// Where a list still being read comes from: what is known now, asked for at
+// least that many invoices (saved_invoices_now), and, when it can tell, a
+// call made on the window's thread once the whole list can be had
+// (when_saved_invoices_prepared).
+struct FollowSavedInvoices {
+    std::function<SavedInvoicesNow(size_t at_least)> now;
+    std::function<void(std::function<void()> whole)> when_whole;
 };
 
 class OpenInvoiceDialog : public QDialog {
@@ -42,7 +54,8 @@ public:
     // The rows the find field keeps, in order.
     int shown_count() const;
     const SavedInvoice& shown_invoice(int row) const;
-    // Makes `row` of the shown rows the chosen one.
+    // Makes `row` of the shown rows the chosen one (as the user does: it is
+    // kept while a list still read grows).
     void select_row(int row);
     // The shown row chosen, or -1.
     int selected_row() const;
@@ -60,6 +73,16 @@ public:
     // Keeps the rows of `kind` (DocumentKind, -1 any) and `state` (PaymentStatus, -1 any).
     void set_filters(int kind, int state);
 
+    // Shows what `source` knows, looked at again every moment, until it gives
+    // the whole list: the rows grow as it reads, the find field, the filters
+    // and the chosen invoice kept, and a line says the list is still read.
+    void follow(FollowSavedInvoices source);
+    // Whether the rows shown are still only part of the list.
+    bool following() const { return static_cast<bool>(source.now); }
+    // Looks at the source once more (the timer does it every moment).
+    void look_again();
+    QLabel* reading_label = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,10 +92,22 @@ private:
     void show_still_due();
     void finish(OpenInvoiceChoice::Action action);
 
+    void show_invoices(std::vector<SavedInvoice> invoices);
+    void select_shown(int row);
+
     SavedInvoicesModel* model = nullptr;
     OpenInvoiceChoice chosen;
+    FollowSavedInvoices source;
+    QTimer* follow_timer = nullptr;
+    size_t last_files = 0; // the files the source last said it looks at
+    bool selecting = false;      // the dialog itself moves the choice
+    bool chosen_by_hand = false; // the choice is the user's, not the first row given
+    std::shared_ptr<int> alive = std::make_shared<int>(0); // for calls that come after the dialog
 };
 
 // Shows `invoices` in the dialog (through DialogRunner, so tests can answer
 // it) and returns the choice; Action::Cancel when the dialog was cancelled.
 OpenInvoiceChoice choose_saved_invoice(QWidget* parent, std::vector<SavedInvoice> invoices, const QString& locale);
+// The same for a list still being read: what `source` knows at once, the rest
+// as it follows.
+OpenInvoiceChoice choose_saved_invoice(QWidget* parent, FollowSavedInvoices source, const QString& locale);
